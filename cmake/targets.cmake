@@ -1,0 +1,35 @@
+# qv_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable and one ctest entry.
+# Run from the build folder; QV_SHARED_DATA_DIR tells tests where the reference data is.
+function(qv_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
+                                          qv_warnings qv_sanitizers)
+    target_compile_definitions(${name} PRIVATE
+        QV_SHARED_DATA_DIR="${QV_SHARED_DATA_DIR}"
+        QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(CMAKE_CROSSCOMPILING)
+        target_link_options(${name} PRIVATE -static)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# qv_add_plugin(NAME OUTPUT_NAME SOURCES ... LIBS ... DEF file): a loadable plug-in library.
+# It exports its C entry points and nothing else: a .def file on Windows, hidden
+# visibility elsewhere.
+function(qv_add_plugin name)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME;DEF" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_warnings qv_sanitizers)
+    set_target_properties(${name} PROPERTIES
+        OUTPUT_NAME "${ARG_OUTPUT_NAME}"
+        PREFIX ""
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
+    if(WIN32)
+        target_sources(${name} PRIVATE ${ARG_DEF})
+        target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    endif()
+endfunction()
