@@ -1,0 +1,50 @@
+// The colour of one laser sample: five drive levels and the brush value riding along.
+#pragma once
+
+struct LaserColor {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float yellow = 0.0f;
+    float cyan = 0.0f;
+    // Not a colour value: darkening and scaling leave it alone.
+    float brush = 0.0f;
+
+    static LaserColor lerp(const LaserColor& a, const LaserColor& b, float t) {
+        return {(b.r - a.r) * t + a.r,          (b.g - a.g) * t + a.g,
+                (b.b - a.b) * t + a.b,          (b.yellow - a.yellow) * t + a.yellow,
+                (b.cyan - a.cyan) * t + a.cyan, (b.brush - a.brush) * t + a.brush};
+    }
+
+    LaserColor blacked() const { return {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, brush}; }
+
+    void scale(float f) {
+        r *= f;
+        g *= f;
+        b *= f;
+        yellow *= f;
+        cyan *= f;
+    }
+
+    LaserColor scaled(float f) const {
+        LaserColor c = *this;
+        c.scale(f);
+        return c;
+    }
+
+    LaserColor makeFrameMarker() const { return {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f, brush}; }
+
+    bool isFrameMarker() const { return r < 0.0f && g < 0.0f && b < 0.0f; }
+
+    void clearFrameMarker() {
+        if (isFrameMarker()) {
+            r = 0.0f;
+            g = 0.0f;
+            b = 0.0f;
+        }
+    }
+
+    void clear() { *this = LaserColor{}; }
+
+    bool operator==(const LaserColor&) const = default;
+};

@@ -1,0 +1,86 @@
+// The laser path engine: turns SOP polygons into frames of laser samples and streams them
+// into the output channels across cooks. Its frame, read position and delay lines persist
+// between cooks so frames span time slices seamlessly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CPlusPlus_Common.h"
+#include "color_calibration.h"
+#include "delay_line.h"
+#include "grid_warp_map.h"
+#include "laser_color.h"
+#include "laser_parameters.h"
+#include "laser_polyline.h"
+#include "laser_sample.h"
+
+class LaserPathEngine {
+  public:
+    // Output channel name to the host's buffer of this slice.
+    using ChannelMap = std::map<std::string, float*>;
+
+    LaserPathEngine();
+
+    // The cook's calls, in the order it makes them.
+    void setParameters(const LaserParameters& p);
+    bool checkGridWarpFormat(const TD::OP_TOPInput* top) const;
+    void loadGridWarp(const TD::OP_TOPInput* top);
+    bool hasError() const { return !setupError.empty(); }
+    std::string errorText() const { return setupError; }
+    // False, with nothing written, when x, y, r, g or b is missing from the map.
+    bool writeChannels(const ChannelMap& channels, int32_t numSamples, const TD::OP_SOPInput* sop);
+
+    // Frame build.
+    void buildFrame(const std::vector<LaserPolyline>& lines);
+    int32_t polylineDgcLevel(const LaserPolyline& line) const;
+    void dgcChangeMove(const LaserSample& from, const LaserSample& to);
+
+    // Polyline sampler.
+    std::vector<LaserSample> sampleLine(const LaserPolyline& line, int32_t level) const;
+    std::vector<LaserSample> pointSamples(const LaserPolyline& line, int32_t level) const;
+    int32_t cornerHoldSamples(float angle, const LaserPoint& point) const;
+    static float curveLookup(const std::vector<float>& curve, float t);
+    std::vector<LaserSample> resampleAtCorners(const std::vector<LaserSample>& samples,
+                                               double step) const;
+    void arcSample(std::span<const LaserSample> run, double step, bool withEnds,
+                   std::vector<LaserSample>& out) const;
+    void addClosedOverlap(std::vector<LaserSample>& path, double step, double overlap) const;
+    void expandHolds(std::span<const LaserSample> samples, std::vector<LaserSample>& out) const;
+
+    LaserColor blankedColor(const LaserColor& c) const;
+    LaserColor litColor(const LaserColor& c) const;
+    LaserColor softEdge(const LaserColor& c, float x, float y) const;
+
+    // Milliseconds to whole samples at the output rate, saturated to a sane bound.
+    int32_t msToSamples(double ms) const;
+
+    const LaserParameters& parameters() const { return params; }
+    const std::vector<LaserSample>& currentFrame() const { return frame; }
+    const LaserSample& lastFrameSample() const { return lastSample; }
+    const GridWarpMap& gridWarpMap() const { return gridWarp; }
+
+  private:
+    void makeFrame(const TD::OP_SOPInput* sop);
+    void padFrame();
+    // Upper bound on the samples of one frame, so absurd settings cannot exhaust memory.
+    std::size_t frameLimit() const;
+
+    LaserParameters params;
+    // Whether this cook's settings named a warp texture; the pointer itself is not kept.
+    bool gridWarpTopSet = false;
+    ColorCalibration calibration;
+    std::string setupError;
+    GridWarpMap gridWarp;
+    LaserSample lastSample;
+    std::vector<LaserSample> frame;
+    uint32_t readIndex = 0;
+    DelayLine<std::pair<float, float>> positionLine;
+    DelayLine<float> dgcLine;
+    DelayLine<LaserColor> colorLine;
+    DelayLine<float> brushLine;
+};
