@@ -1,0 +1,163 @@
+#include "color_calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "cie_table.h"
+#include "diode_matrix.h"
+
+namespace {
+
+constexpr char kTargetSpaceError[] =
+    "Invalid target color space: the red, green and blue primaries must form a triangle and "
+    "give finite values.";
+
+bool allZero(const std::array<double, 9>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; });
+}
+
+Vec3 whiteFromChromaticity(double x, double y) {
+    if (x == 0.0 && y == 0.0) {
+        return kD65Xyz;
+    }
+    if (std::abs(y) > 1e-10) {
+        return {x * (1.0 / y), 1.0, ((1.0 - x) - y) * (1.0 / y)};
+    }
+    return {0.0, 1.0, 0.0};
+}
+
+}  // namespace
+
+ColorCalibration::ColorCalibration() {
+    setup({638, 525, 445}, 577, 488, {8000.0, 8000.0, 8000.0}, 6000.0, 5000.0, {}, 0.0, 0.0);
+}
+
+bool ColorCalibration::setup(const std::array<int32_t, 3>& rgbWavelengths, int32_t yellowWavelength,
+                             int32_t cyanWavelength, const std::array<double, 3>& rgbPowers,
+                             double yellowPower, double cyanPower,
+                             const std::array<double, 9>& targetPrimaries, double whiteX,
+                             double whiteY) {
+    const Vec3 white = whiteFromChromaticity(whiteX, whiteY);
+
+    // Ordinary equality on purpose: a NaN input never matches and so is always recomputed.
+    if (rgbWavelengths == rgbWavelengths_ && yellowWavelength == yellowWavelength_ &&
+        cyanWavelength == cyanWavelength_ && rgbPowers == rgbPowers_ &&
+        yellowPower == yellowPower_ && cyanPower == cyanPower_ &&
+        targetPrimaries == targetPrimaries_ && white == whiteXyz_) {
+        return false;
+    }
+
+    // Stored before anything can fail, so identical inputs repeat no failing work.
+    rgbWavelengths_ = rgbWavelengths;
+    yellowWavelength_ = yellowWavelength;
+    cyanWavelength_ = cyanWavelength;
+    rgbPowers_ = rgbPowers;
+    yellowPower_ = yellowPower;
+    cyanPower_ = cyanPower;
+    targetPrimaries_ = targetPrimaries;
+    whiteXyz_ = white;
+    whiteChromaticity_ = xyzToChromaticity(white);
+
+    computeTargetMatrix();
+    computeGamutPolygons();
+
+    const DiodeTriple rgb = rgbWavelengths;
+    matrixRgb_ = diodeConversionMatrix(rgb, rgbPowers, whiteBalanceWeights(rgb, white));
+
+    if (yellowPower > 0.0) {
+        const DiodeTriple ygb{yellowWavelength, rgbWavelengths[1], rgbWavelengths[2]};
+        matrixYgb_ = diodeConversionMatrix(ygb, {yellowPower, rgbPowers[1], rgbPowers[2]},
+                                           whiteBalanceWeights(ygb, white));
+        if (cyanPower > 0.0) {
+            // Not kept: it only has to be computable for the projector to count as valid.
+            const DiodeTriple ygc{yellowWavelength, rgbWavelengths[1], cyanWavelength};
+            diodeConversionMatrix(ygc, {yellowPower, rgbPowers[1], cyanPower},
+                                  whiteBalanceWeights(ygc, white));
+        }
+    }
+
+    if (cyanPower > 0.0) {
+        const DiodeTriple bgc{rgbWavelengths[2], rgbWavelengths[1], cyanWavelength};
+        matrixBgc_ =
+            diodeConversionMatrix(bgc, {rgbPowers[2], rgbPowers[1], cyanPower}, {1.0, 1.0, 1.0});
+    }
+    return true;
+}
+
+void ColorCalibration::computeTargetMatrix() {
+    const Matrix3 diodes{cieColorMatching(rgbWavelengths_[0]), cieColorMatching(rgbWavelengths_[1]),
+                         cieColorMatching(rgbWavelengths_[2])};
+    const bool fromDiodes = allZero(targetPrimaries_);
+    const auto& t = targetPrimaries_;
+    const Matrix3 p =
+        fromDiodes ? diodes : Matrix3{{{t[0], t[1], t[2]}, {t[3], t[4], t[5]}, {t[6], t[7], t[8]}}};
+
+    const auto fail = [&]() {
+        if (fromDiodes) {
+            throwConfigurationError(rgbWavelengths_);
+        }
+        throw std::runtime_error(kTargetSpaceError);
+    };
+
+    const auto inverse = invert3x3(p);
+    if (!inverse) {
+        fail();
+    }
+    const Vec3 s = multiply(whiteXyz_, *inverse);
+    Matrix3 target{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            target[i][j] = s[i] * p[i][j];
+        }
+    }
+    if (!allFinite(target)) {
+        fail();
+    }
+    targetMatrix_ = target;
+}
+
+void ColorCalibration::computeGamutPolygons() {
+    const CieRow red = cieColorMatching(rgbWavelengths_[0]);
+    const CieRow green = cieColorMatching(rgbWavelengths_[1]);
+    const CieRow blue = cieColorMatching(rgbWavelengths_[2]);
+    cieColorMatching(yellowWavelength_);  // must exist even while yellow is not fitted
+    const CieRow cyan = cieColorMatching(cyanWavelength_);
+
+    const Chromaticity r = xyzToChromaticity(red);
+    const Chromaticity g = xyzToChromaticity(green);
+    const Chromaticity b = xyzToChromaticity(blue);
+    const Chromaticity c = xyzToChromaticity(cyan);
+
+    gamutPolygonRgb_ = sortPrimariesByAngle({r, g, b});
+    gamutPolygonRgbc_ = sortPrimariesByAngle({r, g, b, c});
+    greenChromaticity_ = g;
+    blueChromaticity_ = b;
+}
+
+std::vector<Chromaticity> ColorCalibration::sortPrimariesByAngle(std::vector<Chromaticity> points) {
+    if (points.empty()) {
+        return points;
+    }
+    double cx = 0.0;
+    double cy = 0.0;
+    for (const auto& p : points) {
+        cx += p.x;
+        cy += p.y;
+    }
+    cx /= static_cast<double>(points.size());
+    cy /= static_cast<double>(points.size());
+
+    std::vector<std::pair<double, Chromaticity>> byAngle;
+    byAngle.reserve(points.size());
+    for (const auto& p : points) {
+        byAngle.emplace_back(std::atan2(p.y - cy, p.x - cx), p);
+    }
+    std::stable_sort(byAngle.begin(), byAngle.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < points.size(); ++i) {
+        points[i] = byAngle[i].second;
+    }
+    return points;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "chromaticity.h"
+#include "colour_math.h"
+
+// Drive levels as a share of each diode's power (1 = full power).
+struct DriveLevels {
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double yellow = 0.0;
+    double cyan = 0.0;
+};
+
+struct LaserDrive {
+    DriveLevels levels;
+    Vec3 mapped{};  // the gamut-mapped XYZ the levels were computed from
+};
+
+// Turns wanted colours of a target colour space into drive levels for three to five laser
+// diodes (red, green, blue; yellow and cyan when their power is above 0).
+class ColorCalibration {
+  public:
+    // Set up with the default projector, so a calibration is always usable.
+    ColorCalibration();
+
+    // Recomputes everything when any input differs from the last call and returns true;
+    // returns false and does nothing otherwise. Throws std::runtime_error when the diodes
+    // or the target space cannot be calibrated; the inputs are kept even then, so the same
+    // inputs next time return false without recomputing.
+    bool setup(const std::array<int32_t, 3>& rgbWavelengths, int32_t yellowWavelength,
+               int32_t cyanWavelength, const std::array<double, 3>& rgbPowers, double yellowPower,
+               double cyanPower, const std::array<double, 9>& targetPrimaries, double whiteX,
+               double whiteY);
+
+    // Wanted (r, g, b) of the target space to XYZ; anything darker than Y = 0.001 becomes the
+    // white point's colour at Y = 0.001.
+    Vec3 rgbToXyz(double r, double g, double b) const;
+
+    // XYZ to the five drive levels, moving colours the diodes cannot show into their gamut.
+    LaserDrive xyzToLaser(const Vec3& xyz) const;
+
+    // Keeps Y; moves the chromaticity towards the white point until it lies inside polygon.
+    Vec3 mapToGamut(const Vec3& xyz, const std::vector<Chromaticity>& polygon) const;
+    DriveLevels xyzToLaserWithYellow(const Vec3& xyz) const;
+
+    // Centroid-relative ascending angle, stable; the result runs counter-clockwise.
+    static std::vector<Chromaticity> sortPrimariesByAngle(std::vector<Chromaticity> points);
+
+    const Vec3& whiteXyz() const { return whiteXyz_; }
+    const Chromaticity& whiteChromaticity() const { return whiteChromaticity_; }
+    const Matrix3& targetMatrix() const { return targetMatrix_; }
+    const std::vector<Chromaticity>& gamutPolygonRgb() const { return gamutPolygonRgb_; }
+    const std::vector<Chromaticity>& gamutPolygonRgbc() const { return gamutPolygonRgbc_; }
+    const Matrix3& matrixRgb() const { return matrixRgb_; }
+    const Matrix3& matrixYgb() const { return matrixYgb_; }
+    const Matrix3& matrixBgc() const { return matrixBgc_; }
+
+  private:
+    void computeTargetMatrix();
+    void computeGamutPolygons();
+
+    std::array<int32_t, 3> rgbWavelengths_{};
+    int32_t yellowWavelength_ = 0;
+    int32_t cyanWavelength_ = 0;
+    std::array<double, 3> rgbPowers_{};
+    double yellowPower_ = 0.0;
+    double cyanPower_ = 0.0;
+    Vec3 whiteXyz_ = kD65Xyz;
+    Chromaticity whiteChromaticity_;
+    std::array<double, 9> targetPrimaries_{};
+    Matrix3 targetMatrix_{};
+    std::vector<Chromaticity> gamutPolygonRgb_;
+    std::vector<Chromaticity> gamutPolygonRgbc_;
+    Matrix3 matrixRgb_{};
+    Matrix3 matrixYgb_{};
+    Matrix3 matrixBgc_{};
+    // Green and blue diode chromaticities for the cyan-side test, cached by setup.
+    Chromaticity greenChromaticity_;
+    Chromaticity blueChromaticity_;
+};

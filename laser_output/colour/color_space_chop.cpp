@@ -1,0 +1,85 @@
+#include "color_space_chop.h"
+
+#include <array>
+#include <cmath>
+
+#include "chromaticity.h"
+#include "fixed_text.h"
+
+namespace {
+
+constexpr int kChannelCount = 8;
+constexpr std::array<const char*, kChannelCount> kChannelNames{"rx", "ry", "gx", "gy",
+                                                               "bx", "by", "wx", "wy"};
+
+}  // namespace
+
+bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
+                         std::string& message) {
+    if (chop.numChannels != kChannelCount) {
+        message = "Must contain exactly " + std::to_string(kChannelCount) +
+                  " channels (rx,ry,gx,gy,bx,by,wx,wy). Found " + std::to_string(chop.numChannels) +
+                  " channels.";
+        return false;
+    }
+    if (chop.numSamples <= 0 || chop.channelData == nullptr) {
+        message = "Contains no data samples.";
+        return false;
+    }
+    for (int i = 0; i < kChannelCount; ++i) {
+        const char* name = chop.nameData != nullptr ? chop.nameData[i] : nullptr;
+        const std::string actual = name != nullptr ? name : "";
+        if (actual != kChannelNames[i]) {
+            message = "Channel " + std::to_string(i) + " must be '" + kChannelNames[i] +
+                      "', found '" + actual + "'.";
+            return false;
+        }
+    }
+
+    std::array<double, kChannelCount> v{};
+    for (int i = 0; i < kChannelCount; ++i) {
+        const float* samples = chop.channelData[i];
+        if (samples == nullptr) {
+            message = "Contains no data samples.";
+            return false;
+        }
+        v[i] = static_cast<double>(samples[0]);
+    }
+    // A NaN or infinity would pass straight into the calibration matrices.
+    for (int i = 0; i < kChannelCount; ++i) {
+        if (!std::isfinite(v[i])) {
+            message = "Channel " + std::to_string(i) + " ('" + kChannelNames[i] +
+                      "') must hold a finite number, found " + formatFixed(v[i]) + ".";
+            return false;
+        }
+    }
+
+    const auto [rx, ry, gx, gy, bx, by, wx, wy] = v;
+    if (!(wx >= 0.0 && wx <= 1.0 && wy >= 0.0 && wy <= 1.0 && wx + wy <= 1.0)) {
+        message = "Invalid white point chromaticity coordinates: wx=" + formatFixed(wx) +
+                  ", wy=" + formatFixed(wy) + ". Must satisfy: wx,wy >= 0 and wx+wy <= 1.";
+        return false;
+    }
+
+    const bool noPrimaries = std::abs(rx) < 1e-5 && std::abs(ry) < 1e-5 && std::abs(gx) < 1e-5 &&
+                             std::abs(gy) < 1e-5 && std::abs(bx) < 1e-5 && std::abs(by) < 1e-5;
+    if (noPrimaries) {
+        out.red = {};
+        out.green = {};
+        out.blue = {};
+    } else {
+        out.red = chromaticityToXyz(rx, ry, 1.0);
+        out.green = chromaticityToXyz(gx, gy, 1.0);
+        out.blue = chromaticityToXyz(bx, by, 1.0);
+    }
+
+    if (std::abs(wx) < 1e-5 && std::abs(wy) < 1e-5) {
+        const Chromaticity d65 = xyzToChromaticity(kD65Xyz);
+        out.whiteX = d65.x;
+        out.whiteY = d65.y;
+    } else {
+        out.whiteX = wx;
+        out.whiteY = wy;
+    }
+    return true;
+}

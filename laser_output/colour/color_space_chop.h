@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+#include "CPlusPlus_Common.h"
+#include "color_space_primaries.h"
+
+// Reads the eight channels rx, ry, gx, gy, bx, by, wx, wy (first sample of each) into out.
+// On false, message says why and out is left exactly as it was.
+bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
+                         std::string& message);
