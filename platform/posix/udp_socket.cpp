@@ -1,0 +1,61 @@
+#include "platform/udp_socket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace qv::platform {
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      startedUp_(std::exchange(other.startedUp_, false)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, -1);
+        startedUp_ = std::exchange(other.startedUp_, false);
+    }
+    return *this;
+}
+
+UdpSocket::~UdpSocket() {
+    close();
+}
+
+UdpSocket UdpSocket::open() {
+    UdpSocket s;
+    s.handle_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    return s;
+}
+
+bool UdpSocket::isOpen() const {
+    return handle_ >= 0;
+}
+
+UdpSendResult UdpSocket::sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
+                                std::uint16_t port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    const int converted = ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    if (converted != 1)
+        return {UdpSendResult::Status::badAddress, converted};
+    const ssize_t sent = ::sendto(static_cast<int>(handle_), datagram.data(), datagram.size(), 0,
+                                  reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    if (sent < 0)
+        return {UdpSendResult::Status::sendFailed, errno};
+    return {};
+}
+
+void UdpSocket::close() {
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+    handle_ = -1;
+}
+
+}  // namespace qv::platform

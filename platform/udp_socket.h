@@ -1,0 +1,60 @@
+// A send-only IPv4 UDP socket: neither bound nor connected, no options set.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qv::platform {
+
+// Why UdpSocket::sendTo failed, with the system's own code, so the caller can report it.
+struct UdpSendResult {
+    enum class Status {
+        sent,
+        // The address text was rejected. code is the converter's return value
+        // (InetPtonW on Windows, inet_pton on POSIX); the datagram was not sent.
+        badAddress,
+        // The system refused the datagram. code is WSAGetLastError() on Windows, errno on POSIX.
+        sendFailed,
+    };
+    Status status = Status::sent;
+    int code = 0;
+
+    bool ok() const { return status == Status::sent; }
+};
+
+// Move-only owner of one socket handle. A default-constructed object holds no socket; sending
+// through it fails in the system's send call like any invalid handle would.
+class UdpSocket {
+  public:
+    UdpSocket() = default;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+    UdpSocket(UdpSocket&& other) noexcept;
+    UdpSocket& operator=(UdpSocket&& other) noexcept;
+    // Closes the socket (Windows: closesocket, then WSACleanup for the reference open() took).
+    ~UdpSocket();
+
+    // Creates an AF_INET/SOCK_DGRAM socket, protocol 0 (Windows: WSAStartup(2) first, its result
+    // not examined; one start-up reference per call). Never throws; on failure isOpen() is false
+    // and the caller reports "Unable to create socket!".
+    static UdpSocket open();
+
+    bool isOpen() const;
+
+    // Sends one datagram to a dotted-decimal IPv4 address and a port in host byte order. The
+    // address is converted anew on every call (Windows: widened, InetPtonW; POSIX: inet_pton);
+    // a return value other than 1 gives badAddress. Then one sendto with flags 0; an error
+    // gives sendFailed. Nothing is written, queued or retried here.
+    UdpSendResult sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
+                         std::uint16_t port);
+
+  private:
+    void close();
+
+    // A SOCKET (Windows) or file descriptor (POSIX); -1 / INVALID_SOCKET when none.
+    std::intptr_t handle_ = -1;
+    bool startedUp_ = false;  // Windows: this object holds a WSAStartup reference
+};
+
+}  // namespace qv::platform

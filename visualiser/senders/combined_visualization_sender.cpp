@@ -1,0 +1,131 @@
+#include "visualiser/senders/combined_visualization_sender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "visualiser/senders/datagram_layout.h"
+#include "visualiser/senders/target_senders.h"
+
+namespace qv {
+
+namespace {
+
+// A larger delay could not change a datagram, which is why the frame may cap it there.
+constexpr std::size_t mostPointsSent(const DatagramLayout& l) {
+    return kMaxPacketsPerFrame * l.pointsPerDatagram;
+}
+static_assert(kMaxColorDelaySamples >= mostPointsSent(kQVGlimpseLayout) &&
+              kMaxColorDelaySamples >= mostPointsSent(kLightConverseLayout) &&
+              kMaxColorDelaySamples >= mostPointsSent(kDepenceLayout) &&
+              kMaxColorDelaySamples >= mostPointsSent(kCaptureLayout) &&
+              kMaxColorDelaySamples >= mostPointsSent(kWYSIWYGLayout));
+
+std::int16_t packPosition(float v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<std::int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
+}
+
+float positivePart(float v) {
+    return v > 0.0f ? v : 0.0f;
+}
+
+std::uint8_t packColor(float v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
+}
+
+}  // namespace
+
+CombinedVisualizationSender::CombinedVisualizationSender(std::string sourceName,
+                                                         SenderEnvironment environment)
+    : VisualizationSender(std::move(sourceName)) {
+    const std::string& name = this->sourceName();
+    targets_.emplace(0, std::make_shared<QVGlimpseSender>(name, environment));
+    targets_.emplace(1, std::make_shared<LightConverseSender>(name, environment));
+    targets_.emplace(2, std::make_shared<DepenceSender>(name, environment));
+    targets_.emplace(3, std::make_shared<CaptureSender>(name, environment));
+    targets_.emplace(5, std::make_shared<WYSIWYGSender>(name, environment));
+    for (const auto& [id, target] : targets_)
+        enabled_[id] = false;
+}
+
+void CombinedVisualizationSender::nextFrame() {
+    for (const auto& [id, target] : targets_) {
+        if (isEnabled(id))
+            target->nextFrame();
+    }
+}
+
+void CombinedVisualizationSender::send(std::span<const PackedPoint> points, std::uint8_t rate,
+                                       std::uint8_t stream) {
+    for (const auto& [id, target] : targets_) {
+        if (isEnabled(id))
+            target->send(points, rate, stream);
+    }
+}
+
+void CombinedVisualizationSender::setEnabled(std::int32_t id, bool on) {
+    if (targets_.contains(id))
+        enabled_[id] = on;
+}
+
+bool CombinedVisualizationSender::isEnabled(std::int32_t id) const {
+    const auto it = enabled_.find(id);
+    return it != enabled_.end() && it->second;
+}
+
+void CombinedVisualizationSender::visualize(const SampleFrame& frame, std::uint64_t stream,
+                                            double colorDelayMs) {
+    const ChannelFormat& format = frame.format();
+    if (format.size() < 5 || format[0].group() != "XY" || format[2].group() != "RGB") {
+        std::cerr << "Unable to visualize frame of format " << format.toString() << std::endl;
+        return;
+    }
+    const std::int32_t yellow = format.indexOf("Y", "");
+    const std::int32_t cyan = format.indexOf("C", "");
+
+    SampleFrame delayed(xyRgbFormat(), 48000);
+    frame.withColorDelay(colorDelayMs, delayed);
+    const std::uint64_t n = delayed.sampleCount();
+    if (n == 0)
+        return;
+
+    const auto& ch = delayed.channels();
+    std::vector<PackedPoint> points;
+    points.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        float red = positivePart(ch[2][i]);
+        float green = positivePart(ch[3][i]);
+        float blue = positivePart(ch[4][i]);
+        if (yellow >= 0) {
+            red += ch[static_cast<std::size_t>(yellow)][i];
+            green += ch[static_cast<std::size_t>(yellow)][i];
+        }
+        if (cyan >= 0) {
+            green += ch[static_cast<std::size_t>(cyan)][i];
+            blue += ch[static_cast<std::size_t>(cyan)][i];
+        }
+        if (yellow >= 0 || cyan >= 0) {
+            const float sum = (green + red) + blue;
+            if (sum > 1.0f) {
+                red /= sum;
+                green /= sum;
+                blue /= sum;
+            }
+        }
+        points.emplace_back(packPosition(ch[0][i]), packPosition(ch[1][i]), packColor(red),
+                            packColor(green), packColor(blue));
+    }
+
+    if (stream >= 256)
+        return;
+    const auto rate = static_cast<std::uint8_t>(frame.sampleRate() / 1000);
+    send(points, rate, static_cast<std::uint8_t>(stream));
+}
+
+}  // namespace qv

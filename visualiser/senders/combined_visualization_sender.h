@@ -1,0 +1,38 @@
+// The one sender the visualiser operator talks to: packs frames and fans them out to targets.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "visualiser/senders/sample_frame.h"
+#include "visualiser/senders/sender_environment.h"
+#include "visualiser/senders/visualization_sender.h"
+
+namespace qv {
+
+class CombinedVisualizationSender final : public VisualizationSender {
+  public:
+    // Target ids: 0 QV.glimpse, 1 LightConverse, 2 Depence, 3 Capture, 5 WYSIWYG.
+    explicit CombinedVisualizationSender(std::string sourceName,
+                                         SenderEnvironment environment = {});
+
+    // Both reach only the targets enabled at the time, in ascending id order.
+    void nextFrame() override;
+    void send(std::span<const PackedPoint> points, std::uint8_t rate, std::uint8_t stream) override;
+
+    // Ids without a target are ignored.
+    void setEnabled(std::int32_t id, bool on);
+    bool isEnabled(std::int32_t id) const;
+
+    // Colour-delays, packs and sends one frame; needs "XY" then "RGB" and at least 5 channels.
+    void visualize(const SampleFrame& frame, std::uint64_t stream, double colorDelayMs);
+
+  private:
+    std::map<std::int32_t, std::shared_ptr<VisualizationSender>> targets_;
+    std::map<std::int32_t, bool> enabled_;
+};
+
+}  // namespace qv

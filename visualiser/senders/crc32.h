@@ -1,0 +1,11 @@
+// CRC-32 of IEEE 802.3: reflected, polynomial 0xEDB88320, preset and result complemented.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace qv {
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes);
+
+}  // namespace qv
