@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/chop_channels.h"
+#include "host/sop_geometry.h"
+#include "host/top_texture.h"
+
+namespace qv::host {
+namespace {
+
+TEST(SopInput, ServesPrimitivesColoursAndAttributes) {
+    SopGeometry g;
+    for (int i = 0; i < 4; ++i)
+        g.addPoint(static_cast<float>(i), 0.5f);
+    g.addPolygon({0, 1, 2}, true);
+    g.addLineStrip({2, 3});
+    g.colors = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    g.colorClass = TD::SOP_AttribClass::Primitive;
+    g.addFloatAttribute("QvtCorner", {1, 0});  // shorter than the point count
+    g.addIntAttribute("QvtDGC", {3, 4, 5, 6});
+
+    const SopInput in(g);
+    EXPECT_EQ(in.getNumPoints(), 4);
+    EXPECT_EQ(in.getNumPrimitives(), 2);
+    EXPECT_EQ(in.getNumVertices(), 5);
+    EXPECT_EQ(in.getPointPositions()[3].x, 3.0f);
+    EXPECT_EQ(in.getNormals(), nullptr);
+
+    const auto closed = in.getPrimitive(0);
+    EXPECT_EQ(closed.type, TD::PrimitiveType::Polygon);
+    EXPECT_TRUE(closed.isClosed);
+    EXPECT_EQ(closed.numVertices, 3);
+    const auto strip = in.getPrimitive(1);
+    EXPECT_EQ(strip.type, TD::PrimitiveType::Polygon);
+    EXPECT_FALSE(strip.isClosed);
+    EXPECT_EQ(strip.pointIndicesOffset, 3);
+    EXPECT_EQ(strip.pointIndices[1], 3);
+    EXPECT_EQ(in.getPrimitive(2).numVertices, 0);
+    EXPECT_EQ(in.getPrimitive(-1).pointIndices, nullptr);
+
+    ASSERT_TRUE(in.hasColors());
+    EXPECT_EQ(in.getColors()->attribClass, TD::SOP_AttribClass::Primitive);
+    EXPECT_EQ(in.getColors()->colors[1].g, 1.0f);
+
+    EXPECT_EQ(in.getNumCustomAttributes(), 2);
+    const auto* corner = in.getCustomAttribute("QvtCorner");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->attribType, TD::AttribType::Float);
+    EXPECT_EQ(corner->floatData[3], 0.0f);  // padded
+    const auto* dgc = in.getCustomAttribute(1);
+    ASSERT_NE(dgc, nullptr);
+    EXPECT_STREQ(dgc->name, "QvtDGC");
+    EXPECT_EQ(dgc->intData[2], 5);
+    EXPECT_EQ(in.getCustomAttribute("qvtcorner"), nullptr);
+    EXPECT_EQ(in.getCustomAttribute(2), nullptr);
+}
+
+TEST(ChopInput, PadsChannelsToOneLength) {
+    ChopChannels c;
+    c.sampleRate = 48000;
+    c.add("x", {1, 2, 3});
+    c.add("y", {4});
+    const ChopInput in(c);
+    EXPECT_EQ(in.numChannels, 2);
+    EXPECT_EQ(in.numSamples, 3);
+    EXPECT_EQ(in.sampleRate, 48000.0);
+    EXPECT_STREQ(in.getChannelName(1), "y");
+    EXPECT_EQ(in.getChannelData(0)[2], 3.0f);
+    EXPECT_EQ(in.getChannelData(1)[2], 0.0f);
+}
+
+TEST(TopInput, DelayedDownloadArrivesOnDeliveryConverted) {
+    const float values[] = {0.25f, -0.5f, 0.75f, 1.0f};  // two RG texels, as half floats
+    auto texture = TopTexture::fromValues(2, 1, TD::OP_PixelFormat::RG16Float, values);
+    texture.id = 7;
+    texture.totalCooks = 3;
+    const TopInput top(texture);
+    EXPECT_EQ(top.opId, 7u);
+    EXPECT_EQ(top.totalCooks, 3);
+    EXPECT_EQ(top.textureDesc.pixelFormat, TD::OP_PixelFormat::RG16Float);
+
+    TD::OP_TOPInputDownloadOptions options;
+    options.pixelFormat = TD::OP_PixelFormat::RG32Float;
+    {
+        auto result = top.downloadTexture(options, nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getData(), nullptr);
+        EXPECT_EQ(top.downloads().heldReferences(), 1);
+        auto copy = result;
+        EXPECT_EQ(top.downloads().heldReferences(), 2);
+
+        top.deliverDownloads();
+        ASSERT_NE(result->getData(), nullptr);
+        EXPECT_EQ(result->textureDesc.pixelFormat, TD::OP_PixelFormat::RG32Float);
+        EXPECT_EQ(result->size, 16);
+        float out[4];
+        std::memcpy(out, result->getData(), sizeof out);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(out[i], values[i]);  // exact in half precision
+    }
+    EXPECT_EQ(top.downloads().heldReferences(), 0);
+    EXPECT_EQ(top.downloads().requestCount(), 1u);
+}
+
+TEST(TopInput, InstantDownloadAndVerticalFlip) {
+    const float values[] = {1, 2, 3, 4};  // 1 x 2, rows y = 0 then y = 1
+    const TopInput top(TopTexture::fromValues(1, 2, TD::OP_PixelFormat::RG32Float, values));
+    TD::OP_TOPInputDownloadOptions options;
+    options.downloadType = TD::OP_TOPInputDownloadType::Instant;
+    options.verticalFlip = true;
+    auto result = top.downloadTexture(options, nullptr);
+    ASSERT_NE(result->getData(), nullptr);
+    float out[4];
+    std::memcpy(out, result->getData(), sizeof out);
+    EXPECT_EQ(out[0], 3.0f);
+    EXPECT_EQ(out[3], 2.0f);
+    EXPECT_EQ(top.downloads().pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qv::host
