@@ -1,0 +1,157 @@
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "glowscope.h"
+#include "host_boundary.h"
+
+namespace qv::glowscope {
+
+namespace {
+
+// Blanked samples dwelt at both ends of a fixed-size cut.
+constexpr uint64_t kFixedCutPadding = 25;
+
+struct TargetToggle {
+    const char* parameter;
+    int32_t target;
+};
+
+// The order in which the toggles are applied.
+constexpr TargetToggle kTargetToggles[] = {
+    {"Sendqvglimpse", 0},     {"Sendcapture", 3}, {"Senddepence", 2},
+    {"Sendlightconverse", 1}, {"Sendwysiwyg", 5},
+};
+
+// Rates whose one-second ring would not fit the 32-bit marker indices (or are no number at
+// all) cannot be cut; they are skipped before anything is cast or allocated.
+bool isUsableRate(double rate) {
+    return std::isfinite(rate) && rate <= static_cast<double>(std::numeric_limits<int32_t>::max());
+}
+
+}  // namespace
+
+void Glowscope::execute(CHOP_Output*, const OP_Inputs* inputs, void*) {
+    if (inputs == nullptr) {
+        return;
+    }
+    guardHostCall("execute", [&] { cook(*inputs); });
+}
+
+void Glowscope::applyTargetToggles(const OP_Inputs& inputs) {
+    for (const TargetToggle& toggle : kTargetToggles) {
+        sender_.setEnabled(toggle.target, inputs.getParDouble(toggle.parameter, 0) > 0.5);
+    }
+}
+
+void Glowscope::cook(const OP_Inputs& inputs) {
+    if (inputs.getNumInputs() <= 0) {
+        return;
+    }
+    const OP_CHOPInput* input = inputs.getInputCHOP(0);
+    if (input == nullptr) {
+        return;
+    }
+    channelNameError_ = false;
+    streamSelectionError_ = false;
+
+    std::vector<StreamChannels> complete;
+    for (const StreamChannels& stream : findStreams(input)) {
+        if (stream.isComplete()) {
+            complete.push_back(stream);
+        } else {
+            channelNameError_ = true;
+        }
+    }
+    if (complete.empty()) {
+        channelNameError_ = true;
+        return;
+    }
+
+    applyTargetToggles(inputs);
+    CookSettings settings;
+    settings.colorDelayMs = inputs.getParDouble("Colordelay", 0);
+    settings.ignoreMarkers = inputs.getParInt("Ignoremarkers", 0) != 0;
+    settings.frameSize = inputs.getParInt("Nomarkerframesize", 0);
+
+    const std::set<int32_t> selection = parseStreamSelection(inputs.getParString("Streamindices"),
+                                                             static_cast<int32_t>(complete.size()));
+    std::vector<StreamChannels> selected;
+    for (const StreamChannels& stream : complete) {
+        if (selection.contains(stream.stream)) {
+            selected.push_back(stream);
+        }
+    }
+
+    sender_.nextFrame();
+    streamCount_ = static_cast<int32_t>(selected.size());
+    markerCount_ = 0;
+
+    for (const StreamChannels& stream : selected) {
+        try {
+            if (cookStream(*input, stream, settings)) {
+                ++markerCount_;
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "Glowscope: stream " << stream.stream << " skipped: " << e.what() << '\n';
+        } catch (...) {
+            std::cerr << "Glowscope: stream " << stream.stream << " skipped\n";
+        }
+    }
+}
+
+bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stream,
+                           const CookSettings& settings) {
+    const int32_t n = input.numSamples;
+    const double rate = input.sampleRate;
+    if (n < 0 || !isUsableRate(rate) || static_cast<double>(n) > rate) {
+        return false;
+    }
+    if (input.channelData == nullptr) {
+        return false;
+    }
+    const int32_t indices[] = {stream.x, stream.y, stream.r, stream.g, stream.b};
+    const float* data[5] = {};
+    for (std::size_t c = 0; c < 5; ++c) {
+        data[c] = input.getChannelData(indices[c]);
+        if (data[c] == nullptr && n > 0) {
+            return false;
+        }
+    }
+
+    const auto wholeRate = static_cast<uint64_t>(rate);
+    SampleFrame slice(xyRgbFormat(), wholeRate);
+    slice.resize(static_cast<uint64_t>(n));
+    for (std::size_t c = 0; c < 5 && n > 0; ++c) {
+        std::copy(data[c], data[c] + n, slice.channels()[c].begin());
+    }
+
+    StreamHistory& history = histories_[stream.stream];
+    if (static_cast<double>(history.capacity()) != rate) {
+        history.setCapacity(wholeRate, slice.format());
+    }
+    history.append(slice);
+
+    const auto threshold = static_cast<uint64_t>(static_cast<float>(wholeRate) / 10.0f);
+    const uint64_t since = history.samplesSinceMarker();
+    SampleFrame outgoing(xyRgbFormat(), wholeRate);
+    bool markerCut = false;
+    if (settings.ignoreMarkers || since >= threshold) {
+        outgoing = history.tail(static_cast<uint64_t>(settings.frameSize));
+        if (outgoing.sampleCount() > 0) {
+            outgoing.trimToBlank();
+            outgoing.padBlanked(kFixedCutPadding);
+        }
+    } else {
+        // The span holds the last counted marker and up to a threshold before it; the frame
+        // between its last two spaced markers is read straight from the ring.
+        markerCut = history.latestMarkerFrame(since + threshold, outgoing);
+    }
+
+    if (outgoing.sampleCount() > 0) {
+        sender_.visualize(outgoing, static_cast<uint64_t>(stream.stream), settings.colorDelayMs);
+    }
+    return markerCut;
+}
+
+}  // namespace qv::glowscope

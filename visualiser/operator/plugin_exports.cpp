@@ -1,0 +1,26 @@
+// The three entry points of the Glowscope plug-in library.
+#include "glowscope.h"
+#include "host_boundary.h"
+#include "plugin_info.h"
+
+extern "C" {
+
+DLLEXPORT void FillCHOPPluginInfo(CHOP_PluginInfo* info) {
+    if (info == nullptr) {
+        return;
+    }
+    qv::glowscope::guardHostCall("FillCHOPPluginInfo",
+                                 [&] { qv::glowscope::fillPluginInfo(*info); });
+}
+
+DLLEXPORT CHOP_CPlusPlusBase* CreateCHOPInstance(const OP_NodeInfo* info) {
+    CHOP_CPlusPlusBase* instance = nullptr;
+    qv::glowscope::guardHostCall("CreateCHOPInstance",
+                                 [&] { instance = new qv::glowscope::Glowscope(info); });
+    return instance;
+}
+
+DLLEXPORT void DestroyCHOPInstance(CHOP_CPlusPlusBase* instance) {
+    qv::glowscope::guardHostCall("DestroyCHOPInstance", [&] { delete instance; });
+}
+}

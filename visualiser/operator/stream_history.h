@@ -1,0 +1,57 @@
+// The last second of one stream's samples, with the count of samples since its last marker.
+#pragma once
+
+#include <cstdint>
+
+#include "visualiser/senders/channel_format.h"
+#include "visualiser/senders/sample_frame.h"
+
+namespace qv::glowscope {
+
+// Markers closer than this to the last counted one are ordinary samples.
+inline constexpr uint64_t kMarkerSpacing = 20;
+
+class StreamHistory {
+  public:
+    // An empty ring of 1000 "XY RGB" samples at 48000 per second.
+    StreamHistory();
+
+    // Empties the ring and sizes it for n samples of the given format.
+    void setCapacity(uint64_t n, const ChannelFormat& format);
+    // Appends every sample of frame; a change of rate or format empties the ring first.
+    void append(const SampleFrame& frame);
+    // The last min(n, fill) samples appended, oldest first.
+    SampleFrame tail(uint64_t n) const;
+    // What findFrameMarkers and SampleFrame::slice make of tail(n), read from the ring in
+    // place: out becomes the frame [first, last) in the store's format and rate. False, with
+    // out empty, when no such frame lies in the last n samples.
+    bool latestMarkerFrame(uint64_t n, SampleFrame& out) const;
+
+    uint64_t capacity() const { return capacity_; }
+    uint64_t fill() const { return fill_; }
+    uint64_t samplesSinceMarker() const { return samplesSinceMarker_; }
+
+  private:
+    void reset(const SampleFrame& like);
+    void countMarkers(const SampleFrame& frame);
+    void copySamples(const SampleFrame& frame);
+    // Resizes out to count samples and copies them from the ring, starting at position and
+    // wrapping at the capacity.
+    void copyOut(uint64_t position, uint64_t count, SampleFrame& out) const;
+
+    uint64_t capacity_;
+    uint64_t fill_ = 0;
+    SampleFrame store_;
+    uint64_t writePosition_ = 0;
+    uint64_t samplesSinceMarker_;
+};
+
+// The frame-marker test on one sample's colour, in single precision.
+bool isFrameMarker(float r, float g, float b);
+
+// Finds the last marker of frame and the latest marker more than kMarkerSpacing samples
+// before it: the frame between them is [first, last). Frames with fewer than five channels,
+// or too long for 32-bit indices, hold no markers.
+bool findFrameMarkers(const SampleFrame& frame, int32_t& first, int32_t& last);
+
+}  // namespace qv::glowscope
