@@ -36,6 +36,7 @@ HEADER = """\
 
 #include "cie_table.h"
 
+// clang-format off
 const std::array<CieRow, kCieRowCount> kCieTable{{
 """
 
@@ -68,7 +69,7 @@ def main():
         out.write(HEADER)
         for nm, x, y, z in rows:
             out.write(f"    {{{x}, {y}, {z}}},  // {nm}\n")
-        out.write("}};\n")
+        out.write("}};\n// clang-format on\n")
 
 
 if __name__ == "__main__":

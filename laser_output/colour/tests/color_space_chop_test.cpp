@@ -1,0 +1,232 @@
+#include "color_space_chop.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <locale>
+#include <string>
+
+#include "chop_fixture.h"
+
+namespace {
+
+// sRGB with a D65 white point (IEC 61966-2-1).
+ChopFixture srgb() {
+    return ChopFixture::colourSpace(0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290);
+}
+
+// A record no parse would produce, to see that a refusal leaves it alone.
+ColorSpacePrimaries sentinel() {
+    ColorSpacePrimaries p;
+    p.red = {1, 2, 3};
+    p.green = {4, 5, 6};
+    p.blue = {7, 8, 9};
+    p.whiteX = 10;
+    p.whiteY = 11;
+    return p;
+}
+
+void expectSentinel(const ColorSpacePrimaries& p) {
+    const ColorSpacePrimaries s = sentinel();
+    EXPECT_EQ(p.primaryValues(), s.primaryValues());
+    EXPECT_EQ(p.whiteX, s.whiteX);
+    EXPECT_EQ(p.whiteY, s.whiteY);
+}
+
+struct Refusal {
+    const char* what;
+    ChopFixture chop;
+    std::string message;
+};
+
+TEST(ColorSpaceChop, RefusesMalformedChopsWithTheirMessageAndKeepsTheRecord) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    ChopFixture nine = srgb();
+    nine.add("extra", {0.0f});
+    ChopFixture empty = srgb();
+    for (size_t i = 0; i < 8; ++i) {
+        empty.samples(i).clear();
+    }
+    ChopFixture swapped = srgb();
+    std::swap(swapped.name(0), swapped.name(1));
+    ChopFixture upper = srgb();
+    upper.name(0) = "RX";
+    ChopFixture laterName = srgb();
+    laterName.name(7) = "wz";
+
+    Refusal cases[] = {
+        {"nine channels", nine,
+         "Must contain exactly 8 channels (rx,ry,gx,gy,bx,by,wx,wy). Found 9 channels."},
+        {"no channels", ChopFixture{},
+         "Must contain exactly 8 channels (rx,ry,gx,gy,bx,by,wx,wy). Found 0 channels."},
+        {"no samples", empty, "Contains no data samples."},
+        {"swapped names", swapped, "Channel 0 must be 'rx', found 'ry'."},
+        {"upper case", upper, "Channel 0 must be 'rx', found 'RX'."},
+        {"last name", laterName, "Channel 7 must be 'wy', found 'wz'."},
+        {"white sum above 1", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, 0.7, 0.4),
+         "Invalid white point chromaticity coordinates: wx=0.700000, wy=0.400000. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
+        {"negative white", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, -0.1),
+         "Invalid white point chromaticity coordinates: wx=0.300000, wy=-0.100000. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
+        {"white above 1", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 1.5, 0),
+         "Invalid white point chromaticity coordinates: wx=1.500000, wy=0.000000. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
+        {"NaN primary", ChopFixture::colourSpace(0.64, nan, 0.3, 0.6, 0.15, 0.06, 0.3127, 0.329),
+         "Channel 1 ('ry') must hold a finite number, found nan."},
+        {"infinite primary",
+         ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, -inf, 0.06, 0.3127, 0.329),
+         "Channel 4 ('bx') must hold a finite number, found -inf."},
+        {"infinite white", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, inf, 0.329),
+         "Channel 6 ('wx') must hold a finite number, found inf."},
+        {"NaN white", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, nan),
+         "Channel 7 ('wy') must hold a finite number, found nan."},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorSpacePrimaries out = sentinel();
+        std::string message;
+        EXPECT_FALSE(parseColorSpaceChop(c.chop.input(), out, message));
+        EXPECT_EQ(message, c.message);
+        expectSentinel(out);
+    }
+}
+
+TEST(ColorSpaceChop, SrgbPrimariesBecomeXyzAtUnitLuminance) {
+    ChopFixture chop = srgb();
+    ColorSpacePrimaries out;
+    std::string message;
+    ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
+
+    // X = x / y, Z = (1 - x - y) / y, computed from the float samples as the host hands them.
+    const auto xyz = [](float x, float y) {
+        const double dx = x, dy = y;
+        return std::array<double, 3>{dx / dy, 1.0, (1.0 - dx - dy) / dy};
+    };
+    const auto near = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(a[i], b[i], 1e-12);
+        }
+    };
+    near(out.red, xyz(0.64f, 0.33f));
+    near(out.green, xyz(0.30f, 0.60f));
+    near(out.blue, xyz(0.15f, 0.06f));
+    EXPECT_NEAR(out.red[0], 0.64 / 0.33, 1e-6);
+    EXPECT_NEAR(out.red[2], 0.03 / 0.33, 1e-6);
+    EXPECT_EQ(out.whiteX, static_cast<double>(0.3127f));
+    EXPECT_EQ(out.whiteY, static_cast<double>(0.3290f));
+}
+
+TEST(ColorSpaceChop, ZeroValuesMeanNoTargetSpaceAndD65) {
+    const double d65x = 0.312731454442856, d65y = 0.32903341498845917;
+    struct Case {
+        const char* what;
+        ChopFixture chop;
+        std::array<double, 9> primaries;
+        double wx, wy;
+    };
+    Case cases[] = {
+        {"all zero", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0, 0), {}, d65x, d65y},
+        {"primaries below 1e-5",
+         ChopFixture::colourSpace(9e-6, -9e-6, 0, 0, 0, 0, 0.25, 0.5),
+         {},
+         0.25,
+         0.5},
+        {"white x zero only", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0, 0.5), {}, 0, 0.5},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorSpacePrimaries out = sentinel();
+        std::string message;
+        ASSERT_TRUE(parseColorSpaceChop(c.chop.input(), out, message)) << message;
+        EXPECT_EQ(out.primaryValues(), c.primaries);
+        EXPECT_DOUBLE_EQ(out.whiteX, c.wx);
+        EXPECT_DOUBLE_EQ(out.whiteY, c.wy);
+    }
+}
+
+TEST(ColorSpaceChop, PrimaryWithZeroYBecomesPureLuminance) {
+    ChopFixture chop = ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.2, 0, 0, 0);
+    ColorSpacePrimaries out;
+    std::string message;
+    ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
+    EXPECT_EQ(out.blue, (std::array<double, 3>{0, 1, 0}));
+}
+
+TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {
+    ChopFixture one = srgb();
+    ChopFixture many = srgb();
+    for (size_t i = 0; i < 8; ++i) {
+        many.samples(i).push_back(std::nanf(""));
+        many.samples(i).push_back(5.0f);
+    }
+    ColorSpacePrimaries a, b;
+    std::string message;
+    ASSERT_TRUE(parseColorSpaceChop(one.input(), a, message));
+    ASSERT_TRUE(parseColorSpaceChop(many.input(), b, message)) << message;
+    EXPECT_EQ(a.primaryValues(), b.primaryValues());
+    EXPECT_EQ(a.whiteX, b.whiteX);
+    EXPECT_EQ(a.whiteY, b.whiteY);
+}
+
+TEST(ColorSpaceChop, NullHostPointersAreRefusedNotFollowed) {
+    TD::OP_CHOPInput chop;
+    chop.numChannels = 8;
+    chop.numSamples = 1;
+    ColorSpacePrimaries out = sentinel();
+    std::string message;
+    EXPECT_FALSE(parseColorSpaceChop(chop, out, message));
+    EXPECT_EQ(message, "Contains no data samples.");
+    expectSentinel(out);
+}
+
+const std::string kWhiteMessage =
+    "Invalid white point chromaticity coordinates: wx=0.700000, wy=0.400000. Must satisfy: "
+    "wx,wy >= 0 and wx+wy <= 1.";
+
+std::string whitePointMessage() {
+    ChopFixture chop = ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.7, 0.4);
+    ColorSpacePrimaries out;
+    std::string message;
+    EXPECT_FALSE(parseColorSpaceChop(chop.input(), out, message));
+    return message;
+}
+
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(ColorSpaceChop, NumbersIgnoreTheProcessWideCppLocale) {
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::string message = whitePointMessage();
+    std::locale::global(previous);
+    EXPECT_EQ(message, kWhiteMessage);
+}
+
+TEST(ColorSpaceChop, NumbersIgnoreACommaDecimalCLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE",
+                             "German_Germany.1252"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            found = name;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    }
+    const bool commaDecimal = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    const std::string message = whitePointMessage();
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(commaDecimal) << found << " does not use a decimal comma";
+    EXPECT_EQ(message, kWhiteMessage);
+}
+
+}  // namespace
