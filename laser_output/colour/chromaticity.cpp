@@ -2,14 +2,6 @@
 
 #include <cmath>
 
-Chromaticity xyzToChromaticity(double X, double Y, double Z) {
-    const double s = X + Y + Z;
-    if (s > 1e-10) {
-        return {X / s, Y / s};
-    }
-    return {0.0, 0.0};
-}
-
 Vec3 chromaticityToXyz(double x, double y, double Y) {
     if (std::abs(y) > 1e-10) {
         return {x * (Y / y), Y, ((1.0 - x) - y) * (Y / y)};

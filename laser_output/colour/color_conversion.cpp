@@ -13,19 +13,22 @@ double share(double value, double power) {
 }
 
 // Clamps negatives to 0 and scales the three down together when one would exceed its power.
-void fitToPowers(Vec3& v, const Vec3& powers) {
+// Returns each one's share of its diode's power.
+Vec3 fitToPowers(Vec3& v, const Vec3& powers) {
     for (double& c : v) {
         if (c < 0.0) {
             c = 0.0;
         }
     }
-    const double m =
-        std::max({share(v[0], powers[0]), share(v[1], powers[1]), share(v[2], powers[2])});
+    Vec3 shares{share(v[0], powers[0]), share(v[1], powers[1]), share(v[2], powers[2])};
+    const double m = std::max({shares[0], shares[1], shares[2]});
     if (m > 1.0) {
         for (double& c : v) {
             c /= m;
         }
+        shares = {share(v[0], powers[0]), share(v[1], powers[1]), share(v[2], powers[2])};
     }
+    return shares;
 }
 
 void scaleAll(double& a, double& b, double& c, double f) {
@@ -59,9 +62,8 @@ LaserDrive ColorCalibration::xyzToLaser(const Vec3& xyz) const {
         if (side < 0.0) {
             // Beyond the green-blue edge; works from the unmapped colour.
             Vec3 bgc = multiply(xyz, matrixBgc_);
-            fitToPowers(bgc, {rgbPowers_[2], rgbPowers_[1], cyanPower_});
-            out.levels = {0.0, share(bgc[1], rgbPowers_[1]), share(bgc[0], rgbPowers_[2]), 0.0,
-                          share(bgc[2], cyanPower_)};
+            const Vec3 shares = fitToPowers(bgc, {rgbPowers_[2], rgbPowers_[1], cyanPower_});
+            out.levels = {0.0, shares[1], shares[0], 0.0, shares[2]};
             return out;
         }
     }
@@ -72,16 +74,14 @@ LaserDrive ColorCalibration::xyzToLaser(const Vec3& xyz) const {
     }
 
     Vec3 rgb = multiply(out.mapped, matrixRgb_);
-    fitToPowers(rgb, rgbPowers_);
-    out.levels = {share(rgb[0], rgbPowers_[0]), share(rgb[1], rgbPowers_[1]),
-                  share(rgb[2], rgbPowers_[2]), 0.0, 0.0};
+    const Vec3 shares = fitToPowers(rgb, rgbPowers_);
+    out.levels = {shares[0], shares[1], shares[2], 0.0, 0.0};
     return out;
 }
 
 DriveLevels ColorCalibration::xyzToLaserWithYellow(const Vec3& v) const {
     Vec3 rgb = multiply(v, matrixRgb_);
-    fitToPowers(rgb, rgbPowers_);
-    const double r = rgb[0];
+    const double redLevel = fitToPowers(rgb, rgbPowers_)[0];
     const double g = rgb[1];
     const double b = rgb[2];
 
@@ -106,7 +106,7 @@ DriveLevels ColorCalibration::xyzToLaserWithYellow(const Vec3& v) const {
         scaleAll(y2, g2, b2, roomB / b2);
     }
 
-    return {share(r, rgbPowers_[0]), share(g + g2, rgbPowers_[1]), share(b + b2, rgbPowers_[2]),
+    return {redLevel, share(g + g2, rgbPowers_[1]), share(b + b2, rgbPowers_[2]),
             share(y2, yellowPower_), 0.0};
 }
 
@@ -137,7 +137,7 @@ Vec3 ColorCalibration::mapToGamut(const Vec3& xyz, const std::vector<Chromaticit
     double bestT = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < polygon.size(); ++i) {
         const Chromaticity& a = polygon[i];
-        const Chromaticity& b = polygon[(i + 1) % polygon.size()];
+        const Chromaticity& b = polygon[i + 1 == polygon.size() ? 0 : i + 1];
         const double ex = b.x - a.x;
         const double ey = b.y - a.y;
         const double den = ux * ey - uy * ex;

@@ -14,14 +14,6 @@ double rowLength(const Vec3& r) {
 
 }  // namespace
 
-Vec3 multiply(const Vec3& v, const Matrix3& m) {
-    Vec3 out{};
-    for (int j = 0; j < 3; ++j) {
-        out[j] = v[0] * m[0][j] + v[1] * m[1][j] + v[2] * m[2][j];
-    }
-    return out;
-}
-
 std::optional<Matrix3> invert3x3(const Matrix3& m) {
     const double a = m[0][0], b = m[0][1], c = m[0][2];
     const double d = m[1][0], e = m[1][1], f = m[1][2];
