@@ -1,0 +1,54 @@
+#include "listen_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace qv::listen {
+
+namespace {
+
+template <class Number>
+bool readValue(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::optional<ListenOptions> parseListenOptions(std::span<const char* const> args,
+                                                std::string& error) {
+    ListenOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view option = args[i];
+        if (i + 1 >= args.size()) {
+            error = "missing value after " + std::string(option);
+            return std::nullopt;
+        }
+        const std::string_view value = args[++i];
+        bool ok = false;
+        if (option == "--port") {
+            ok = readValue(value, options.port) && options.port != 0;
+        } else if (option == "--seconds") {
+            double seconds = 0.0;
+            ok = readValue(value, seconds) && std::isfinite(seconds) && seconds >= 0.0 &&
+                 seconds <= 86400.0;
+            options.seconds = seconds;
+        } else if (option == "--count") {
+            std::uint64_t count = 0;
+            ok = readValue(value, count);
+            options.count = count;
+        } else {
+            error = "unknown option " + std::string(option);
+            return std::nullopt;
+        }
+        if (!ok) {
+            error = "bad value for " + std::string(option) + ": " + std::string(value);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace qv::listen

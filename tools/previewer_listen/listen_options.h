@@ -1,0 +1,26 @@
+// Command line of the previewer listener.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qv::listen {
+
+struct ListenOptions {
+    std::uint16_t port = 8300;
+    double seconds = 5.0;                // stop after this long
+    std::optional<std::uint64_t> count;  // or after this many datagrams
+};
+
+// Nothing, with error set, for an unknown or malformed option.
+std::optional<ListenOptions> parseListenOptions(std::span<const char* const> args,
+                                                std::string& error);
+
+inline constexpr const char* kListenUsage =
+    "usage: previewer_listen [--port P] [--seconds S] [--count N]\n"
+    "Listens on 127.0.0.1:P (default 8300) until S seconds (default 5) have passed or N\n"
+    "datagrams have arrived, and prints how many datagrams and points were received.\n";
+
+}  // namespace qv::listen

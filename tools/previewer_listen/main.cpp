@@ -1,0 +1,56 @@
+// previewer_listen: counts and decodes the datagrams sent to the previewer port.
+#include <chrono>
+#include <iostream>
+#include <set>
+
+#include "listen_options.h"
+#include "platform/udp_receiver.h"
+#include "visualiser/senders/tests/datagram_decoder.h"
+
+int main(int argc, char** argv) {
+    using Clock = std::chrono::steady_clock;
+    std::string error;
+    const auto options = qv::listen::parseListenOptions(
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), error);
+    if (!options) {
+        std::cerr << "previewer_listen: " << error << '\n' << qv::listen::kListenUsage;
+        return 2;
+    }
+    auto receiver = qv::platform::UdpReceiver::bindLoopback(options->port, error);
+    if (!receiver) {
+        std::cerr << "previewer_listen: cannot listen on 127.0.0.1:" << options->port << ": "
+                  << error << '\n';
+        return 1;
+    }
+    std::cout << "listening on 127.0.0.1:" << options->port << std::endl;
+
+    std::uint64_t datagrams = 0;
+    std::uint64_t points = 0;
+    std::uint64_t undecodable = 0;
+    std::set<int> streams;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(options->seconds));
+    while (!options->count || datagrams < *options->count) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            break;
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
+        const auto bytes = receiver->receive(wait);
+        if (!bytes) {
+            continue;
+        }
+        ++datagrams;
+        const auto decoded =
+            datagram_decoder::decode(datagram_decoder::Program::glimpse, *bytes, &error);
+        if (!decoded) {
+            ++undecodable;
+            continue;
+        }
+        points += decoded->points.size();
+        streams.insert(decoded->stream);
+    }
+    std::cout << "datagrams received: " << datagrams << "\npoints: " << points
+              << "\nstreams: " << streams.size() << "\nundecodable: " << undecodable << std::endl;
+    return 0;
+}
