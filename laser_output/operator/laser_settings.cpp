@@ -1,0 +1,86 @@
+#include "laser_settings.h"
+
+#include "channel_layout.h"
+#include "lookup_curve.h"
+
+namespace qv::rayforge {
+namespace {
+
+constexpr double kMinStepSize = 0.0001;
+
+bool isOn(const TD::OP_Inputs& inputs, const char* name) {
+    return inputs.getParInt(name) != 0;
+}
+
+}  // namespace
+
+std::int32_t outputSampleRate(const TD::OP_Inputs& inputs) {
+    return sampleRateOfMenuIndex(inputs.getParInt("Outputrate"));
+}
+
+double scaledStepSize(double stepAt192k, std::int32_t rate) {
+    const float factor = 192000.0f / static_cast<float>(rate);
+    double v = static_cast<double>(static_cast<float>(stepAt192k) * factor);
+    if (!(v > kMinStepSize)) {
+        v = kMinStepSize;
+    }
+    return v;
+}
+
+LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
+                                    const std::vector<float>& defaultCornerHoldCurve) {
+    LaserParameters p;
+    p.outputRate = outputSampleRate(inputs);
+    p.padFps = inputs.getParDouble("Padfps");
+    p.padPhase = inputs.getParDouble("Padphase");
+    p.debugBlanking = isOn(inputs, "Debugblanking");
+    p.debugTicks = isOn(inputs, "Debugticks");
+    p.debugTickInterval = inputs.getParDouble("Debugtickinterval");
+
+    p.stepSize = scaledStepSize(inputs.getParDouble("Stepsize"), p.outputRate);
+    p.blankStepSize = scaledStepSize(inputs.getParDouble("Bstepsize"), p.outputRate);
+    p.minCornerHold = inputs.getParDouble("Mincornerhold");
+    p.maxCornerHold = inputs.getParDouble("Maxcornerhold");
+    p.cornerHoldCurve = readLookupCurve(inputs.getParCHOP("Cornerholdchop"));
+    if (p.cornerHoldCurve.empty()) {
+        p.cornerHoldCurve = defaultCornerHoldCurve;
+    }
+    p.powerReducePreDelay = inputs.getParDouble("Powerreducepredelay");
+    p.powerReducePostDelay = inputs.getParDouble("Powerreducepostdelay");
+    p.powerReduceCurve = readLookupCurve(inputs.getParCHOP("Powerreducelookup"));
+    if (p.powerReduceCurve.empty()) {
+        p.powerReduceCurve = {0.0f};
+    }
+    p.closedShapeOverlap = inputs.getParDouble("Closedshapeoverlap");
+    p.dgcPreDelay = inputs.getParDouble("Dgcpredelay");
+    p.dgcPostDelay = inputs.getParDouble("Dgcpostdelay");
+    p.dgcOutputDelay = inputs.getParDouble("Dgcoutputdelay");
+
+    p.colorConversion = isOn(inputs, "Colorconversion");
+    p.preBlankOn = inputs.getParDouble("Preblankon");
+    p.postBlankOn = inputs.getParDouble("Postblankon");
+    p.preBlankOff = inputs.getParDouble("Preblankoff");
+    p.postBlankOff = inputs.getParDouble("Postblankoff");
+    p.colorDelay = inputs.getParDouble("Colordelay");
+    p.interpolateColors = isOn(inputs, "Interpolatecolors");
+    p.brightnessCurve = readLookupCurve(inputs.getParCHOP("Brightnesscurvechop"));
+
+    p.softEdgeEnabled = isOn(inputs, "Enablesoftedge");
+    inputs.getParDouble2("Softedgew", p.softEdgeWidth[0], p.softEdgeWidth[1]);
+    inputs.getParDouble2("Softedgeh", p.softEdgeHeight[0], p.softEdgeHeight[1]);
+    p.gridWarpEnabled = isOn(inputs, "Enablegridwarp");
+    p.gridWarpTop = inputs.getParTOP("Gridwarp");
+
+    p.brushDelay = inputs.getParDouble("Brushdelay");
+    static constexpr const char* wavelengthNames[] = {
+        "Wavelengthred", "Wavelengthgreen", "Wavelengthblue", "Wavelengthyellow", "Wavelengthcyan"};
+    static constexpr const char* powerNames[] = {"Powerred", "Powergreen", "Powerblue",
+                                                 "Poweryellow", "Powercyan"};
+    for (std::size_t i = 0; i < p.wavelengths.size(); ++i) {
+        p.wavelengths[i] = inputs.getParInt(wavelengthNames[i]);
+        p.powers[i] = inputs.getParDouble(powerNames[i]);
+    }
+    return p;
+}
+
+}  // namespace qv::rayforge

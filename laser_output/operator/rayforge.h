@@ -1,0 +1,49 @@
+// The laser output operator: a time-sliced CHOP that streams a SOP as laser samples.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CHOP_CPlusPlusBase.h"
+#include "laser_path_engine.h"
+
+namespace qv {
+
+class Rayforge : public TD::CHOP_CPlusPlusBase {
+  public:
+    explicit Rayforge(const TD::OP_NodeInfo* info = nullptr);
+    ~Rayforge() override;
+
+    void getGeneralInfo(TD::CHOP_GeneralInfo* info, const TD::OP_Inputs* inputs,
+                        void* reserved) override;
+    bool getOutputInfo(TD::CHOP_OutputInfo* info, const TD::OP_Inputs* inputs,
+                       void* reserved) override;
+    void getChannelName(int32_t index, TD::OP_String* name, const TD::OP_Inputs* inputs,
+                        void* reserved) override;
+    void execute(TD::CHOP_Output* output, const TD::OP_Inputs* inputs, void* reserved) override;
+
+    bool getInfoDATSize(TD::OP_InfoDATSize* infoSize, void* reserved) override;
+    void getInfoDATEntries(int32_t index, int32_t nEntries, TD::OP_InfoDATEntries* entries,
+                           void* reserved) override;
+    void getErrorString(TD::OP_String* error, void* reserved) override;
+
+    void setupParameters(TD::OP_ParameterManager* manager, void* reserved) override;
+
+    // The ramp that stands in for a missing corner-hold lookup CHOP.
+    const std::vector<float>& defaultCornerHoldCurve() const { return defaultCornerHoldCurve_; }
+
+  private:
+    void cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs);
+    // Silence and an error text; safe to call from an exception handler.
+    void fail(TD::CHOP_Output& output, const char* message, const char* detail = "") noexcept;
+
+    std::string errorText_;
+    LaserPathEngine engine_;
+    std::vector<std::string> channelNames_;
+    std::vector<float> defaultCornerHoldCurve_;
+};
+
+// Fills every output channel with zeros.
+void writeSilence(TD::CHOP_Output& output) noexcept;
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "color_space_chop.h"
+#include "laser_settings.h"
+#include "rayforge.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kGridWarpFormatError =
+    "Grid warp texture format not supported. Please use 16 or 32 bit float with at least 2 "
+    "channels.";
+constexpr const char* kNoSopError = "Requires a SOP source.";
+constexpr const char* kNonPolygonError = "Input geometry contains non-polygon primitives.";
+constexpr const char* kMissingChannelError = "Output is missing one of the channels x, y, r, g, b.";
+
+bool isPadChannel(const char* name) {
+    return name[0] == 'p' && name[1] == 'a' && name[2] == 'd';
+}
+
+bool hasOnlyPolygons(const TD::OP_SOPInput& sop) {
+    const std::int32_t count = sop.getNumPrimitives();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (sop.getPrimitive(i).type != TD::PrimitiveType::Polygon) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pad channels are zeroed here; the stream writer leaves every unknown name alone.
+LaserPathEngine::ChannelMap mapChannels(TD::CHOP_Output& output) {
+    LaserPathEngine::ChannelMap channels;
+    if (output.names == nullptr || output.channels == nullptr) {
+        return channels;
+    }
+    for (std::int32_t c = 0; c < output.numChannels; ++c) {
+        const char* name = output.names[c];
+        float* buffer = output.channels[c];
+        if (name == nullptr || buffer == nullptr) {
+            continue;
+        }
+        if (isPadChannel(name)) {
+            std::fill(buffer, buffer + std::max(output.numSamples, 0), 0.0f);
+        }
+        channels[name] = buffer;
+    }
+    return channels;
+}
+
+}  // namespace
+
+void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
+    if (inputs.getParInt("Active") == 0) {
+        errorText_.clear();
+        writeSilence(output);
+        return;
+    }
+
+    LaserParameters params = rayforge::readLaserParameters(inputs, defaultCornerHoldCurve_);
+
+    if (const TD::OP_CHOPInput* space = inputs.getParCHOP("Colorspacechop")) {
+        std::string message;
+        if (!parseColorSpaceChop(*space, params.targetColorSpace, message)) {
+            fail(output, "Color Space CHOP Error: ", message.c_str());
+            return;
+        }
+    }
+
+    engine_.setParameters(params);
+
+    if (params.gridWarpEnabled && params.gridWarpTop != nullptr) {
+        if (!engine_.checkGridWarpFormat(params.gridWarpTop)) {
+            fail(output, kGridWarpFormatError);
+            return;
+        }
+        engine_.loadGridWarp(params.gridWarpTop);
+    }
+
+    if (params.colorConversion && engine_.hasError()) {
+        const std::string setupError = engine_.errorText();
+        fail(output, setupError.c_str());
+        return;
+    }
+
+    LaserPathEngine::ChannelMap channels = mapChannels(output);
+
+    const TD::OP_SOPInput* sop = inputs.getParSOP("Sop");
+    if (sop == nullptr) {
+        fail(output, kNoSopError);
+        return;
+    }
+    if (!hasOnlyPolygons(*sop)) {
+        fail(output, kNonPolygonError);
+        return;
+    }
+
+    const std::int32_t samples = std::max(output.numSamples, 0);
+    if (!engine_.writeChannels(channels, samples, sop)) {
+        // Silence rather than whatever the host's buffers held before.
+        fail(output, kMissingChannelError);
+        return;
+    }
+    errorText_.clear();
+}
+
+}  // namespace qv
