@@ -1,0 +1,190 @@
+#include "picture_readers/showread/pic_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+#include "picture_readers/common/big_endian.h"
+#include "picture_readers/common/input_file.h"
+#include "picture_readers/common/reader_messages.h"
+
+namespace qv::readers {
+namespace {
+
+constexpr std::size_t kHeaderSize = 14;
+constexpr std::size_t kChunkHeaderSize = 8;
+constexpr uint16_t kFirstKnownKind = 4;
+constexpr uint32_t kColourChunk = 2;
+constexpr const char* kUnknownFileFormat = "Unknown file format.";
+
+constexpr std::array<RgbBytes, 16> kPaletteStart = {{
+    {255, 255, 255},
+    {255, 128, 128},
+    {128, 255, 128},
+    {128, 128, 255},
+    {255, 0, 0},
+    {255, 128, 0},
+    {255, 255, 0},
+    {128, 255, 0},
+    {0, 255, 0},
+    {0, 255, 128},
+    {0, 255, 255},
+    {0, 128, 255},
+    {0, 0, 255},
+    {128, 0, 255},
+    {255, 0, 255},
+    {255, 0, 128},
+}};
+
+uint8_t toByte(double unit) {
+    return static_cast<uint8_t>(static_cast<int>(unit * 255.0));
+}
+
+}  // namespace
+
+RgbBytes builtInPicColour(std::size_t index) {
+    return index < kPaletteStart.size() ? kPaletteStart[index] : RgbBytes{255, 255, 255};
+}
+
+RgbBytes hsvToRgb(uint8_t hue, uint8_t saturation, uint8_t value) {
+    double h = hue / 239.0 * 360.0;
+    if (h >= 360.0) {
+        h = 0.0;
+    }
+    if (saturation == 0) {
+        return {value, value, value};
+    }
+    const int sector = static_cast<int>(h / 60.0);
+    const double f = h / 60.0 - sector;
+    const double s = saturation / 255.0;
+    const double v = value / 255.0;
+    const double p = (1.0 - s) * v;
+    const double q = (1.0 - f * s) * v;
+    const double t = (1.0 - (1.0 - f) * s) * v;
+    double r = v;
+    double g = p;
+    double b = q;
+    switch (sector) {
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            break;  // sector 5
+    }
+    return {toByte(r), toByte(g), toByte(b)};
+}
+
+void buildPicFrame(PicData& data, std::size_t count, bool coloursPresent) {
+    FrameRecord frame;
+    const std::size_t kept = std::min(count, kMaxFramePoints);
+    frame.points.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const uint8_t* word = data.pointBuffer.data() + i * kPicPointSize;
+        const uint16_t status = readU16BE(word);
+        FramePoint p;
+        p.x = readS16BE(word + 2);
+        p.y = readS16BE(word + 4);
+        // Two's complement negation in 16 bits: -32768 stays -32768.
+        p.z = static_cast<int16_t>(static_cast<uint16_t>(0u - readU16BE(word + 6)));
+        p.blanked = (status & 0x40) != 0 ? 1 : 0;
+        p.holdCount = static_cast<uint8_t>(((status >> 9) & 7) + 1);
+        RgbBytes colour;
+        if (coloursPresent) {
+            const uint8_t* c = data.colorBuffer.data() + i * kPicColorSize;
+            colour = hsvToRgb(c[1], c[2], c[3]);
+        } else {
+            colour = builtInPicColour(status & 63);
+        }
+        p.r = colour.r;
+        p.g = colour.g;
+        p.b = colour.b;
+        frame.points.push_back(p);
+    }
+    data.frames.push_back(std::move(frame));
+}
+
+std::string readPicFile(PicData& data, const std::string& path) {
+    if (path.empty()) {
+        return kNoFileSpecified;
+    }
+    std::optional<InputFile> opened = InputFile::open(path);
+    if (!opened) {
+        return kCannotOpenFile;
+    }
+    InputFile& file = *opened;
+
+    std::array<uint8_t, kHeaderSize> header{};
+    if (file.read(header) != header.size()) {
+        return "Invalid header.";
+    }
+    if (readU16BE(header.data()) < kFirstKnownKind) {
+        return kUnknownFileFormat;
+    }
+    const std::size_t count = readU16BE(header.data() + 6);
+    data.pointBuffer.resize(kMaxPicPoints * kPicPointSize);
+    data.colorBuffer.resize(kMaxPicPoints * kPicColorSize);
+
+    uint64_t remaining = readU32BE(header.data() + 10);
+    bool coloursPresent = false;
+    bool unknownChunkReported = false;
+    while (remaining > 0) {
+        if (remaining < kChunkHeaderSize) {
+            if (!file.skip(remaining)) {
+                return kUnknownFileFormat;
+            }
+            break;
+        }
+        std::array<uint8_t, kChunkHeaderSize> chunk{};
+        if (file.read(chunk) != chunk.size()) {
+            return kUnknownFileFormat;
+        }
+        remaining -= kChunkHeaderSize;
+        const uint32_t id = readU32BE(chunk.data());
+        uint64_t body = readU32BE(chunk.data() + 4);
+        if (body > remaining) {
+            return kUnknownFileFormat;
+        }
+        if (id != kColourChunk) {
+            // Once per load: a file of many small unknown chunks must not flood the stream.
+            if (!unknownChunkReported) {
+                std::fputs("Unknown Extension Chunk!\n", stderr);
+                std::fflush(stderr);
+                unknownChunkReported = true;
+            }
+        } else if (body >= count * kPicColorSize) {
+            const std::size_t colourBytes = count * kPicColorSize;
+            if (file.read(std::span(data.colorBuffer.data(), colourBytes)) != colourBytes) {
+                return kUnknownFileFormat;
+            }
+            remaining -= colourBytes;
+            body -= colourBytes;
+            coloursPresent = true;
+        }
+        if (!file.skip(body)) {
+            return kUnknownFileFormat;
+        }
+        remaining -= body;
+    }
+
+    const std::size_t pointBytes = count * kPicPointSize;
+    if (file.read(std::span(data.pointBuffer.data(), pointBytes)) != pointBytes) {
+        return kUnknownFileFormat;
+    }
+    buildPicFrame(data, count, coloursPresent);
+    return {};
+}
+
+}  // namespace qv::readers

@@ -1,0 +1,321 @@
+#include "picture_readers/showread/pic_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picture_readers/common/tests/temp_file.h"
+#include "picture_readers/showread/showread_op.h"
+
+namespace qv::readers {
+namespace {
+
+using testing::TempFolder;
+
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, static_cast<uint16_t>(v >> 16));
+    put16(out, static_cast<uint16_t>(v));
+}
+
+std::vector<uint8_t> chunk(uint32_t id, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out;
+    put32(out, id);
+    put32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+struct PicPoint {
+    uint16_t status = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+};
+
+// A picture file from its parts; the extension length is the extension's size unless given.
+std::vector<uint8_t> picFile(const std::vector<PicPoint>& points,
+                             const std::vector<uint8_t>& extension = {}, uint16_t kind = 4,
+                             std::optional<uint32_t> extensionLength = std::nullopt,
+                             std::optional<uint16_t> count = std::nullopt) {
+    std::vector<uint8_t> out;
+    put16(out, kind);
+    put32(out, 0x12345678);  // not interpreted
+    put16(out, count.value_or(static_cast<uint16_t>(points.size())));
+    put16(out, 0xBEEF);  // not interpreted
+    put32(out, extensionLength.value_or(static_cast<uint32_t>(extension.size())));
+    out.insert(out.end(), extension.begin(), extension.end());
+    for (const PicPoint& p : points) {
+        put16(out, p.status);
+        put16(out, static_cast<uint16_t>(p.x));
+        put16(out, static_cast<uint16_t>(p.y));
+        put16(out, static_cast<uint16_t>(p.z));
+    }
+    return out;
+}
+
+// One PicColor (unused byte, hue, saturation, value) per hue given, full saturation and value.
+std::vector<uint8_t> colours(const std::vector<uint8_t>& hues) {
+    std::vector<uint8_t> out;
+    for (uint8_t h : hues) {
+        out.insert(out.end(), {0xAA, h, 255, 255});
+    }
+    return out;
+}
+
+struct Loaded {
+    std::string message;
+    PicData data;
+    std::string diagnostics;
+};
+
+Loaded load(const TempFolder& folder, const std::vector<uint8_t>& bytes) {
+    Loaded result;
+    const std::string path = folder.write("picture.pic", bytes);
+    ::testing::internal::CaptureStderr();
+    result.message = readPicFile(result.data, path);
+    result.diagnostics = ::testing::internal::GetCapturedStderr();
+    return result;
+}
+
+RgbBytes colourOf(const FramePoint& p) {
+    return {p.r, p.g, p.b};
+}
+
+TEST(PicColours, HsvToRgbOnAHueScaleOf239) {
+    const struct {
+        uint8_t h, s, v;
+        RgbBytes rgb;
+    } cases[] = {
+        {0, 255, 255, {255, 0, 0}},
+        {239, 255, 255, {255, 0, 0}},   // a full turn
+        {60, 255, 255, {125, 255, 0}},  // 90.38 degrees: sector 1, f = 0.506
+        {30, 200, 255, {255, 205, 55}},
+        {100, 255, 128, {0, 128, 65}},
+        {120, 255, 255, {0, 251, 255}},
+        {180, 77, 210, {179, 146, 210}},
+        {200, 128, 100, {100, 49, 98}},
+        {220, 255, 255, {255, 0, 121}},
+        {13, 0, 77, {77, 77, 77}},
+        {255, 255, 255, {255, 0, 0}},  // beyond a turn counts as 0 degrees
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + "/" + std::to_string(c.s) + "/" + std::to_string(c.v));
+        EXPECT_EQ(hsvToRgb(c.h, c.s, c.v), c.rgb);
+    }
+}
+
+TEST(PicFile, HeaderAndChunkCases) {
+    const std::vector<PicPoint> two = {{4, 0, 0, 0}, {12, 0, 0, 0}};  // palette red, blue
+    const RgbBytes red{255, 0, 0};
+    const RgbBytes blue{0, 0, 255};
+    const RgbBytes green = hsvToRgb(80, 255, 255);
+    std::vector<uint8_t> withTail = colours({80, 80});
+    withTail.insert(withTail.end(), {1, 2, 3, 4, 5, 6});
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+        std::optional<RgbBytes> first;  // colour of point 0 on success
+        bool diagnostic;
+    } cases[] = {
+        {"ten bytes", std::vector<uint8_t>(10, 0), "Invalid header.", {}, false},
+        {"kind 3", picFile(two, {}, 3), "Unknown file format.", {}, false},
+        {"no extension", picFile(two), "", red, false},
+        {"colour chunk", picFile(two, chunk(2, colours({80, 80}))), "", green, false},
+        {"colour chunk with more after the colours", picFile(two, chunk(2, withTail)), "", green,
+         false},
+        {"colour chunk 4 bytes short", picFile(two, chunk(2, colours({80}))), "", red, false},
+        {"unknown chunk", picFile(two, chunk(7, std::vector<uint8_t>(16, 0x55))), "", red, true},
+        {"unknown chunk, then colours",
+         picFile(two,
+                 [&] {
+                     auto ext = chunk(9, {1, 2, 3});
+                     const auto c = chunk(2, colours({80, 80}));
+                     ext.insert(ext.end(), c.begin(), c.end());
+                     return ext;
+                 }()),
+         "", green, true},
+        {"chunk longer than the extension area",
+         picFile(two, chunk(2, colours({80, 80})), 4, 8 + 4),
+         "Unknown file format.",
+         {},
+         false},
+        {"extension area too short for a chunk", picFile(two, {9, 9, 9, 9, 9}), "", red, false},
+        {"points cut short",
+         [&] {
+             auto b = picFile(two);
+             b.pop_back();
+             return b;
+         }(),
+         "Unknown file format.",
+         {},
+         false},
+        // Skips must not pass the end of the file, even with no points left to read.
+        {"extension area past the end", picFile({}, {}, 4, 5), "Unknown file format.", {}, false},
+        {"chunk body past the end",
+         [&] {
+             auto b = picFile({}, chunk(7, std::vector<uint8_t>(100, 0)));
+             b.resize(b.size() - 50);
+             return b;
+         }(),
+         "Unknown file format.",
+         {},
+         true},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded r = load(folder, c.bytes);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.diagnostics, c.diagnostic ? "Unknown Extension Chunk!\n" : "");
+        if (c.first) {
+            ASSERT_EQ(r.data.frames.size(), 1u);
+            ASSERT_EQ(r.data.frames[0].points.size(), 2u);
+            EXPECT_EQ(colourOf(r.data.frames[0].points[0]), *c.first);
+            if (*c.first == red) {
+                EXPECT_EQ(colourOf(r.data.frames[0].points[1]), blue);
+            }
+        } else {
+            EXPECT_TRUE(r.data.frames.empty());
+        }
+    }
+
+    PicData data;
+    EXPECT_EQ(readPicFile(data, ""), "No file specified.");
+    EXPECT_EQ(readPicFile(data, TempFolder::utf8(folder.path())),
+              "Cannot open file (permissions / missing file?).");
+}
+
+TEST(PicFile, StatusWordsAndPositions) {
+    const struct {
+        PicPoint in;
+        FramePoint out;
+    } cases[] = {
+        {{0x0E45, 1, -1, 5}, {1, -1, -5, 1, 255, 128, 0, 8}},
+        {{0x0000, -32768, 32767, -32768}, {-32768, 32767, -32768, 0, 255, 255, 255, 1}},
+        {{0x1180, 0, 0, 32767}, {0, 0, -32767, 0, 255, 255, 255, 1}},  // bits 7, 8, 12 unread
+        {{0xE20F, 0, 0, -1}, {0, 0, 1, 0, 255, 0, 128, 2}},            // pen bits unread
+        {{0x0030, 0, 0, 0}, {0, 0, 0, 0, 255, 255, 255, 1}},           // index 48 is white
+        {{0x0C4C, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 255, 7}},
+    };
+    std::vector<PicPoint> points;
+    for (const auto& c : cases) {
+        points.push_back(c.in);
+    }
+    TempFolder folder;
+    const Loaded r = load(folder, picFile(points));
+    ASSERT_EQ(r.message, "");
+    ASSERT_EQ(r.data.frames.size(), 1u);
+    ASSERT_EQ(r.data.frames[0].points.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(r.data.frames[0].points[i], cases[i].out) << "point " << i;
+    }
+}
+
+TEST(PicFile, ReadsEveryDeclaredPointAndKeeps32768) {
+    std::vector<PicPoint> points(40000);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].x = static_cast<int16_t>(i);
+    }
+    TempFolder folder;
+    const Loaded all = load(folder, picFile(points));
+    ASSERT_EQ(all.message, "");
+    ASSERT_EQ(all.data.frames[0].points.size(), 32768u);
+    EXPECT_EQ(all.data.frames[0].points.back().x, 32767);
+
+    points.pop_back();
+    const Loaded missing = load(folder, picFile(points, {}, 4, std::nullopt, 40000));
+    EXPECT_EQ(missing.message, "Unknown file format.");
+}
+
+TEST(PicFile, ManyUnknownChunksReportOnce) {
+    std::vector<uint8_t> extension;
+    for (int i = 0; i < 100000; ++i) {
+        const auto c = chunk(static_cast<uint32_t>(100 + i % 7), {});
+        extension.insert(extension.end(), c.begin(), c.end());
+    }
+    TempFolder folder;
+    const Loaded r = load(folder, picFile({{0, 1, 2, 3}}, extension));
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(r.diagnostics, "Unknown Extension Chunk!\n");
+}
+
+std::vector<uint8_t> sweepFile() {
+    std::vector<uint8_t> extension = chunk(5, {1, 2, 3});
+    const auto c = chunk(2, colours({0, 40, 80}));
+    extension.insert(extension.end(), c.begin(), c.end());
+    return picFile({{0x0004, 1, 1, 1}, {0x0E45, -2, 2, -2}, {0x0200, 3, -3, 3}}, extension);
+}
+
+TEST(PicFile, EveryTruncationFailsWithTheMessageOfItsPosition) {
+    const std::vector<uint8_t> file = sweepFile();
+    TempFolder folder;
+    for (std::size_t length = 0; length < file.size(); ++length) {
+        SCOPED_TRACE(length);
+        const Loaded r = load(folder, std::vector<uint8_t>(file.begin(), file.begin() + length));
+        EXPECT_EQ(r.message, length < 14 ? "Invalid header." : "Unknown file format.");
+        EXPECT_TRUE(r.data.frames.empty());
+    }
+    const Loaded whole = load(folder, file);
+    ASSERT_EQ(whole.message, "");
+    EXPECT_EQ(colourOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
+}
+
+TEST(PicFile, MutatedFilesNeverCrash) {
+    const std::vector<uint8_t> file = sweepFile();
+    TempFolder folder;
+    std::mt19937 random(7031);
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<uint8_t> bytes = file;
+        const int changes = 1 + static_cast<int>(random() % 6);
+        for (int c = 0; c < changes; ++c) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 4) {
+                case 0:
+                    bytes[at] = static_cast<uint8_t>(random());
+                    break;
+                case 1:
+                    bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+                    break;
+                case 2:
+                    bytes.resize(std::max<std::size_t>(at, 1));
+                    break;
+                default:
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 0xFF);
+                    break;
+            }
+        }
+        const Loaded r = load(folder, bytes);
+        if (r.message.empty()) {
+            ASSERT_EQ(r.data.frames.size(), 1u);
+            ASSERT_LE(r.data.frames[0].points.size(), kMaxFramePoints);
+        } else {
+            ASSERT_TRUE(r.message == "Invalid header." || r.message == "Unknown file format.")
+                << r.message;
+            ASSERT_TRUE(r.data.frames.empty());
+        }
+    }
+}
+
+TEST(Showread, KeepsItsPictureBuffersOffTheObject) {
+    // The two buffers hold about 1 MB; the operator object itself stays small.
+    EXPECT_LT(sizeof(Showread), 16u * 1024u);
+    TempFolder folder;
+    const Loaded r = load(folder, picFile({{0, 0, 0, 0}}));
+    ASSERT_EQ(r.message, "");
+    EXPECT_GE(r.data.pointBuffer.size(), 65535u * 8u);
+    EXPECT_GE(r.data.colorBuffer.size(), 65535u * 4u);
+}
+
+}  // namespace
+}  // namespace qv::readers
