@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
-// A few seconds of samples at the fastest output rate; no hold, delay or pad is longer.
-inline constexpr int64_t kMaxSampleCount = 5 * 192000;
+// No hold, delay, pad or frame is longer than this many seconds of output.
+inline constexpr int64_t kMaxCountSeconds = 5;
+inline constexpr int32_t kFastestOutputRate = 192000;
 
-// floor(ms / 1000 × rate + 0.5), truncated, within ±kMaxSampleCount.
+// kMaxCountSeconds of samples at rate, the rate taken within 1..kFastestOutputRate.
+int64_t sampleCountLimit(int32_t rate);
+
+// floor(ms / 1000 × rate + 0.5), truncated, within ±sampleCountLimit(rate).
 int32_t msToSampleCount(double ms, int32_t rate);
 
 // trunc(v) within 0..limit; NaN gives 0.
-int64_t saturatingCount(double v, int64_t limit = kMaxSampleCount);
+int64_t saturatingCount(double v, int64_t limit);

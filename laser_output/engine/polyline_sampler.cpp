@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "laser_path_engine.h"
+#include "sample_count.h"
+
+std::vector<LaserSample> LaserPathEngine::sampleLine(const LaserPolyline& line,
+                                                     int32_t level) const {
+    const std::vector<LaserSample> points = pointSamples(line, level);
+    std::vector<LaserSample> path = resampleAtCorners(points, params.stepSize);
+    if (line.closed)
+        addClosedOverlap(path, params.stepSize, params.closedShapeOverlap);
+    std::vector<LaserSample> result;
+    expandHolds(path, result);
+    return result;
+}
+
+namespace {
+
+// Angle at p between the way in and the way out: 180 running straight on, 0 turning back.
+float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPoint& next) {
+    const float ax = p.x - previous.x;
+    const float ay = p.y - previous.y;
+    const float bx = p.x - next.x;
+    const float by = p.y - next.y;
+    const float lengths = std::sqrt(ax * ax + ay * ay) * std::sqrt(bx * bx + by * by);
+    if (lengths == 0.0f)
+        return 180.0f;
+    // A turn-back corner can round the cosine just past -1; acos would then give NaN.
+    const float cosine = std::clamp((ax * bx + ay * by) / lengths, -1.0f, 1.0f);
+    return std::acos(cosine) / 3.1415927f * 180.0f;
+}
+
+}  // namespace
+
+std::vector<LaserSample> LaserPathEngine::pointSamples(const LaserPolyline& line,
+                                                       int32_t level) const {
+    const std::vector<LaserPoint>& pts = line.points;
+    const std::size_t n = pts.size();
+    std::vector<LaserSample> result;
+    result.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const LaserPoint& p = pts[i];
+        // A closed line of fewer than two points has no other neighbour than itself.
+        const LaserPoint& previous = i > 0 ? pts[i - 1] : (line.closed && n >= 2 ? pts[n - 2] : p);
+        const LaserPoint& next = i + 1 < n ? pts[i + 1] : (line.closed && n >= 2 ? pts[1] : p);
+
+        const bool isCorner = !p.has(CornerAttribute) || *p.attributes[CornerAttribute] > 0.0f;
+        int32_t holdCount = 1;
+        if (isCorner) {
+            const bool openEnd = !line.closed && (i == 0 || i + 1 == n);
+            const float angle = openEnd ? 180.0f : cornerAngle(p, previous, next);
+            holdCount = cornerHoldSamples(angle, p);
+        }
+
+        const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
+        LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
+        if (params.colorConversion) {
+            const DriveLevels levels =
+                calibration.xyzToLaser(calibration.rgbToXyz(p.r, p.g, p.b)).levels;
+            color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
+                     static_cast<float>(levels.blue), static_cast<float>(levels.yellow),
+                     static_cast<float>(levels.cyan), brush};
+        }
+        const double stepFactor =
+            p.has(StepSizeFactorAttribute)
+                ? std::clamp(static_cast<double>(*p.attributes[StepSizeFactorAttribute]), 0.01, 1.0)
+                : 1.0;
+        if (params.debugBlanking)
+            color = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
+
+        LaserSample s(p.x, p.y, level, color, holdCount, stepFactor);
+        s.isCorner = isCorner;
+        s.cornerPowerReduce = p.get(CornerPowerReduceAttribute, 0.0f);
+        result.push_back(s);
+    }
+    return result;
+}
+
+int32_t LaserPathEngine::cornerHoldSamples(float angle, const LaserPoint& point) const {
+    const float add = point.get(CornerHoldAddAttribute, 0.0f);
+    const float factor = point.get(CornerHoldLookupFactorAttribute, 1.0f);
+    const float c = curveLookup(params.cornerHoldCurve, 1.0f - angle / 180.0f);
+    const float ms = (static_cast<float>(params.minCornerHold) * (1.0f - c) +
+                      static_cast<float>(params.maxCornerHold) * c) *
+                         factor +
+                     add;
+    return std::max(msToSamples(ms), 1);
+}
+
+float LaserPathEngine::curveLookup(const std::vector<float>& curve, float t) {
+    if (std::isnan(t))
+        t = 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (curve.empty())
+        return t;
+    const float position = static_cast<float>(curve.size() - 1) * t;
+    // The product can round past the last entry for very long curves.
+    const std::size_t i = std::min(static_cast<std::size_t>(position), curve.size() - 1);
+    return curve[i];
+}
+
+std::vector<LaserSample> LaserPathEngine::resampleAtCorners(const std::vector<LaserSample>& samples,
+                                                            double step) const {
+    const std::size_t n = samples.size();
+    if (n < 2)
+        return samples;
+    std::vector<LaserSample> result;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (samples[i].isCorner || i == n - 1) {
+            const std::span<const LaserSample> run(samples.data() + start, i - start + 1);
+            arcSample(run, step * samples[start].stepFactor, true, result);
+            start = i;
+        }
+    }
+    return result;
+}
+
+void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, bool withEnds,
+                                std::vector<LaserSample>& out) const {
+    const std::size_t n = run.size();
+    if (n < 2) {
+        out.insert(out.end(), run.begin(), run.end());
+        return;
+    }
+    std::vector<double> u(n);
+    u[0] = 0.0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double dx = static_cast<double>(run[k].x) - run[k - 1].x;
+        const double dy = static_cast<double>(run[k].y) - run[k - 1].y;
+        u[k] = u[k - 1] + std::sqrt(dx * dx + dy * dy);
+    }
+    const double length = u[n - 1];
+    if (std::fabs(length) >= 0.00001) {
+        for (double& v : u)
+            v /= length;
+    }
+
+    // A non-finite length makes no samples; a huge count stops at what one frame may hold.
+    const int64_t limit = sampleCountLimit(params.outputRate);
+    const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
+    const int64_t m = saturatingCount(steps, limit + 1);
+    const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(out.size()));
+    const int64_t newSamples = std::min(m - 1, room);
+
+    if (withEnds && out.empty())
+        out.push_back(run[0]);
+    for (int64_t j = 1; j <= newSamples; ++j) {
+        const double tau = static_cast<double>(j) / static_cast<double>(m);
+        std::size_t k = 0;
+        // Without normalised positions (a run shorter than 0.00001) the search would walk
+        // past the end; it stops at the last segment.
+        while (k + 2 < n && tau > u[k + 1])
+            ++k;
+        const double du = u[k + 1] - u[k];
+        const double h = std::fabs(du) < 0.00001 ? 0.0 : (tau - u[k]) / du;
+        const float hf = static_cast<float>(h);
+        const LaserSample& a = run[k];
+        const LaserSample& b = run[k + 1];
+        const LaserColor color =
+            params.interpolateColors ? LaserColor::lerp(a.color, b.color, hf) : a.color;
+        out.emplace_back(a.x + hf * (b.x - a.x), a.y + hf * (b.y - a.y), a.dgcLevel, color, 1,
+                         a.stepFactor);
+    }
+    if (withEnds)
+        out.push_back(run[n - 1]);
+}
+
+void LaserPathEngine::addClosedOverlap(std::vector<LaserSample>& path, double step,
+                                       double overlap) const {
+    // Negative and NaN overlaps mean none.
+    if (!(overlap >= 0.00001) || path.size() <= 4)
+        return;
+    const std::size_t c = path.size();
+    const double o = std::min(overlap, static_cast<double>(c - 1) * step * 0.5);
+    const std::size_t k =
+        static_cast<std::size_t>(saturatingCount(std::ceil(o / step), static_cast<int64_t>(c - 1)));
+    if (k == 0)
+        return;
+
+    std::vector<LaserSample> result;
+    result.reserve(c + 2 * (k - 1));
+    result.insert(result.end(), path.begin() + static_cast<std::ptrdiff_t>(c - k),
+                  path.begin() + static_cast<std::ptrdiff_t>(c - 1));
+    result.insert(result.end(), path.begin(), path.end());
+    result.insert(result.end(), path.begin() + 1, path.begin() + static_cast<std::ptrdiff_t>(k));
+    path = std::move(result);
+
+    if (params.debugBlanking)
+        return;
+    const std::size_t size = path.size();
+    for (std::size_t i = 0; i < k; ++i) {
+        const float h =
+            curveLookup(params.brightnessCurve, static_cast<float>(i) / static_cast<float>(k));
+        path[i].color.scale(h);
+        path[size - 1 - i].color.scale(h);
+    }
+}
+
+void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
+                                  std::vector<LaserSample>& out) const {
+    const int32_t pre = msToSamples(params.powerReducePreDelay);
+    const int32_t post = msToSamples(params.powerReducePostDelay);
+    const int64_t limit = sampleCountLimit(params.outputRate);
+    for (const LaserSample& s : samples) {
+        // Every sample shows at least once; its hold stops at what one frame may hold.
+        const int64_t room = std::max<int64_t>(1, limit - static_cast<int64_t>(out.size()));
+        const int64_t count = std::min<int64_t>(std::max(s.holdCount, 1), room);
+        const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
+        LaserSample copy = s;
+        copy.holdCount = 1;
+        for (int64_t q = 0; q < count; ++q) {
+            out.push_back(copy);
+            if (s.isCorner && q >= pre && q < pre + d) {
+                const float f =
+                    std::clamp(static_cast<float>(q - pre) / static_cast<float>(d), 0.0f, 1.0f);
+                const float g = curveLookup(params.powerReduceCurve, f);
+                const float e = s.cornerPowerReduce;
+                // A strength above 1 would turn the factor negative and the colour into a fake
+                // frame marker; a factor above 1 (negative strength) stays.
+                out.back().color.scale(std::max(0.0f, g * e + (1.0f - e)));
+            }
+        }
+    }
+}

@@ -1,0 +1,314 @@
+#include "sop_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+struct AttributeSource {
+    const float* floats = nullptr;
+    const int32_t* ints = nullptr;
+
+    bool present() const { return floats || ints; }
+    float value(int32_t point) const {
+        return floats ? floats[point] : static_cast<float>(ints[point]);
+    }
+};
+
+using AttributeSources = std::array<AttributeSource, PointAttributeCount>;
+
+AttributeSources findAttributes(const TD::OP_SOPInput& sop) {
+    AttributeSources sources{};
+    if (sop.getNumCustomAttributes() < 1)
+        return sources;
+    for (int id = 0; id < PointAttributeCount; ++id) {
+        const TD::SOP_CustomAttribData* a = sop.getCustomAttribute(PointAttributeNames[id]);
+        if (!a || a->numComponents != 1)
+            continue;
+        if (a->name && std::strcmp(a->name, PointAttributeNames[id]) != 0)
+            continue;
+        if (a->attribType == TD::AttribType::Float && a->floatData) {
+            sources[id].floats = a->floatData;
+        } else if (a->attribType == TD::AttribType::Int && a->intData) {
+            sources[id].ints = a->intData;
+        }
+    }
+    return sources;
+}
+
+// Negative colours could add up to a fake frame marker; NaN and infinity would spread.
+float readColor(float v) {
+    return v > 0.0f ? std::min(v, FLT_MAX) : 0.0f;
+}
+
+bool isFinite(const LaserPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool isInside(const LaserPoint& p) {
+    return p.x >= -1.0f && p.x <= 1.0f && p.y >= -1.0f && p.y <= 1.0f;
+}
+
+class PrimitiveReader {
+  public:
+    PrimitiveReader(const TD::OP_SOPInput& sop, const AttributeSources& attributes,
+                    bool interpolateColors)
+        : sop(sop),
+          attributes(attributes),
+          interpolateColors(interpolateColors),
+          numPoints(sop.getNumPoints()),
+          positions(sop.getPointPositions()),
+          colors(sop.hasColors() ? sop.getColors() : nullptr) {}
+
+    // The point of vertex i of primitive p; empty for a point index outside the SOP or a
+    // position that is not finite.
+    std::optional<LaserPoint> vertexPoint(const TD::SOP_PrimitiveInfo& prim, int32_t p,
+                                          int32_t i) const {
+        const int32_t k = prim.pointIndices[i];
+        if (k < 0 || k >= numPoints)
+            return std::nullopt;
+        LaserPoint point;
+        point.x = positions[k].x;
+        point.y = positions[k].y;
+        if (!isFinite(point))
+            return std::nullopt;
+        if (colors && colors->colors && colors->numColors > 0) {
+            int32_t j = -1;
+            switch (colors->attribClass) {
+                case TD::SOP_AttribClass::Point:
+                    j = k;
+                    break;
+                case TD::SOP_AttribClass::Vertex:
+                    j = i;
+                    break;
+                case TD::SOP_AttribClass::Primitive:
+                    j = p;
+                    break;
+                default:
+                    break;
+            }
+            if (j >= 0 && j < colors->numColors) {
+                point.r = readColor(colors->colors[j].r);
+                point.g = readColor(colors->colors[j].g);
+                point.b = readColor(colors->colors[j].b);
+            }
+        }
+        for (int id = 0; id < PointAttributeCount; ++id) {
+            if (!attributes[id].present())
+                continue;
+            const float v = attributes[id].value(k);
+            // A value that is not a number counts as missing.
+            if (std::isfinite(v))
+                point.attributes[id] = v;
+        }
+        return point;
+    }
+
+    bool available() const { return positions != nullptr && numPoints > 0; }
+
+    void readPrimitive(int32_t p, std::vector<LaserPolyline>& result) {
+        const TD::SOP_PrimitiveInfo prim = sop.getPrimitive(p);
+        if (prim.type != TD::PrimitiveType::Polygon || prim.numVertices <= 0 ||
+            !prim.pointIndices) {
+            return;
+        }
+        const std::size_t firstOut = result.size();
+        out = &result;
+        piece.clear();
+        previousOutside = false;
+        allInside = true;
+
+        const std::optional<LaserPoint> vertex0 = vertexPoint(prim, p, 0);
+        const bool vertex0Inside = vertex0 && isInside(*vertex0);
+        for (int32_t i = 0; i < prim.numVertices; ++i) {
+            const std::optional<LaserPoint> v = i == 0 ? vertex0 : vertexPoint(prim, p, i);
+            if (!v) {
+                breakPiece();
+            } else if (isInside(*v)) {
+                addInside(*v);
+            } else {
+                addOutside(*v);
+            }
+        }
+        if (prim.isClosed) {
+            if (!vertex0) {
+                breakPiece();
+            } else if (vertex0Inside) {
+                addInside(*vertex0);
+            } else {
+                addOutsideEnd(*vertex0);
+            }
+        }
+        if (!piece.empty())
+            finishPiece(prim.isClosed && allInside);
+
+        if (prim.isClosed && vertex0Inside && result.size() - firstOut >= 2) {
+            LaserPolyline joined;
+            joined.points = std::move(result.back().points);
+            const std::vector<LaserPoint>& head = result[firstOut].points;
+            joined.points.insert(joined.points.end(), head.begin() + 1, head.end());
+            result.pop_back();
+            result.erase(result.begin() + static_cast<std::ptrdiff_t>(firstOut));
+            result.push_back(std::move(joined));
+        }
+    }
+
+  private:
+    void finishPiece(bool closed) {
+        out->push_back(LaserPolyline{closed, std::move(piece)});
+        piece.clear();
+    }
+
+    // A vertex that cannot be drawn ends the piece without a border point toward it.
+    void breakPiece() {
+        allInside = false;
+        if (!piece.empty())
+            finishPiece(false);
+        previousOutside = false;
+    }
+
+    void addInside(const LaserPoint& v) {
+        if (previousOutside) {
+            if (auto entry = borderPoint(v, lastOutside, 1))
+                piece.push_back(*entry);
+        }
+        piece.push_back(v);
+        previousOutside = false;
+    }
+
+    void addOutside(const LaserPoint& v) {
+        addOutsideEnd(v);
+        lastOutside = v;
+        previousOutside = true;
+    }
+
+    // The two outside cases, without recording v as the last outside vertex.
+    void addOutsideEnd(const LaserPoint& v) {
+        allInside = false;
+        if (!piece.empty()) {
+            if (auto exit = borderPoint(piece.back(), v, 0))
+                piece.push_back(*exit);
+            finishPiece(false);
+        } else if (previousOutside) {
+            LaserPolyline crossing;
+            if (auto a = crossingPoint(lastOutside, v, 0))
+                crossing.points.push_back(*a);
+            if (auto b = crossingPoint(v, lastOutside, 1))
+                crossing.points.push_back(*b);
+            if (!crossing.points.empty())
+                out->push_back(std::move(crossing));
+        }
+    }
+
+    LaserPoint borderAttributes(const LaserPoint& from, const LaserPoint& to, float c,
+                                int mode) const {
+        LaserPoint point;
+        if (interpolateColors) {
+            point.r = to.r * c + from.r * (1.0f - c);
+            point.g = to.g * c + from.g * (1.0f - c);
+            point.b = to.b * c + from.b * (1.0f - c);
+        } else {
+            const LaserPoint& source = mode == 0 ? from : to;
+            point.r = source.r;
+            point.g = source.g;
+            point.b = source.b;
+        }
+        if (from.has(StepSizeFactorAttribute) || to.has(StepSizeFactorAttribute)) {
+            point.attributes[StepSizeFactorAttribute] =
+                (mode == 0 ? from : to).attributes[StepSizeFactorAttribute];
+        }
+        if (from.has(DgcAttribute))
+            point.attributes[DgcAttribute] = from.attributes[DgcAttribute];
+        if (from.has(BrushAttribute)) {
+            const float a = *from.attributes[BrushAttribute];
+            const float b = to.get(BrushAttribute, a);
+            point.attributes[BrushAttribute] = b * c + a * (1.0f - c);
+        }
+        return point;
+    }
+
+    // Where the segment from the inside point a to b leaves the square.
+    std::optional<LaserPoint> borderPoint(const LaserPoint& a, const LaserPoint& b,
+                                          int mode) const {
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        std::optional<float> t;
+        if (dx != 0.0f)
+            t = dx > 0.0f ? (1.0f - a.x) / dx : (-1.0f - a.x) / dx;
+        if (dy != 0.0f) {
+            const float ty = dy > 0.0f ? (1.0f - a.y) / dy : (-1.0f - a.y) / dy;
+            t = t ? std::min(*t, ty) : ty;
+        }
+        const float tt = t.value_or(0.0f);
+        LaserPoint point = borderAttributes(a, b, std::clamp(tt, 0.0f, 1.0f), mode);
+        point.x = a.x + tt * dx;
+        point.y = a.y + tt * dy;
+        if (!isFinite(point))
+            return std::nullopt;
+        return point;
+    }
+
+    // Where the segment from the outside point a to b first enters the square, if it does.
+    std::optional<LaserPoint> crossingPoint(const LaserPoint& a, const LaserPoint& b,
+                                            int mode) const {
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        if (std::fabs(dx) < 0.00001f && std::fabs(dy) < 0.00001f)
+            return std::nullopt;
+        const std::array<std::pair<float, float>, 4> borders{
+            {{-dx, a.x + 1.0f}, {dx, 1.0f - a.x}, {-dy, a.y + 1.0f}, {dy, 1.0f - a.y}}};
+        float u1 = -FLT_MAX;
+        float u2 = FLT_MAX;
+        for (const auto& [p, q] : borders) {
+            if (std::fabs(p) < 0.00001f) {
+                if (q < 0.0f)
+                    return std::nullopt;
+                continue;
+            }
+            const float r = q / p;
+            if (p < 0.0f && r > u1)
+                u1 = r;
+            if (p > 0.0f && r < u2)
+                u2 = r;
+        }
+        if (u2 < u1 || u1 > 1.0f || u1 < 0.0f)
+            return std::nullopt;
+        LaserPoint point = borderAttributes(a, b, u1, mode);
+        point.x = a.x + u1 * dx;
+        point.y = a.y + u1 * dy;
+        if (!isFinite(point))
+            return std::nullopt;
+        return point;
+    }
+
+    const TD::OP_SOPInput& sop;
+    const AttributeSources& attributes;
+    const bool interpolateColors;
+    const int32_t numPoints;
+    const TD::Position* const positions;
+    const TD::SOP_Colors* const colors;
+
+    std::vector<LaserPolyline>* out = nullptr;
+    std::vector<LaserPoint> piece;
+    bool previousOutside = false;
+    bool allInside = true;
+    LaserPoint lastOutside;
+};
+
+}  // namespace
+
+std::vector<LaserPolyline> SopReader::read(const TD::OP_SOPInput& sop, bool interpolateColors) {
+    std::vector<LaserPolyline> result;
+    const AttributeSources attributes = findAttributes(sop);
+    PrimitiveReader reader(sop, attributes, interpolateColors);
+    if (!reader.available())
+        return result;
+    const int32_t count = sop.getNumPrimitives();
+    for (int32_t p = 0; p < count; ++p)
+        reader.readPrimitive(p, result);
+    return result;
+}

@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <cmath>
+
+#include "laser_path_engine.h"
+#include "sample_count.h"
+#include "sop_reader.h"
+
+namespace {
+
+float* boundChannel(const LaserPathEngine::ChannelMap& channels, const char* name) {
+    const auto it = channels.find(name);
+    return it == channels.end() ? nullptr : it->second;
+}
+
+float dgcChannelValue(int32_t level) {
+    return static_cast<float>(level - 1) * 0.05625f + 0.07813f;
+}
+
+int32_t positivePart(int32_t v) {
+    return std::max(v, 0);
+}
+int32_t negativePart(int32_t v) {
+    return std::max(-v, 0);
+}
+
+}  // namespace
+
+bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
+                                    const TD::OP_SOPInput* sop) {
+    float* const x = boundChannel(channels, "x");
+    float* const y = boundChannel(channels, "y");
+    float* const r = boundChannel(channels, "r");
+    float* const g = boundChannel(channels, "g");
+    float* const b = boundChannel(channels, "b");
+    if (!x || !y || !r || !g || !b)
+        return false;
+    float* const yellow = boundChannel(channels, "yellow");
+    float* const brushOut = boundChannel(channels, "l");
+    float* const dgcOut = boundChannel(channels, "dgc");
+
+    bool rebuildAllowed = true;
+    const int32_t colorDelay = msToSamples(params.colorDelay);
+    const int32_t dgcDelay = dgcOut ? msToSamples(params.dgcOutputDelay) : 0;
+    const int32_t brushDelay = brushOut ? msToSamples(params.brushDelay) : 0;
+    const long positionLength =
+        long{negativePart(colorDelay)} + negativePart(dgcDelay) + positivePart(brushDelay);
+    const long colorLength =
+        long{positivePart(colorDelay)} + negativePart(dgcDelay) + positivePart(brushDelay);
+    const long dgcLength =
+        long{negativePart(colorDelay)} + positivePart(dgcDelay) + positivePart(brushDelay);
+    const long brushLength = long{negativePart(brushDelay)} + negativePart(dgcDelay);
+    const uint32_t tickInterval =
+        static_cast<uint32_t>(std::max(msToSamples(params.debugTickInterval), 1));
+
+    for (int32_t k = 0; k < numSamples; ++k) {
+        if (readIndex >= frame.size()) {
+            if (rebuildAllowed) {
+                makeFrame(sop);
+                rebuildAllowed = false;
+            }
+            // A frame used up twice within one cook plays again from its start.
+            readIndex = 0;
+        }
+        if (frame.empty()) {
+            for (const auto& [name, buffer] : channels) {
+                if (buffer)
+                    buffer[k] = 0.0f;
+            }
+            continue;
+        }
+        const LaserSample& s = frame[readIndex];
+        ++readIndex;
+        const auto position = positionLine.delayValue(positionLength, {s.x, s.y});
+        const LaserColor color = colorLine.delayValue(colorLength, s.color);
+        const float brush = brushLine.delayValue(brushLength, s.color.brush);
+        const float dgc = dgcLine.delayValue(dgcLength, dgcChannelValue(s.dgcLevel));
+
+        x[k] = position.first;
+        y[k] = position.second;
+        r[k] = color.r;
+        g[k] = color.g;
+        b[k] = color.b;
+        if (yellow)
+            yellow[k] = color.yellow;
+        // A frame marker is never ticked.
+        if (params.debugTicks && readIndex % tickInterval == 0 && !(color.r < 0.0f)) {
+            r[k] = 1.0f;
+            g[k] = 1.0f;
+            b[k] = 1.0f;
+            if (yellow)
+                yellow[k] = 1.0f;
+        }
+        if (dgcOut)
+            dgcOut[k] = dgc;
+        if (brushOut)
+            brushOut[k] = brush;
+    }
+    return true;
+}
+
+void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
+    frame.clear();
+    readIndex = 0;
+    const std::vector<LaserPolyline> lines =
+        sop ? SopReader::read(*sop, params.interpolateColors) : std::vector<LaserPolyline>{};
+    buildFrame(lines);
+    if (params.softEdgeEnabled &&
+        (params.softEdgeWidth[0] > 0.0 || params.softEdgeWidth[1] > 0.0 ||
+         params.softEdgeHeight[0] > 0.0 || params.softEdgeHeight[1] > 0.0)) {
+        for (LaserSample& s : frame)
+            s.color = softEdge(s.color, s.x, s.y);
+    }
+    if (params.gridWarpEnabled && gridWarpTopSet)
+        gridWarp.apply(frame);
+    padFrame();
+}
+
+void LaserPathEngine::padFrame() {
+    if (!(params.padFps >= 1.0) || frame.empty())
+        return;
+    const uint64_t target = static_cast<uint64_t>(
+        saturatingCount(static_cast<double>(params.outputRate) / params.padFps,
+                        sampleCountLimit(params.outputRate)));
+    const uint64_t size = frame.size();
+    if (size >= target)
+        return;
+    // A phase outside 0..1 would make the counts underflow.
+    const double phase = std::isnan(params.padPhase) ? 0.0 : std::clamp(params.padPhase, 0.0, 1.0);
+    const uint64_t before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
+    const uint64_t after = target - size - before;
+    LaserSample head = frame.front();
+    head.color.clearFrameMarker();
+    const LaserSample tail = frame.back();
+    frame.insert(frame.begin(), before, head);
+    frame.insert(frame.end(), after, tail);
+}

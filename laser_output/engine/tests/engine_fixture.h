@@ -1,0 +1,40 @@
+// Shared helpers of the engine tests: settings as the cook would fill them, SOPs from the
+// stand-in host, and output channels to stream into.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/sop_geometry.h"
+#include "laser_path_engine.h"
+
+// The operator's 1000-entry default corner-hold ramp: i / 500 up to 1.
+std::vector<float> defaultCornerHoldCurve();
+
+// 48 kHz, the default ramp and power curve {0}, both step sizes 0.125 (already scaled).
+LaserParameters goldenParameters();
+
+// Polylines through the given (x, y) points, white, no attributes.
+qv::host::SopGeometry polylineGeometry(
+    std::initializer_list<std::pair<std::vector<std::pair<float, float>>, bool>> lines);
+
+std::unique_ptr<qv::host::SopInput> makeSop(qv::host::SopGeometry geometry);
+
+LaserPolyline makePolyline(std::vector<std::pair<float, float>> points, bool closed);
+
+// Output channel buffers by name, sized for one slice.
+class StreamChannels {
+  public:
+    StreamChannels(std::vector<std::string> names, int samples);
+    LaserPathEngine::ChannelMap map();
+    const std::vector<float>& operator[](const std::string& name) const { return buffers.at(name); }
+
+  private:
+    std::map<std::string, std::vector<float>> buffers;
+};
+
+inline const std::vector<std::string> kRgbChannels{"x", "y", "r", "g", "b"};

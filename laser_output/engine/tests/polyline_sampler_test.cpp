@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+LaserSample at(float x, float y) {
+    return LaserSample(x, y, 1, {1, 1, 1, 0, 0, 0}, 1, 1.0);
+}
+
+LaserPathEngine goldenEngine(LaserParameters p = goldenParameters()) {
+    LaserPathEngine engine;
+    engine.setParameters(p);
+    return engine;
+}
+
+}  // namespace
+
+TEST(PolylineSampler, ArcSampleSpreadsNewSamplesEvenlyAlongTheRun) {
+    struct Case {
+        std::vector<LaserSample> run;
+        double step;
+        bool withEnds;
+        std::vector<std::pair<float, float>> expected;
+    };
+    const Case cases[] = {
+        {{at(0, 0), at(0.5f, 0)},
+         0.125,
+         true,
+         {{0, 0}, {0.125f, 0}, {0.25f, 0}, {0.375f, 0}, {0.5f, 0}}},
+        {{at(0, 0), at(0.5f, 0)}, 0.2, true, {{0, 0}, {0.5f / 3, 0}, {1.0f / 3, 0}, {0.5f, 0}}},
+        {{at(0, 0), at(0.5f, 0)}, 0.125, false, {{0.125f, 0}, {0.25f, 0}, {0.375f, 0}}},
+        // The positions walk across a bend in the run.
+        {{at(0, 0), at(0.5f, 0), at(0.5f, 0.5f)},
+         0.25,
+         true,
+         {{0, 0}, {0.25f, 0}, {0.5f, 0}, {0.5f, 0.25f}, {0.5f, 0.5f}}},
+        // Shorter than one step: nothing new.
+        {{at(0, 0), at(0.05f, 0)}, 0.125, false, {}},
+        {{at(0.3f, 0.3f)}, 0.125, true, {{0.3f, 0.3f}}},
+    };
+    const LaserPathEngine engine = goldenEngine();
+    for (const Case& c : cases) {
+        std::vector<LaserSample> out;
+        engine.arcSample(c.run, c.step, c.withEnds, out);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_NEAR(out[i].x, c.expected[i].first, 1e-6);
+            EXPECT_NEAR(out[i].y, c.expected[i].second, 1e-6);
+        }
+    }
+}
+
+TEST(PolylineSampler, ArcSampleOnARunTooShortToNormaliseStaysOnTheRun) {
+    // Shorter than 0.00001 with a smaller step still: the segment search stops at the last
+    // segment and the new samples sit at its start.
+    const LaserPathEngine engine = goldenEngine();
+    const std::vector<LaserSample> run{at(0, 0), at(4e-6f, 0), at(8e-6f, 0)};
+    std::vector<LaserSample> out;
+    engine.arcSample(run, 1.5e-6, true, out);
+    ASSERT_EQ(out.size(), 2u + 5u);
+    for (size_t i = 1; i + 1 < out.size(); ++i)
+        EXPECT_EQ(out[i].x, 4e-6f);
+}
+
+TEST(PolylineSampler, CornerHoldsFollowTheAngleAndTheAttributes) {
+    const LaserPathEngine engine = goldenEngine();
+    struct Case {
+        float angle;
+        float add, factor;  // NaN: missing
+        int expected;
+    };
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {90.0f, none, none, 10},   // 0.1997 ms: floor(9.5856 + 0.5)
+        {180.0f, none, none, 2},   // curve[0] = 0: 0.05 ms
+        {0.0f, none, none, 10},    // curve[999] = 1: 0.2 ms
+        {180.0f, 1.0f, none, 50},  // 1.05 ms
+        {180.0f, none, 2.0f, 5},   // 0.1 ms
+        {180.0f, -5.0f, none, 1},
+    };
+    for (const Case& c : cases) {
+        LaserPoint p;
+        if (!std::isnan(c.add))
+            p.attributes[CornerHoldAddAttribute] = c.add;
+        if (!std::isnan(c.factor))
+            p.attributes[CornerHoldLookupFactorAttribute] = c.factor;
+        EXPECT_EQ(engine.cornerHoldSamples(c.angle, p), c.expected) << c.angle;
+    }
+}
+
+TEST(PolylineSampler, TurnBackCornersGetTheLongestHold) {
+    // A -> B -> A turns back on itself: angle 0. Rounding can put the cosine just above 1.
+    const LaserPathEngine engine = goldenEngine();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    for (int i = 0; i < 200; ++i) {
+        const float ax = coordinate(random), ay = coordinate(random);
+        const float bx = coordinate(random), by = coordinate(random);
+        const LaserPolyline line = makePolyline({{ax, ay}, {bx, by}, {ax, ay}}, false);
+        const std::vector<LaserSample> points = engine.pointSamples(line, 1);
+        ASSERT_EQ(points[1].holdCount, 10) << ax << " " << ay << " " << bx << " " << by;
+    }
+}
+
+TEST(PolylineSampler, PointSamplesReadAttributesAndHandleDegenerateClosedLines) {
+    const LaserPathEngine engine = goldenEngine();
+    LaserPolyline line = makePolyline({{0, 0}, {0.5f, 0}, {0.5f, 0.5f}}, false);
+    line.points[1].attributes[CornerAttribute] = 0.0f;
+    line.points[1].attributes[StepSizeFactorAttribute] = 0.001f;
+    line.points[1].attributes[BrushAttribute] = 3.0f;
+    line.points[2].attributes[StepSizeFactorAttribute] = 4.0f;
+    const std::vector<LaserSample> s = engine.pointSamples(line, 3);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(s[0].isCorner);
+    EXPECT_FALSE(s[1].isCorner);
+    EXPECT_EQ(s[1].holdCount, 1);
+    EXPECT_DOUBLE_EQ(s[1].stepFactor, 0.01);
+    EXPECT_DOUBLE_EQ(s[2].stepFactor, 1.0);
+    EXPECT_EQ(s[1].color.brush, 1.0f);
+    EXPECT_EQ(s[2].dgcLevel, 3);
+
+    // A closed line of fewer than two points has only itself as neighbour.
+    LaserPolyline single;
+    single.closed = true;
+    single.points.resize(1);
+    ASSERT_EQ(engine.pointSamples(single, 1).size(), 1u);
+    single.points.clear();
+    EXPECT_TRUE(engine.pointSamples(single, 1).empty());
+    EXPECT_TRUE(engine.sampleLine(single, 1).empty());
+}
+
+TEST(PolylineSampler, NonCornerPointsDoNotEndARun) {
+    const LaserPathEngine engine = goldenEngine();
+    LaserPolyline line = makePolyline({{0, 0}, {0.3f, 0}, {0.5f, 0}}, false);
+    line.points[1].attributes[CornerAttribute] = 0.0f;
+    const std::vector<LaserSample> path =
+        engine.resampleAtCorners(engine.pointSamples(line, 1), 0.125);
+    // One run of length 0.5: the ends and three samples at 0.125 spacing, none at 0.3.
+    ASSERT_EQ(path.size(), 5u);
+    for (const LaserSample& s : path)
+        EXPECT_NE(s.x, 0.3f);
+    EXPECT_EQ(path[0].holdCount, 2);
+    EXPECT_EQ(path[4].holdCount, 2);
+}
+
+TEST(PolylineSampler, CurveLookupClampsPositionAndIndex) {
+    const std::vector<float> ramp{0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const std::vector<float>* curve;
+        float t, expected;
+    };
+    const std::vector<float> empty;
+    const Case cases[] = {{&empty, 0.3f, 0.3f}, {&empty, nan, 0.0f},  {&empty, 2.0f, 1.0f},
+                          {&ramp, 0.3f, 0.25f}, {&ramp, 1.0f, 1.0f},  {&ramp, -1.0f, 0.0f},
+                          {&ramp, nan, 0.0f},   {&ramp, 0.99f, 0.75f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(LaserPathEngine::curveLookup(*c.curve, c.t), c.expected) << c.t;
+    }
+
+    // 16777219 rounds up to 16777220 in single precision: one past the last entry.
+    std::vector<float> longCurve(16777220, 0.0f);
+    longCurve.back() = 0.75f;
+    EXPECT_EQ(LaserPathEngine::curveLookup(longCurve, 1.0f), 0.75f);
+}
+
+TEST(PolylineSampler, ClosedOverlapRetracesAndFadesOnlyForAPositiveOverlap) {
+    const LaserPathEngine engine = goldenEngine();
+    const LaserPolyline square =
+        makePolyline({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}, true);
+    const std::vector<LaserSample> path =
+        engine.resampleAtCorners(engine.pointSamples(square, 1), 0.125);
+    ASSERT_EQ(path.size(), 33u);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double overlap : {-0.3, nan, 0.0, 0.000001}) {
+        std::vector<LaserSample> p = path;
+        engine.addClosedOverlap(p, 0.125, overlap);
+        EXPECT_EQ(p, path) << overlap;
+    }
+
+    std::vector<LaserSample> p = path;
+    engine.addClosedOverlap(p, 0.125, 0.3);
+    ASSERT_EQ(p.size(), 37u);
+    EXPECT_EQ(p[0].x, path[30].x);
+    EXPECT_EQ(p[0].y, path[30].y);
+    EXPECT_EQ(p[36].x, path[2].x);
+    const float fades[3] = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(p[i].color.r, fades[i]);
+        EXPECT_FLOAT_EQ(p[36 - i].color.g, fades[i]);
+    }
+    EXPECT_EQ(p[3].color.r, 1.0f);
+
+    // Debug blanking adds the retrace without fading it.
+    LaserParameters debug = goldenParameters();
+    debug.debugBlanking = true;
+    const LaserPathEngine debugEngine = goldenEngine(debug);
+    std::vector<LaserSample> d = path;
+    debugEngine.addClosedOverlap(d, 0.125, 0.3);
+    ASSERT_EQ(d.size(), 37u);
+    EXPECT_EQ(d[0].color.r, 1.0f);
+
+    // A closed shape of four samples or fewer gets no overlap.
+    std::vector<LaserSample> small(path.begin(), path.begin() + 4);
+    engine.addClosedOverlap(small, 0.125, 0.3);
+    EXPECT_EQ(small.size(), 4u);
+}
+
+TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
+    // Pre 0.053 ms = 3 samples, post 0.09 ms = 4 samples at 48 kHz.
+    struct Case {
+        float strength;
+        float reduced;  // colour of copies 3, 4 and 5 with the curve {0}
+    };
+    const Case cases[] = {{1.0f, 0.0f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-1.0f, 2.0f}, {3.0f, 0.0f}};
+    const LaserPathEngine engine = goldenEngine();
+    for (const Case& c : cases) {
+        LaserSample corner = at(0.1f, 0.2f);
+        corner.isCorner = true;
+        corner.holdCount = 10;
+        corner.cornerPowerReduce = c.strength;
+        std::vector<LaserSample> out;
+        engine.expandHolds(std::vector<LaserSample>{corner, at(0, 0)}, out);
+        ASSERT_EQ(out.size(), 11u);
+        for (int q = 0; q < 10; ++q) {
+            const float expected = q >= 3 && q < 6 ? c.reduced : 1.0f;
+            EXPECT_FLOAT_EQ(out[q].color.r, expected) << c.strength << " copy " << q;
+            EXPECT_EQ(out[q].holdCount, 1);
+        }
+        EXPECT_EQ(out[10].color.r, 1.0f);
+    }
+}

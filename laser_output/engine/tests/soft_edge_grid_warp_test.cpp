@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "grid_warp_map.h"
+#include "host/top_texture.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A download whose description, size and data the test controls.
+class FakeDownload final : public TD::OP_TOPDownloadResult {
+  public:
+    FakeDownload(uint32_t w, uint32_t h, TD::OP_PixelFormat format, std::vector<float> values)
+        : pixels(std::move(values)) {
+        textureDesc.width = w;
+        textureDesc.height = h;
+        textureDesc.pixelFormat = format;
+        size = static_cast<int64_t>(pixels.size() * sizeof(float));
+    }
+    void acquire() override { ++references; }
+    void release() override { --references; }
+    void* getData() override { return pixels.data(); }
+
+    std::vector<float> pixels;
+    int references = 0;
+};
+
+class FakeTop final : public TD::OP_TOPInput {
+  public:
+    explicit FakeTop(FakeDownload& d) : download(d) {
+        opId = 7;
+        totalCooks = 1;
+        textureDesc.pixelFormat = TD::OP_PixelFormat::RG32Float;
+    }
+    TD::OP_SmartRef<TD::OP_TOPDownloadResult> downloadTexture(
+        const TD::OP_TOPInputDownloadOptions& options, void*) const override {
+        requested = options.pixelFormat;
+        download.acquire();
+        return TD::OP_SmartRef<TD::OP_TOPDownloadResult>(&download);
+    }
+    FakeDownload& download;
+    mutable TD::OP_PixelFormat requested = TD::OP_PixelFormat::Invalid;
+};
+
+// Loads twice, as two cooks would, so the download becomes current, then applies it.
+GridWarpMap loadedMap(const TD::OP_TOPInput& top) {
+    GridWarpMap map;
+    map.load(&top);
+    map.load(&top);
+    std::vector<LaserSample> none;
+    map.apply(none);
+    return map;
+}
+
+LaserParameters softEdgeParameters() {
+    LaserParameters p = goldenParameters();
+    p.softEdgeEnabled = true;
+    return p;
+}
+
+}  // namespace
+
+TEST(SoftEdge, FadesTowardsEachBorderWithItsOwnWidth) {
+    struct Case {
+        std::array<double, 2> width, height;
+        float x, y, factor;
+    };
+    const std::array<double, 2> all{0.1, 0.1};
+    const Case cases[] = {
+        {all, all, -0.95f, 0.0f, 0.5f},        {all, all, -0.95f, 0.97f, 0.15f},
+        {all, all, -1.0f, 0.0f, 0.0f},         {all, all, 0.95f, 0.0f, 0.5f},
+        {all, all, 0.0f, -0.95f, 0.5f},        {all, all, 0.0f, 1.0f, 0.0f},
+        {all, all, 0.5f, 0.5f, 1.0f},          {{0.1, 0}, {0, 0}, -0.95f, 0.0f, 0.5f},
+        {{0.1, 0}, {0, 0}, 0.95f, 0.0f, 1.0f}, {{0.1, 0}, {0, 0}, 0.0f, 0.99f, 1.0f},
+    };
+    const LaserColor white{1, 1, 1, 1, 1, 0.3f};
+    for (const Case& c : cases) {
+        LaserParameters p = softEdgeParameters();
+        p.softEdgeWidth = c.width;
+        p.softEdgeHeight = c.height;
+        LaserPathEngine engine;
+        engine.setParameters(p);
+        const LaserColor out = engine.softEdge(white, c.x, c.y);
+        EXPECT_NEAR(out.r, c.factor, 1e-6) << c.x << ", " << c.y;
+        EXPECT_NEAR(out.cyan, c.factor, 1e-6);
+        EXPECT_EQ(out.brush, 0.3f);
+    }
+
+    LaserParameters p = softEdgeParameters();
+    LaserPathEngine engine;
+    engine.setParameters(p);
+    const LaserColor marker = white.makeFrameMarker();
+    EXPECT_EQ(engine.softEdge(marker, -1.0f, -1.0f), marker);
+
+    p.brightnessCurve.assign(1000, 1.0f);
+    engine.setParameters(p);
+    EXPECT_EQ(engine.softEdge(white, -1.0f, 0.0f).r, 1.0f);
+    EXPECT_EQ(engine.softEdge(white, -0.95f, 0.0f).r, 1.0f);
+
+    p.softEdgeEnabled = false;
+    engine.setParameters(p);
+    EXPECT_EQ(engine.softEdge(white, -1.0f, 0.0f), white);
+}
+
+TEST(GridWarp, AcceptsOnlyFloatTexturesOfTwoOrMoreChannels) {
+    LaserPathEngine engine;
+    qv::host::TopTexture texture;
+    for (auto [format, accepted] : {std::pair{TD::OP_PixelFormat::RGBA16Float, true},
+                                    {TD::OP_PixelFormat::RG32Float, true},
+                                    {TD::OP_PixelFormat::RG16Float, true},
+                                    {TD::OP_PixelFormat::RGBA32Float, true},
+                                    {TD::OP_PixelFormat::RGBA8Fixed, false},
+                                    {TD::OP_PixelFormat::R32Float, false},
+                                    {TD::OP_PixelFormat::RG8Fixed, false}}) {
+        texture.desc.pixelFormat = format;
+        qv::host::TopInput top(texture);
+        EXPECT_EQ(engine.checkGridWarpFormat(&top), accepted) << static_cast<int>(format);
+    }
+    EXPECT_FALSE(engine.checkGridWarpFormat(nullptr));
+}
+
+TEST(GridWarp, LookupIsBilinearWithRowZeroAtTheBottom) {
+    // dx of texel (i, j) is i + 2j; dy is 0.
+    FakeDownload download(2, 2, TD::OP_PixelFormat::RG32Float, {0, 0, 1, 0, 2, 0, 3, 0});
+    FakeTop top(download);
+    const GridWarpMap map = loadedMap(top);
+    ASSERT_TRUE(map.isValid());
+    EXPECT_EQ(top.requested, TD::OP_PixelFormat::RG32Float);
+    struct Case {
+        float x, y, dx;
+    };
+    for (const Case c : {Case{-1, -1, 0}, Case{1, -1, 1}, Case{-1, 1, 2}, Case{1, 1, 3},
+                         Case{0, 0, 1.5f}, Case{5, -5, 1}}) {
+        EXPECT_FLOAT_EQ(map.lookup(c.x, c.y).first, c.dx) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(map.lookup(kNaN, 0.0f), (std::pair{0.0f, 0.0f}));
+    EXPECT_EQ(map.lookup(0.0f, kNaN), (std::pair{0.0f, 0.0f}));
+
+    FakeDownload single(1, 1, TD::OP_PixelFormat::RG32Float, {0.25f, -0.5f});
+    FakeTop singleTop(single);
+    const GridWarpMap one = loadedMap(singleTop);
+    EXPECT_EQ(one.lookup(0.7f, -0.2f), (std::pair{0.25f, -0.5f}));
+}
+
+TEST(GridWarp, BadDownloadsNeverWarpOrReadPastTheirData) {
+    const float inf = std::numeric_limits<float>::infinity();
+    FakeDownload nonFinite(2, 1, TD::OP_PixelFormat::RG32Float, {kNaN, 0.5f, inf, 0.25f});
+    FakeTop nonFiniteTop(nonFinite);
+    const GridWarpMap map = loadedMap(nonFiniteTop);
+    ASSERT_TRUE(map.isValid());
+    EXPECT_EQ(map.lookup(-1, 0), (std::pair{0.0f, 0.5f}));
+    EXPECT_EQ(map.lookup(1, 0), (std::pair{0.0f, 0.25f}));
+
+    // Described as 4 x 4 but only 2 x 2 delivered.
+    FakeDownload shortDownload(2, 2, TD::OP_PixelFormat::RG32Float, std::vector<float>(8, 0.1f));
+    shortDownload.textureDesc.width = 4;
+    shortDownload.textureDesc.height = 4;
+    FakeTop shortTop(shortDownload);
+    EXPECT_FALSE(loadedMap(shortTop).isValid());
+
+    // A download in another format than the one asked for invalidates a good grid.
+    FakeDownload good(1, 1, TD::OP_PixelFormat::RG32Float, {0.1f, 0.1f});
+    FakeTop top(good);
+    FakeDownload wrong(1, 1, TD::OP_PixelFormat::RGBA32Float, {0.1f, 0.1f, 0.0f, 0.0f});
+    FakeTop wrongTop(wrong);
+    wrongTop.opId = 8;
+    GridWarpMap warp = loadedMap(top);
+    ASSERT_TRUE(warp.isValid());
+    warp.load(&wrongTop);
+    warp.load(&wrongTop);
+    std::vector<LaserSample> frame{LaserSample()};
+    warp.apply(frame);
+    EXPECT_FALSE(warp.isValid());
+    EXPECT_EQ(frame[0].x, 0.0f);
+}
+
+TEST(GridWarp, WarpsFramesFromTheCookAfterTheDownloadArrives) {
+    // dx = 0.1 everywhere on a 2 x 2 grid.
+    const std::vector<float> values{0.1f, 0, 0.1f, 0, 0.1f, 0, 0.1f, 0};
+    qv::host::TopInput top(
+        qv::host::TopTexture::fromValues(2, 2, TD::OP_PixelFormat::RG32Float, values));
+    auto sop = makeSop(polylineGeometry({{{{0.0f, 0.0f}, {0.95f, 0.0f}}, false}}));
+    LaserParameters p = goldenParameters();
+    p.gridWarpEnabled = true;
+    p.gridWarpTop = &top;
+    LaserParameters plain = goldenParameters();
+
+    LaserPathEngine engine;
+    LaserPathEngine reference;
+    reference.setParameters(plain);
+    const auto cook = [&](int n) {
+        engine.setParameters(p);
+        // The texture is only valid during the cook; the engine keeps no pointer to it.
+        EXPECT_EQ(engine.parameters().gridWarpTop, nullptr);
+        ASSERT_TRUE(engine.checkGridWarpFormat(&top));
+        engine.loadGridWarp(&top);
+        StreamChannels a(kRgbChannels, n), b(kRgbChannels, n);
+        ASSERT_TRUE(engine.writeChannels(a.map(), n, sop.get()));
+        ASSERT_TRUE(reference.writeChannels(b.map(), n, sop.get()));
+    };
+    const auto expectWarped = [&](bool warped) {
+        const auto& f = engine.currentFrame();
+        const auto& r = reference.currentFrame();
+        ASSERT_EQ(f.size(), r.size());
+        for (size_t i = 0; i < f.size(); ++i) {
+            const float x = warped ? std::min(r[i].x + 0.1f, 1.0f) : r[i].x;
+            ASSERT_FLOAT_EQ(f[i].x, x) << i;
+            ASSERT_EQ(f[i].y, r[i].y);
+            ASSERT_EQ(f[i].color, r[i].color);
+        }
+    };
+    const size_t frameSize = 1 + 9 + 4 + 2 + 7 + 2 + 5 + 6;
+    cook(static_cast<int>(frameSize));
+    expectWarped(false);
+    top.deliverDownloads();
+    cook(10);  // builds the next frame with the delivered grid
+    expectWarped(true);
+    EXPECT_TRUE(engine.gridWarpMap().isValid());
+
+    // Switched off: the grid is kept but frames are not warped.
+    p.gridWarpEnabled = false;
+    engine.setParameters(p);
+    StreamChannels a(kRgbChannels, 100), b(kRgbChannels, 100);
+    ASSERT_TRUE(engine.writeChannels(a.map(), 100, sop.get()));
+    ASSERT_TRUE(reference.writeChannels(b.map(), 100, sop.get()));
+    expectWarped(false);
+    EXPECT_TRUE(engine.gridWarpMap().isValid());
+}
+
+TEST(SoftEdge, AppliesToEveryBuiltSampleButTheMarker) {
+    LaserParameters p = softEdgeParameters();
+    LaserPathEngine engine;
+    engine.setParameters(p);
+    auto sop = makeSop(polylineGeometry({{{{-1.0f, 0.0f}, {-0.9f, 0.0f}}, false}}));
+    StreamChannels ch(kRgbChannels, 64);
+    ASSERT_TRUE(engine.writeChannels(ch.map(), 64, sop.get()));
+    const auto& frame = engine.currentFrame();
+    int markers = 0;
+    for (const LaserSample& s : frame) {
+        if (s.color.isFrameMarker()) {
+            ++markers;
+            EXPECT_EQ(s.color.r, -1.0f);
+        } else {
+            EXPECT_LE(s.color.r, std::max(0.0f, (s.x + 1.0f) / 0.1f) + 1e-5f);
+        }
+    }
+    EXPECT_EQ(markers, 1);
+}
