@@ -83,7 +83,9 @@ void CombinedVisualizationSender::visualize(const SampleFrame& frame, std::uint6
                                             double colorDelayMs) {
     const ChannelFormat& format = frame.format();
     if (format.size() < 5 || format[0].group() != "XY" || format[2].group() != "RGB") {
-        std::cerr << "Unable to visualize frame of format " << format.toString() << std::endl;
+        // toString may report the format first; keep that line apart from this one.
+        const std::string text = format.toString();
+        std::cerr << "Unable to visualize frame of format " << text << std::endl;
         return;
     }
     const std::int32_t yellow = format.indexOf("Y", "");
