@@ -161,6 +161,8 @@ TEST(CalibrationSetup, FailuresNameTheCauseAndRepeatOnlyWhenInputsChange) {
     cyanOnGreen.yellowPower = 0;
     Inputs yellowOnGreen;  // yellow, green, blue with two equal rows
     yellowOnGreen.yellow = 525;
+    Inputs cyanOnYellow;  // only the unused yellow, green, cyan triple degenerates
+    cyanOnYellow.cyan = 577;
     Inputs lineOfPrimaries;  // blue halfway between red and green
     lineOfPrimaries.primaries =
         primaries(primary(0.64, 0.33), primary(0.30, 0.60), primary(0.47, 0.465));
@@ -177,6 +179,7 @@ TEST(CalibrationSetup, FailuresNameTheCauseAndRepeatOnlyWhenInputsChange) {
         {badYellow, "Wavelength 300 is outside valid range (360-855)"},
         {cyanOnGreen, "Invalid wavelength / power configuration for wavelengths=445, 525, 525."},
         {yellowOnGreen, "Invalid wavelength / power configuration for wavelengths=525, 525, 445."},
+        {cyanOnYellow, "Invalid wavelength / power configuration for wavelengths=577, 525, 577."},
         {lineOfPrimaries, target},
         {equalPrimaries, target},
     };
