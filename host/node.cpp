@@ -1,0 +1,369 @@
+#include "host/node.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "host/host_error.h"
+#include "host/host_string.h"
+#include "host/plugin_library.h"
+#include "host/sop_output_recorder.h"
+
+namespace qv::host {
+
+namespace {
+
+// Bounds on what an operator may ask of the host in one cook.
+constexpr uint32_t kMaxChannels = 1u << 16;
+constexpr uint64_t kMaxOutputFloats = uint64_t{1} << 26;
+constexpr int32_t kMaxInfoChannels = 1 << 16;
+constexpr int32_t kMaxInfoCells = 1 << 20;
+constexpr int32_t kMaxInputs = 64;
+constexpr size_t kMaxErrors = 200;
+
+uint32_t nextNodeId() {
+    static std::atomic<uint32_t> id{0};
+    return ++id;
+}
+
+}  // namespace
+
+Node::Node(std::string name, const PluginLibrary& library)
+    : name_(std::move(name)),
+      path_("/project1/" + name_),
+      info_(library.info()),
+      downloads_(std::make_shared<DownloadQueue>()),
+      inputs_(store_, downloads_) {
+    TD::OP_NodeInfo node;
+    node.opPath = path_.c_str();
+    node.opId = nextNodeId();
+    if (info_.family == OperatorFamily::Chop) {
+        chop_ = library.createChop(node);
+    } else {
+        sop_ = library.createSop(node);
+    }
+    start();
+}
+
+Node::Node(std::string name, PluginInfo info, std::unique_ptr<ChopInstance> op)
+    : name_(std::move(name)),
+      path_("/project1/" + name_),
+      info_(std::move(info)),
+      downloads_(std::make_shared<DownloadQueue>()),
+      inputs_(store_, downloads_),
+      chop_(std::move(op)) {
+    info_.family = OperatorFamily::Chop;
+    if (!chop_)
+        throw HostError("node " + name_ + ": no operator");
+    start();
+}
+
+Node::Node(std::string name, PluginInfo info, std::unique_ptr<SopInstance> op)
+    : name_(std::move(name)),
+      path_("/project1/" + name_),
+      info_(std::move(info)),
+      downloads_(std::make_shared<DownloadQueue>()),
+      inputs_(store_, downloads_),
+      sop_(std::move(op)) {
+    info_.family = OperatorFamily::Sop;
+    if (!sop_)
+        throw HostError("node " + name_ + ": no operator");
+    start();
+}
+
+Node::~Node() = default;
+
+void Node::record(std::string message) {
+    try {
+        if (errors_.size() < kMaxErrors)
+            errors_.push_back(std::move(message));
+    } catch (...) {
+    }
+}
+
+void Node::start() {
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    try {
+        op.setupParameters(store_);
+    } catch (...) {
+        record("setupParameters threw an exception");
+    }
+}
+
+std::vector<std::string> Node::hostErrors() const {
+    std::vector<std::string> all = store_.declarationErrors();
+    all.insert(all.end(), inputs_.errors().begin(), inputs_.errors().end());
+    all.insert(all.end(), errors_.begin(), errors_.end());
+    return all;
+}
+
+void Node::setPar(std::string_view name, std::string_view typed) {
+    const Parameter& p = store_.at(name);
+    if (isReference(p.kind()) && typed.empty()) {
+        clearReference(name);
+        return;
+    }
+    store_.setFromText(name, typed);
+}
+
+void Node::pulse(std::string_view name) {
+    const Parameter& p = store_.at(name);
+    if (p.kind() != ParameterKind::Pulse)
+        throw HostError("parameter \"" + std::string(name) + "\" is not a pulse");
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    try {
+        op.pulsePressed(p.name().c_str());
+    } catch (...) {
+        record("pulsePressed threw an exception");
+    }
+}
+
+const Parameter& Node::referenceParameter(std::string_view name, ParameterKind kind) const {
+    const Parameter& p = store_.at(name);
+    if (p.kind() != kind)
+        throw HostError("parameter \"" + std::string(name) + "\" of node " + name_ + " is a " +
+                        kindName(p.kind()) + " parameter, not a " + kindName(kind) + " parameter");
+    return p;
+}
+
+std::string Node::sourcePath(std::string_view source) const {
+    return source.empty() ? std::string("/project1/data") : "/project1/" + std::string(source);
+}
+
+void Node::setSop(std::string_view parameter, SopGeometry geometry, std::string_view source) {
+    const Parameter& p = referenceParameter(parameter, ParameterKind::Sop);
+    store_.setText(parameter, sourcePath(source));
+    inputs_.setSop(p.name(), std::move(geometry), p.text);
+}
+
+void Node::setChop(std::string_view parameter, ChopChannels channels, std::string_view source) {
+    const Parameter& p = referenceParameter(parameter, ParameterKind::Chop);
+    store_.setText(parameter, sourcePath(source));
+    inputs_.setChop(p.name(), std::move(channels), p.text);
+}
+
+void Node::setTop(std::string_view parameter, TopTexture texture, std::string_view source) {
+    const Parameter& p = referenceParameter(parameter, ParameterKind::Top);
+    store_.setText(parameter, sourcePath(source));
+    inputs_.setTop(p.name(), std::move(texture), p.text);
+}
+
+void Node::clearReference(std::string_view parameter) {
+    const Parameter& p = store_.at(parameter);
+    if (!isReference(p.kind()))
+        throw HostError("parameter \"" + std::string(parameter) + "\" is not a reference");
+    store_.setText(parameter, "");
+    inputs_.clearReference(p.name());
+}
+
+void Node::setInput(int32_t index, ChopChannels channels, std::string_view source) {
+    if (index < 0 || index >= kMaxInputs)
+        throw HostError("node " + name_ + ": no input " + std::to_string(index));
+    inputs_.setInput(index, std::move(channels), sourcePath(source));
+}
+
+void Node::setInput(int32_t index, SopGeometry geometry, std::string_view source) {
+    if (index < 0 || index >= kMaxInputs)
+        throw HostError("node " + name_ + ": no input " + std::to_string(index));
+    inputs_.setInput(index, std::move(geometry), sourcePath(source));
+}
+
+void Node::cook(double fps) {
+    if (delivery_ == DownloadDelivery::NextCook)
+        downloads_->deliverAll();
+    try {
+        if (chop_) {
+            cookChop(fps);
+        } else {
+            cookSop();
+        }
+    } catch (const std::exception& e) {
+        record(std::string("the cook threw an exception: ") + e.what());
+    } catch (...) {
+        record("the cook threw an exception");
+    }
+    ++cookCount_;
+}
+
+void Node::cookChop(double fps) {
+    TD::CHOP_GeneralInfo general;
+    chop_->getGeneralInfo(general, inputs_);
+    chopGeneralInfo_ = general;
+
+    // Before getOutputInfo the record describes the first input, as the host fills it.
+    const TD::OP_CHOPInput* first = inputs_.getInputCHOP(0);
+    TD::CHOP_OutputInfo out;
+    out.opInputs = &inputs_;
+    out.numChannels = first ? static_cast<uint32_t>(first->numChannels) : 1u;
+    out.numSamples = first ? static_cast<uint32_t>(first->numSamples) : 1u;
+    out.sampleRate = first ? static_cast<float>(first->sampleRate) : static_cast<float>(fps);
+    out.startIndex = 0;
+    const bool custom = chop_->getOutputInfo(out, inputs_);
+
+    uint64_t numSamples = out.numSamples;
+    size_t startIndex = out.startIndex;
+    if (general.timeslice && (custom || !first)) {
+        const auto slice = slicer_.next(out.sampleRate, fps);
+        if (!slice) {
+            record("cannot time-slice at a sample rate of " + std::to_string(out.sampleRate) +
+                   " and " + std::to_string(fps) + " frames per second");
+            numSamples = 0;
+        } else {
+            numSamples = static_cast<uint64_t>(*slice);
+        }
+        startIndex = static_cast<size_t>(nextStartIndex_);
+    }
+    if (out.numChannels > kMaxChannels ||
+        uint64_t{out.numChannels} * numSamples > kMaxOutputFloats) {
+        record("output of " + std::to_string(out.numChannels) + " channels x " +
+               std::to_string(numSamples) + " samples refused");
+        out.numChannels = 0;
+        numSamples = 0;
+    }
+
+    ChopChannels result;
+    result.sampleRate = out.sampleRate;
+    result.startIndex = static_cast<double>(startIndex);
+    result.channels.resize(out.numChannels);
+    for (uint32_t i = 0; i < out.numChannels; ++i) {
+        auto& channel = result.channels[i];
+        if (custom || !first) {
+            HostString name;
+            chop_->getChannelName(static_cast<int32_t>(i), name, inputs_);
+            channel.name = name.text();
+        } else {
+            channel.name = first->getChannelName(static_cast<int32_t>(i));
+        }
+        channel.samples.assign(numSamples, 0.0f);
+    }
+
+    std::vector<const char*> names;
+    std::vector<float*> buffers;
+    for (auto& channel : result.channels) {
+        names.push_back(channel.name.c_str());
+        buffers.push_back(channel.samples.data());
+    }
+    TD::CHOP_Output output(static_cast<int32_t>(out.numChannels), static_cast<int32_t>(numSamples),
+                           static_cast<int32_t>(std::lround(out.sampleRate)), startIndex,
+                           buffers.data(), names.data());
+    chop_->execute(output, inputs_);
+
+    chopOutput_ = std::move(result);
+    samplesWritten_ += static_cast<int64_t>(numSamples);
+    if (general.timeslice)
+        nextStartIndex_ += static_cast<int64_t>(numSamples);
+}
+
+void Node::cookSop() {
+    SOP_GeneralInfo general;
+    sop_->getGeneralInfo(general, inputs_);
+    sopGeneralInfo_ = general;
+    SopOutputRecorder recorder;
+    if (general.directToGPU) {
+        sop_->executeVBO(inputs_);
+    } else {
+        sop_->execute(recorder, inputs_);
+    }
+    for (const auto& message : recorder.errors())
+        record(message);
+    sopOutput_ = recorder.geometry();
+}
+
+std::vector<InfoChannel> Node::infoChannels() {
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    std::vector<InfoChannel> channels;
+    try {
+        const int32_t count = op.getNumInfoCHOPChans();
+        if (count < 0 || count > kMaxInfoChannels) {
+            record("getNumInfoCHOPChans returned " + std::to_string(count));
+            return channels;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            HostString name;
+            TD::OP_InfoCHOPChan chan;
+            chan.name = &name;
+            op.getInfoCHOPChan(i, chan);
+            channels.push_back({name.text(), chan.value});
+        }
+    } catch (...) {
+        record("reading info channels threw an exception");
+    }
+    return channels;
+}
+
+InfoTable Node::infoTable() {
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    InfoTable table;
+    try {
+        TD::OP_InfoDATSize size;
+        if (!op.getInfoDATSize(size))
+            return table;
+        if (size.rows < 0 || size.cols < 0 ||
+            int64_t{size.rows} * int64_t{size.cols} > kMaxInfoCells) {
+            record("info table of " + std::to_string(size.rows) + " x " +
+                   std::to_string(size.cols) + " refused");
+            return table;
+        }
+        table.present = true;
+        table.rows = size.rows;
+        table.cols = size.cols;
+        table.byColumn = size.byColumn;
+        table.cells.assign(static_cast<size_t>(size.rows),
+                           std::vector<std::string>(static_cast<size_t>(size.cols)));
+        const int32_t lines = size.byColumn ? size.cols : size.rows;
+        const int32_t entries = size.byColumn ? size.rows : size.cols;
+        std::vector<HostString> cells(static_cast<size_t>(entries));
+        std::vector<TD::OP_String*> pointers;
+        for (auto& cell : cells)
+            pointers.push_back(&cell);
+        for (int32_t line = 0; line < lines; ++line) {
+            for (auto& cell : cells)
+                cell.clear();
+            TD::OP_InfoDATEntries row;
+            row.values = pointers.data();
+            op.getInfoDATEntries(line, entries, row);
+            for (int32_t e = 0; e < entries; ++e) {
+                const auto row = static_cast<size_t>(size.byColumn ? e : line);
+                const auto col = static_cast<size_t>(size.byColumn ? line : e);
+                table.cells[row][col] = cells[static_cast<size_t>(e)].text();
+            }
+        }
+    } catch (...) {
+        record("reading the info table threw an exception");
+    }
+    return table;
+}
+
+std::string Node::warning() {
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    HostString text;
+    try {
+        op.getWarningString(text);
+    } catch (...) {
+        record("getWarningString threw an exception");
+    }
+    return text.text();
+}
+
+std::string Node::error() {
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    HostString text;
+    try {
+        op.getErrorString(text);
+    } catch (...) {
+        record("getErrorString threw an exception");
+    }
+    return text.text();
+}
+
+std::string Node::popup() {
+    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
+    HostString text;
+    try {
+        op.getInfoPopupString(text);
+    } catch (...) {
+        record("getInfoPopupString threw an exception");
+    }
+    return text.text();
+}
+
+}  // namespace qv::host
