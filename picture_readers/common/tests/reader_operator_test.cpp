@@ -1,0 +1,80 @@
+#include "picture_readers/common/reader_operator.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "picture_readers/common/tests/raw_inputs.h"
+#include "picture_readers/common/tests/recording_sop_output.h"
+
+namespace qv::readers {
+namespace {
+
+class HostString : public TD::OP_String {
+  public:
+    void setString(const char* data) override { text = data; }
+    std::string text;
+};
+
+// A reader whose load and output fail the way a real one could.
+class FailingReader : public ReaderOperator {
+  public:
+    enum class Failure { None, OutOfMemory, Other, Output };
+    Failure failure = Failure::None;
+    int loads = 0;
+
+  protected:
+    std::string load(const std::string&) override {
+        ++loads;
+        switch (failure) {
+            case Failure::OutOfMemory:
+                throw std::bad_alloc();
+            case Failure::Other:
+                throw std::runtime_error("boom");
+            default:
+                frames_ = 1;
+                return {};
+        }
+    }
+    void clearFrames() override { frames_ = 0; }
+    std::size_t frameCount() const override { return frames_; }
+    void outputFrame(SOP_Output*, const OP_Inputs*) override {
+        if (failure == Failure::Output) {
+            throw std::bad_alloc();
+        }
+    }
+    void appendOwnParameters(OP_ParameterManager*) override {}
+
+  private:
+    std::size_t frames_ = 0;
+};
+
+TEST(ReaderOperator, ExceptionsInALoadBecomeFailedLoads) {
+    const struct {
+        FailingReader::Failure failure;
+        const char* error;
+    } cases[] = {
+        {FailingReader::Failure::OutOfMemory, "Unable to load file: Out of memory."},
+        {FailingReader::Failure::Other, "Unable to load file: Error reading file."},
+        {FailingReader::Failure::Output, ""},
+    };
+    for (const auto& c : cases) {
+        FailingReader op;
+        op.failure = c.failure;
+        testing::RawInputs inputs;
+        inputs.file = "some.file";
+        testing::RecordingSopOutput out;
+        EXPECT_NO_THROW(op.execute(&out, &inputs, nullptr));
+        EXPECT_EQ(out.boundingBoxCalls, 1);
+        HostString error;
+        op.getErrorString(&error, nullptr);
+        EXPECT_EQ(error.text, c.error);
+        // A failed load is not retried on the next cook.
+        op.execute(&out, &inputs, nullptr);
+        EXPECT_EQ(op.loads, 1);
+    }
+}
+
+}  // namespace
+}  // namespace qv::readers
