@@ -1,0 +1,15 @@
+// Runs what the command line asks for: loads the nodes, sets and wires them, cooks the
+// frames, writes the files and prints the reports.
+#pragma once
+
+#include <ostream>
+
+#include "options.h"
+
+namespace qv::qvhost {
+
+// The process exit code: 0 on success, 1 when the host refuses something (missing library,
+// unknown node, parameter or menu entry, unwritable file).
+int run(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace qv::qvhost

@@ -1,0 +1,68 @@
+#include "shapes_sop.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "host/sop_output_recorder.h"
+
+namespace qv::qvhost {
+
+namespace {
+
+class ShapesSop final : public host::SopInstance {
+  public:
+    void setupParameters(TD::OP_ParameterManager&) override {}
+    void pulsePressed(const char*) override {}
+    int32_t getNumInfoCHOPChans() override { return 0; }
+    void getInfoCHOPChan(int32_t, TD::OP_InfoCHOPChan&) override {}
+    bool getInfoDATSize(TD::OP_InfoDATSize&) override { return false; }
+    void getInfoDATEntries(int32_t, int32_t, TD::OP_InfoDATEntries&) override {}
+    void getWarningString(TD::OP_String&) override {}
+    void getErrorString(TD::OP_String&) override {}
+    void getInfoPopupString(TD::OP_String& text) override {
+        text.setString("A red square and a green-blue circle");
+    }
+    void getGeneralInfo(SOP_GeneralInfo&, const TD::OP_Inputs&) override {}
+    void executeVBO(const TD::OP_Inputs&) override {}
+
+    void execute(host::SopOutputRecorder& out, const TD::OP_Inputs&) override {
+        // Square of side 1 centred at (-0.4, 0).
+        const float corners[4][2] = {{-0.9f, -0.5f}, {0.1f, -0.5f}, {0.1f, 0.5f}, {-0.9f, 0.5f}};
+        std::vector<int32_t> square;
+        for (const auto& corner : corners) {
+            const int32_t index = out.addPoint(TD::Position(corner[0], corner[1], 0.0f));
+            out.setColor(TD::Color(1.0f, 0.0f, 0.0f, 1.0f), index);
+            square.push_back(index);
+        }
+        out.addPolygon(square, true);
+
+        // Circle of radius 0.3 at (0.45, 0.1), 32 points, green turning to blue.
+        constexpr int kPoints = 32;
+        std::vector<int32_t> circle;
+        for (int i = 0; i < kPoints; ++i) {
+            const double angle = 2.0 * std::numbers::pi * i / kPoints;
+            const int32_t index =
+                out.addPoint(TD::Position(static_cast<float>(0.45 + 0.3 * std::cos(angle)),
+                                          static_cast<float>(0.1 + 0.3 * std::sin(angle)), 0.0f));
+            const float t = static_cast<float>(i) / (kPoints - 1);
+            out.setColor(TD::Color(0.0f, 1.0f - t, t, 1.0f), index);
+            circle.push_back(index);
+        }
+        out.addPolygon(circle, true);
+        out.setBoundingBox(TD::BoundingBox(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<host::Node> makeShapesNode(const std::string& name) {
+    host::PluginInfo info;
+    info.family = host::OperatorFamily::Sop;
+    info.apiVersion = 2;
+    info.opType = "Shapes";
+    info.opLabel = "Shapes";
+    info.opIcon = "Shp";
+    return std::make_unique<host::Node>(name, info, std::make_unique<ShapesSop>());
+}
+
+}  // namespace qv::qvhost

@@ -1,0 +1,12 @@
+# The fixture CHOP's CSV: one header row, then 3 frames x 800 samples of its ramp.
+file(STRINGS "${CSV}" lines)
+list(LENGTH lines count)
+if(NOT count EQUAL 2401)
+    message(FATAL_ERROR "${CSV}: ${count} lines, expected 2401")
+endif()
+list(GET lines 0 header)
+list(GET lines 1 first)
+list(GET lines 2400 last)
+if(NOT header STREQUAL "ramp,offset" OR NOT first STREQUAL "0,0.75" OR NOT last STREQUAL "2399,0.75")
+    message(FATAL_ERROR "${CSV}: unexpected rows: ${header} / ${first} / ${last}")
+endif()
