@@ -1,3 +1,8 @@
+set(QV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# `plugins` builds every plug-in library and nothing else.
+add_custom_target(plugins)
+
 # qv_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable and one ctest entry.
 # Run from the build folder; QV_SHARED_DATA_DIR tells tests where the reference data is.
 function(qv_add_test name)
@@ -29,7 +34,12 @@ function(qv_add_plugin name)
         VISIBILITY_INLINES_HIDDEN ON
         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
     if(WIN32)
+        # -static also pulls in winpthread, so the DLL needs no mingw runtime DLL beside it.
         target_sources(${name} PRIVATE ${ARG_DEF})
         target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+        add_test(NAME ${name}_dll_exports
+                 COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${ARG_DEF}
+                         -DOBJDUMP=${CMAKE_OBJDUMP} -P ${QV_CMAKE_DIR}/check_dll.cmake)
     endif()
+    add_dependencies(plugins ${name})
 endfunction()
