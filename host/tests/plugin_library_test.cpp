@@ -49,9 +49,8 @@ TEST(PluginLibrary, RefusesAMissingFile) {
     EXPECT_THROW(PluginLibrary::load("/nonexistent/fixture_chop.so"), HostError);
 }
 
-// The API-8 base has no buildDynamicMenu, so every later slot of its vtable sits one place
-// earlier: a host that treated it as API 9 would call the wrong operations.
-TEST(PluginLibrary, DrivesAnApi8CHOPThroughItsOwnVtable) {
+// An API-8 CHOP has its own base class (no namespace, no buildDynamicMenu).
+TEST(PluginLibrary, LoadsAndCooksAnApi8CHOP) {
     // The library object is gone at once; the node must keep the code loaded.
     Node node("eight", PluginLibrary::load(QV_FIXTURE_CHOP_API8));
     EXPECT_EQ(node.info().apiVersion, 8);
