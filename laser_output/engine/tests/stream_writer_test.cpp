@@ -368,7 +368,7 @@ TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
         TD::Color color;
         float powerReduce;
     };
-    const Case cases[] = {{"negative SOP colours", TD::Color(-1.0f, -2.0f, -0.5f, 1.0f), 0.0f},
+    const Case cases[] = {{"negative SOP colours", TD::Color(-1.0f, -1.0f, -1.0f, 1.0f), 0.0f},
                           {"power reduction above 1", TD::Color(1.0f, 1.0f, 1.0f, 1.0f), 5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,13 +382,14 @@ TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
         engine.setParameters(p);
         StreamChannels ch(kRgbChannels, 500);
         ASSERT_TRUE(engine.writeChannels(ch.map(), 500, sop.get()));
-        const size_t frameSize = engine.currentFrame().size();
-        ASSERT_LT(frameSize, 500u);
-        EXPECT_EQ(countMarkers(ch, static_cast<int>(frameSize)), 1);
-        for (size_t k = 0; k < frameSize; ++k) {
-            if (ch["r"][k] != -1.0f) {
-                ASSERT_GE(ch["r"][k], 0.0f) << k;
-            }
+        const int frameSize = static_cast<int>(engine.currentFrame().size());
+        ASSERT_LT(frameSize, 500);
+        int negative = 0;
+        for (int k = 0; k < frameSize; ++k) {
+            if (ch["r"][k] < 0.0f || ch["g"][k] < 0.0f || ch["b"][k] < 0.0f)
+                ++negative;
         }
+        EXPECT_EQ(negative, 1);
+        EXPECT_EQ(countMarkers(ch, frameSize), 1);
     }
 }
