@@ -133,6 +133,17 @@ TEST_F(GlowscopeCook, MarkerFramesAreTheLatestCompleteFrame) {
     EXPECT_EQ(error(), "");
 }
 
+TEST_F(GlowscopeCook, InfoChannelsBeyondTheTwoAreLeftUntouched) {
+    host::HostString name;
+    OP_InfoCHOPChan chan;
+    chan.name = &name;
+    chan.value = 42.0f;
+    op.getInfoCHOPChan(2, &chan, nullptr);
+    op.getInfoCHOPChan(-1, &chan, nullptr);
+    EXPECT_FALSE(name.wasSet());
+    EXPECT_EQ(chan.value, 42.0f);
+}
+
 TEST_F(GlowscopeCook, IgnoredMarkersGiveTrimmedPaddedFixedCuts) {
     inputs.parameters.setNumber("Ignoremarkers", 1);
     const LaserStream stream{800, 50};
