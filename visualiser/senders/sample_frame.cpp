@@ -35,8 +35,17 @@ std::uint64_t SampleFrame::sampleCount() const {
 }
 
 void SampleFrame::slice(std::uint64_t begin, std::uint64_t end, SampleFrame& target) const {
+    if (&target == this) {
+        const SampleFrame source = *this;
+        source.slice(begin, end, target);
+        return;
+    }
     target.resize(0, format_);
     target.sampleRate_ = sampleRate_;
+    // Bounds held to the shortest channel, so a frame whose channels were left uneven by a
+    // caller still yields an even copy.
+    end = std::min(end, evenCount());
+    begin = std::min(begin, end);
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         const auto first = channels_[c].begin();
         target.channels_[c].assign(first + static_cast<std::ptrdiff_t>(begin),
@@ -45,14 +54,29 @@ void SampleFrame::slice(std::uint64_t begin, std::uint64_t end, SampleFrame& tar
 }
 
 void SampleFrame::withColorDelay(double delayMs, SampleFrame& target) const {
+    if (&target == this) {
+        const SampleFrame source = *this;
+        source.withColorDelay(delayMs, target);
+        return;
+    }
+    const std::uint64_t n = evenCount();
     const std::uint64_t d = delaySamples(sampleRate_, delayMs);
-    target.resize(sampleCount() + d, format_);
+    target.resize(n + d, format_);
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         const bool shifted = c < 2 ? delayMs < 0 : delayMs > 0;
         const std::uint64_t offset = shifted ? d : 0;
-        std::copy(channels_[c].begin(), channels_[c].end(),
-                  target.channels_[c].begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy_n(channels_[c].begin(), n,
+                    target.channels_[c].begin() + static_cast<std::ptrdiff_t>(offset));
     }
+}
+
+std::uint64_t SampleFrame::evenCount() const {
+    if (channels_.empty())
+        return 0;
+    std::size_t n = channels_[0].size();
+    for (const Channel& channel : channels_)
+        n = std::min(n, channel.size());
+    return n;
 }
 
 bool SampleFrame::isDark(std::size_t index) const {
@@ -67,7 +91,7 @@ bool SampleFrame::isDark(std::size_t index) const {
 }
 
 void SampleFrame::trimToBlank() {
-    const std::uint64_t n = sampleCount();
+    const std::uint64_t n = evenCount();
     if (n == 0)
         return;
     std::uint64_t first = n;
@@ -95,7 +119,7 @@ void SampleFrame::trimToBlank() {
 }
 
 void SampleFrame::padBlanked(std::uint64_t n) {
-    if (sampleCount() == 0)
+    if (evenCount() == 0)
         return;
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         Channel& channel = channels_[c];

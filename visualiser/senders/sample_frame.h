@@ -42,6 +42,8 @@ class SampleFrame {
 
   private:
     bool isDark(std::size_t index) const;
+    // The length all channels share; sampleCount() when the channels are even.
+    std::uint64_t evenCount() const;
 
     std::vector<Channel> channels_;
     ChannelFormat format_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -280,4 +281,43 @@ TEST(CombinedSender, HugeOrNonFiniteDelaysStayBoundedAndSendWhatAnyLongDelaySend
     EXPECT_EQ(bytes(sent(-1e15)), bytes(sent(-1e9)));
     EXPECT_EQ(bytes(sent(std::numeric_limits<double>::infinity())), bytes(sent(0.0)));
     EXPECT_EQ(bytes(sent(std::nan(""))), bytes(sent(0.0)));
+}
+
+TEST(CombinedSender, ArbitraryValuesFormatsAndDelaysAlwaysGiveValidDatagrams) {
+    std::mt19937 random(2024);
+    const float pool[] = {kNaN,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          1e30f,
+                          -1e30f,
+                          1e-42f,
+                          0.0f,
+                          -0.0f,
+                          0.5f,
+                          -0.5f,
+                          1.0f,
+                          2.0f};
+    // Huge delays have their own test; here they would only make every round slow.
+    const double delays[] = {0.0, 0.11, -0.11, std::nan(""), HUGE_VAL, 0.5, -0.5};
+    const char* formats[] = {"XY RGB", "XY RGB Y", "XY RGB C", "XY RGB Y C", "XY RGB Z Y",
+                             "XY CIE", "XY",       "",         "XY RGB RGB"};
+    Fixture fx;
+    for (int id : {0, 1, 2, 3, 5})
+        fx.sender.setEnabled(id, true);
+    StderrCapture quiet;
+    for (int round = 0; round < 150; ++round) {
+        const ChannelFormat format = ChannelFormat::parse(formats[random() % std::size(formats)]);
+        SampleFrame frame(format, random() % 200000);
+        frame.resize(random() % 40);
+        for (auto& channel : frame.channels()) {
+            for (float& v : channel) {
+                v = random() % 2 ? pool[random() % std::size(pool)]
+                                 : std::uniform_real_distribution<float>(-2, 2)(random);
+            }
+        }
+        fx.sink->sent.clear();
+        fx.sender.nextFrame();
+        fx.sender.visualize(frame, random() % 300, delays[random() % std::size(delays)]);
+        fx.decoded();  // fails on any datagram that does not decode
+    }
 }

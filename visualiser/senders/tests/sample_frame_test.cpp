@@ -189,3 +189,24 @@ TEST(SampleFrame, PadBlankedDwellsDarkAtBothEnds) {
     empty.padBlanked(25);
     EXPECT_EQ(empty.sampleCount(), 0u);
 }
+
+TEST(SampleFrame, UnevenChannelsOrSelfTargetsNeverReadOutOfBounds) {
+    SampleFrame f = numbered(10);
+    f.channels()[3].resize(4);  // left uneven by a careless writer
+    SampleFrame copy(qv::xyRgbFormat(), 48000);
+    f.withColorDelay(0.11, copy);
+    for (const Channel& c : copy.channels())
+        EXPECT_EQ(c.size(), 9u);
+    f.slice(2, 10, copy);
+    for (const Channel& c : copy.channels())
+        EXPECT_EQ(c.size(), 2u);
+    f.trimToBlank();
+    f.padBlanked(3);
+
+    SampleFrame self = numbered(10);
+    self.withColorDelay(0.11, self);
+    EXPECT_EQ(self.sampleCount(), 15u);
+    EXPECT_EQ(self.channels()[2][5], 201.0f);
+    self.slice(5, 7, self);
+    EXPECT_EQ(self.channels()[2], (Channel{201, 202}));
+}
