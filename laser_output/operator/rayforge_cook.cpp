@@ -39,8 +39,17 @@ LaserPathEngine::ChannelMap mapChannels(TD::CHOP_Output& output) {
     for (std::int32_t c = 0; c < output.numChannels; ++c) {
         const char* name = output.names[c];
         float* buffer = output.channels[c];
-        if (name == nullptr || buffer == nullptr) {
+        if (name == nullptr) {
             continue;
+        }
+        if (buffer == nullptr) {
+            // An empty slice may come without buffers; the writer writes nothing into it but
+            // still needs every required name bound.
+            static float nothing = 0.0f;
+            if (output.numSamples > 0) {
+                continue;
+            }
+            buffer = &nothing;
         }
         if (isPadChannel(name)) {
             std::fill(buffer, buffer + std::max(output.numSamples, 0), 0.0f);
