@@ -1,9 +1,11 @@
 // A delay line of n samples: once filled, each step returns the value given n steps
-// earlier; while it holds fewer than n entries the value itself comes out.
+// earlier; while it holds fewer than n entries the value itself comes out. A ring buffer,
+// so a filled line steps without allocating or moving entries.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 template <class T>
 class DelayLine {
@@ -13,17 +15,42 @@ class DelayLine {
     T delayValue(long n, const T& value) {
         if (n <= 0)
             return value;
-        T out = value;
-        while (entries.size() >= static_cast<std::size_t>(n)) {
-            out = entries.front();
-            entries.pop_front();
+        const std::size_t length = static_cast<std::size_t>(n);
+        if (count >= length) {
+            if (entries.size() != length)
+                resize(length);
+            T out = entries[head];
+            entries[head] = value;
+            head = head + 1 == length ? 0 : head + 1;
+            return out;
         }
-        entries.push_back(value);
-        return out;
+        if (count == entries.size()) {
+            resize(std::min(length, std::max<std::size_t>(64, 2 * entries.size())));
+        }
+        std::size_t back = head + count;
+        if (back >= entries.size())
+            back -= entries.size();
+        entries[back] = value;
+        ++count;
+        return value;
     }
 
-    std::size_t size() const { return entries.size(); }
+    std::size_t size() const { return count; }
 
   private:
-    std::deque<T> entries;
+    // New storage of the given capacity holding the newest entries that fit, oldest first.
+    void resize(std::size_t capacity) {
+        std::vector<T> moved(capacity);
+        const std::size_t kept = std::min(count, capacity);
+        for (std::size_t i = 0; i < kept; ++i) {
+            moved[i] = entries[(head + count - kept + i) % entries.size()];
+        }
+        entries = std::move(moved);
+        head = 0;
+        count = kept;
+    }
+
+    std::vector<T> entries;
+    std::size_t head = 0;
+    std::size_t count = 0;
 };

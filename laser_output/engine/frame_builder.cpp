@@ -46,17 +46,18 @@ void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
     const int32_t extra = msToSamples(kExtraBlankMs);
     const std::size_t limit = frameLimit();
 
-    std::vector<LaserSample> pending;
+    std::vector<LaserSample>& pending = pendingScratch;
+    std::vector<LaserSample>& drawn = drawnScratch;
     bool started = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (frame.size() >= limit)
             break;
         const LaserPolyline& line = lines[i];
         const int32_t level = polylineDgcLevel(line);
-        const std::vector<LaserSample> drawn = sampleLine(line, level);
+        sampleLineInto(line, level, drawn);
         if (drawn.empty())
             continue;
-        const LaserSample& first = drawn.front();
+        const LaserSample first = drawn.front();
         pending.clear();
 
         const LaserSample from = started ? frame.back() : lastSample;
@@ -84,6 +85,7 @@ void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
                                  first.stepFactor);
         }
         expandHolds(pending, frame);
+        reserveFor(frame, drawn.size());
         frame.insert(frame.end(), drawn.begin(), drawn.end());
         started = true;
 

@@ -3,6 +3,8 @@
 // between cooks so frames span time slices seamlessly.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -65,6 +67,12 @@ class LaserPathEngine {
     const GridWarpMap& gridWarpMap() const { return gridWarp; }
 
   private:
+    void sampleLineInto(const LaserPolyline& line, int32_t level,
+                        std::vector<LaserSample>& out) const;
+    void pointSamplesInto(const LaserPolyline& line, int32_t level,
+                          std::vector<LaserSample>& result) const;
+    void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
+                               std::vector<LaserSample>& result) const;
     void makeFrame(const TD::OP_SOPInput* sop);
     void padFrame();
     // Upper bound on the samples of one frame, so absurd settings cannot exhaust memory.
@@ -83,4 +91,18 @@ class LaserPathEngine {
     DelayLine<float> dgcLine;
     DelayLine<LaserColor> colorLine;
     DelayLine<float> brushLine;
+
+    // Working storage reused from frame to frame, so a steady stream does not allocate.
+    mutable std::vector<double> arcLengths;
+    mutable std::vector<LaserSample> pointScratch;
+    mutable std::vector<LaserSample> pathScratch;
+    std::vector<LaserSample> drawnScratch;
+    std::vector<LaserSample> pendingScratch;
 };
+
+// Grows v geometrically so that extra more elements fit.
+template <class T>
+void reserveFor(std::vector<T>& v, std::size_t extra) {
+    if (v.capacity() - v.size() < extra)
+        v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}

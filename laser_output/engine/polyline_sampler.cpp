@@ -7,13 +7,20 @@
 
 std::vector<LaserSample> LaserPathEngine::sampleLine(const LaserPolyline& line,
                                                      int32_t level) const {
-    const std::vector<LaserSample> points = pointSamples(line, level);
-    std::vector<LaserSample> path = resampleAtCorners(points, params.stepSize);
-    if (line.closed)
-        addClosedOverlap(path, params.stepSize, params.closedShapeOverlap);
     std::vector<LaserSample> result;
-    expandHolds(path, result);
+    sampleLineInto(line, level, result);
     return result;
+}
+
+void LaserPathEngine::sampleLineInto(const LaserPolyline& line, int32_t level,
+                                     std::vector<LaserSample>& out) const {
+    pointSamplesInto(line, level, pointScratch);
+    pathScratch.clear();
+    resampleAtCornersInto(pointScratch, params.stepSize, pathScratch);
+    if (line.closed)
+        addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
+    out.clear();
+    expandHolds(pathScratch, out);
 }
 
 namespace {
@@ -36,9 +43,16 @@ float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPo
 
 std::vector<LaserSample> LaserPathEngine::pointSamples(const LaserPolyline& line,
                                                        int32_t level) const {
+    std::vector<LaserSample> result;
+    pointSamplesInto(line, level, result);
+    return result;
+}
+
+void LaserPathEngine::pointSamplesInto(const LaserPolyline& line, int32_t level,
+                                       std::vector<LaserSample>& result) const {
     const std::vector<LaserPoint>& pts = line.points;
     const std::size_t n = pts.size();
-    std::vector<LaserSample> result;
+    result.clear();
     result.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const LaserPoint& p = pts[i];
@@ -75,7 +89,6 @@ std::vector<LaserSample> LaserPathEngine::pointSamples(const LaserPolyline& line
         s.cornerPowerReduce = p.get(CornerPowerReduceAttribute, 0.0f);
         result.push_back(s);
     }
-    return result;
 }
 
 int32_t LaserPathEngine::cornerHoldSamples(float angle, const LaserPoint& point) const {
@@ -103,10 +116,18 @@ float LaserPathEngine::curveLookup(const std::vector<float>& curve, float t) {
 
 std::vector<LaserSample> LaserPathEngine::resampleAtCorners(const std::vector<LaserSample>& samples,
                                                             double step) const {
-    const std::size_t n = samples.size();
-    if (n < 2)
-        return samples;
     std::vector<LaserSample> result;
+    resampleAtCornersInto(samples, step, result);
+    return result;
+}
+
+void LaserPathEngine::resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
+                                            std::vector<LaserSample>& result) const {
+    const std::size_t n = samples.size();
+    if (n < 2) {
+        result.insert(result.end(), samples.begin(), samples.end());
+        return;
+    }
     std::size_t start = 0;
     for (std::size_t i = 1; i < n; ++i) {
         if (samples[i].isCorner || i == n - 1) {
@@ -115,7 +136,6 @@ std::vector<LaserSample> LaserPathEngine::resampleAtCorners(const std::vector<La
             start = i;
         }
     }
-    return result;
 }
 
 void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, bool withEnds,
@@ -125,7 +145,8 @@ void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, b
         out.insert(out.end(), run.begin(), run.end());
         return;
     }
-    std::vector<double> u(n);
+    std::vector<double>& u = arcLengths;
+    u.resize(n);
     u[0] = 0.0;
     for (std::size_t k = 1; k < n; ++k) {
         const double dx = static_cast<double>(run[k].x) - run[k - 1].x;
@@ -143,13 +164,15 @@ void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, b
     const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
     const int64_t m = saturatingCount(steps, limit + 1);
     const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(out.size()));
-    const int64_t newSamples = std::min(m - 1, room);
+    const int64_t newSamples = std::max<int64_t>(0, std::min(m - 1, room));
+    reserveFor(out, static_cast<std::size_t>(newSamples) + 2);
 
     if (withEnds && out.empty())
         out.push_back(run[0]);
+    // τ only grows, so the segment search carries on from where the last sample found it.
+    std::size_t k = 0;
     for (int64_t j = 1; j <= newSamples; ++j) {
         const double tau = static_cast<double>(j) / static_cast<double>(m);
-        std::size_t k = 0;
         // Without normalised positions (a run shorter than 0.00001) the search would walk
         // past the end; it stops at the last segment.
         while (k + 2 < n && tau > u[k + 1])
@@ -208,20 +231,29 @@ void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
         // Every sample shows at least once; its hold stops at what one frame may hold.
         const int64_t room = std::max<int64_t>(1, limit - static_cast<int64_t>(out.size()));
         const int64_t count = std::min<int64_t>(std::max(s.holdCount, 1), room);
-        const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
         LaserSample copy = s;
         copy.holdCount = 1;
-        for (int64_t q = 0; q < count; ++q) {
+        if (count == 1 && !s.isCorner) {
             out.push_back(copy);
-            if (s.isCorner && q >= pre && q < pre + d) {
-                const float f =
-                    std::clamp(static_cast<float>(q - pre) / static_cast<float>(d), 0.0f, 1.0f);
-                const float g = curveLookup(params.powerReduceCurve, f);
-                const float e = s.cornerPowerReduce;
-                // A strength above 1 would turn the factor negative and the colour into a fake
-                // frame marker; a factor above 1 (negative strength) stays.
-                out.back().color.scale(std::max(0.0f, g * e + (1.0f - e)));
-            }
+            continue;
+        }
+        const std::size_t first = out.size();
+        reserveFor(out, static_cast<std::size_t>(count));
+        out.insert(out.end(), static_cast<std::size_t>(count), copy);
+        if (!s.isCorner)
+            continue;
+        const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
+        const int64_t begin = std::max<int64_t>(pre, 0);
+        const int64_t end = std::min<int64_t>(pre + d, count);
+        for (int64_t q = begin; q < end; ++q) {
+            const float f =
+                std::clamp(static_cast<float>(q - pre) / static_cast<float>(d), 0.0f, 1.0f);
+            const float g = curveLookup(params.powerReduceCurve, f);
+            const float e = s.cornerPowerReduce;
+            // A strength above 1 would turn the factor negative and the colour into a fake
+            // frame marker; a factor above 1 (negative strength) stays.
+            out[first + static_cast<std::size_t>(q)].color.scale(
+                std::max(0.0f, g * e + (1.0f - e)));
         }
     }
 }

@@ -49,10 +49,13 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
     const long dgcLength =
         long{negativePart(colorDelay)} + positivePart(dgcDelay) + positivePart(brushDelay);
     const long brushLength = long{negativePart(brushDelay)} + negativePart(dgcDelay);
+    // Lines of length 0 pass values through untouched, so they need not be stepped at all.
+    const bool delayed = positionLength > 0 || colorLength > 0 || dgcLength > 0 || brushLength > 0;
     const uint32_t tickInterval =
         static_cast<uint32_t>(std::max(msToSamples(params.debugTickInterval), 1));
 
-    for (int32_t k = 0; k < numSamples; ++k) {
+    int32_t k = 0;
+    while (k < numSamples) {
         if (readIndex >= frame.size()) {
             if (rebuildAllowed) {
                 makeFrame(sop);
@@ -64,36 +67,72 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         if (frame.empty()) {
             for (const auto& [name, buffer] : channels) {
                 if (buffer)
-                    buffer[k] = 0.0f;
+                    std::fill(buffer + k, buffer + numSamples, 0.0f);
             }
-            continue;
+            break;
         }
-        const LaserSample& s = frame[readIndex];
-        ++readIndex;
-        const auto position = positionLine.delayValue(positionLength, {s.x, s.y});
-        const LaserColor color = colorLine.delayValue(colorLength, s.color);
-        const float brush = brushLine.delayValue(brushLength, s.color.brush);
-        const float dgc = dgcLine.delayValue(dgcLength, dgcChannelValue(s.dgcLevel));
-
-        x[k] = position.first;
-        y[k] = position.second;
-        r[k] = color.r;
-        g[k] = color.g;
-        b[k] = color.b;
-        if (yellow)
-            yellow[k] = color.yellow;
-        // A frame marker is never ticked.
-        if (params.debugTicks && readIndex % tickInterval == 0 && !(color.r < 0.0f)) {
-            r[k] = 1.0f;
-            g[k] = 1.0f;
-            b[k] = 1.0f;
-            if (yellow)
-                yellow[k] = 1.0f;
+        // The stretch of this slice that the rest of the frame covers.
+        const int32_t count = static_cast<int32_t>(std::min<std::size_t>(
+            static_cast<std::size_t>(numSamples - k), frame.size() - readIndex));
+        const LaserSample* const s = frame.data() + readIndex;
+        if (delayed) {
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t o = k + i;
+                const auto position = positionLine.delayValue(positionLength, {s[i].x, s[i].y});
+                const LaserColor color = colorLine.delayValue(colorLength, s[i].color);
+                const float brush = brushLine.delayValue(brushLength, s[i].color.brush);
+                const float dgc = dgcLine.delayValue(dgcLength, dgcChannelValue(s[i].dgcLevel));
+                x[o] = position.first;
+                y[o] = position.second;
+                r[o] = color.r;
+                g[o] = color.g;
+                b[o] = color.b;
+                if (yellow)
+                    yellow[o] = color.yellow;
+                if (dgcOut)
+                    dgcOut[o] = dgc;
+                if (brushOut)
+                    brushOut[o] = brush;
+            }
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                x[k + i] = s[i].x;
+                y[k + i] = s[i].y;
+                r[k + i] = s[i].color.r;
+                g[k + i] = s[i].color.g;
+                b[k + i] = s[i].color.b;
+            }
+            if (yellow) {
+                for (int32_t i = 0; i < count; ++i)
+                    yellow[k + i] = s[i].color.yellow;
+            }
+            if (dgcOut) {
+                for (int32_t i = 0; i < count; ++i)
+                    dgcOut[k + i] = dgcChannelValue(s[i].dgcLevel);
+            }
+            if (brushOut) {
+                for (int32_t i = 0; i < count; ++i)
+                    brushOut[k + i] = s[i].color.brush;
+            }
         }
-        if (dgcOut)
-            dgcOut[k] = dgc;
-        if (brushOut)
-            brushOut[k] = brush;
+        if (params.debugTicks) {
+            // Ticks fall where the read position after the sample is a multiple of the
+            // interval; a frame marker (negative r) is never ticked.
+            const uint64_t afterFirst = uint64_t{readIndex} + 1;
+            uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
+            for (; i < static_cast<uint64_t>(count); i += tickInterval) {
+                const int32_t o = k + static_cast<int32_t>(i);
+                if (r[o] < 0.0f)
+                    continue;
+                r[o] = 1.0f;
+                g[o] = 1.0f;
+                b[o] = 1.0f;
+                if (yellow)
+                    yellow[o] = 1.0f;
+            }
+        }
+        readIndex += static_cast<uint32_t>(count);
+        k += count;
     }
     return true;
 }

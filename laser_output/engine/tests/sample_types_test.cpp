@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -42,6 +44,32 @@ TEST(SampleTypes, DelayLineStepsFillUpAndShrink) {
     EXPECT_EQ(five.delayValue(2, 6), 4);
     EXPECT_EQ(five.size(), 2u);
     EXPECT_EQ(five.delayValue(2, 7), 5);
+}
+
+TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChanges) {
+    // The line as first written: a double-ended queue stepped exactly as the rule reads.
+    std::deque<int> queue;
+    const auto reference = [&queue](long n, int value) {
+        if (n <= 0)
+            return value;
+        int out = value;
+        while (queue.size() >= static_cast<size_t>(n)) {
+            out = queue.front();
+            queue.pop_front();
+        }
+        queue.push_back(value);
+        return out;
+    };
+    DelayLine<int> line;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<long> length(-3, 300);
+    long n = 5;
+    for (int v = 0; v < 20000; ++v) {
+        if (v % 97 == 0)
+            n = length(random);
+        ASSERT_EQ(line.delayValue(n, v), reference(n, v)) << "step " << v << ", n " << n;
+        ASSERT_EQ(line.size(), queue.size());
+    }
 }
 
 TEST(SampleTypes, MillisecondsBecomeSaturatedSampleCounts) {

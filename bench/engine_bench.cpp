@@ -1,0 +1,163 @@
+// Throughput of the laser path engine, as samples per CPU second and as a multiple of real
+// time at the output rate.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/sop_geometry.h"
+#include "laser_path_engine.h"
+
+namespace {
+
+std::vector<float> defaultCornerHoldCurve() {
+    std::vector<float> curve(1000);
+    for (int i = 0; i < 1000; ++i)
+        curve[i] = std::min(static_cast<float>(i) / 500.0f, 1.0f);
+    return curve;
+}
+
+// Defaults as the cook fills them at the given rate.
+LaserParameters cookParameters(int32_t rate) {
+    LaserParameters p;
+    p.outputRate = rate;
+    const double factor = static_cast<double>(192000.0f / static_cast<float>(rate));
+    p.stepSize = 0.01 * factor;
+    p.blankStepSize = 0.01 * factor;
+    p.cornerHoldCurve = defaultCornerHoldCurve();
+    p.powerReduceCurve = {0.0f};
+    return p;
+}
+
+// 50 open polylines of 20 random points in -1..1, with colours.
+std::unique_ptr<qv::host::SopInput> typicalFrame() {
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> level(0.0f, 1.0f);
+    qv::host::SopGeometry g;
+    for (int line = 0; line < 50; ++line) {
+        std::vector<int32_t> indices;
+        for (int i = 0; i < 20; ++i) {
+            indices.push_back(g.addPoint(coordinate(random), coordinate(random)));
+            g.colors.emplace_back(level(random), level(random), level(random), 1.0f);
+        }
+        g.addLineStrip(indices);
+    }
+    return std::make_unique<qv::host::SopInput>(std::move(g));
+}
+
+class Channels {
+  public:
+    Channels(const std::vector<std::string>& names, int n) {
+        for (const auto& name : names)
+            buffers[name].assign(static_cast<size_t>(n), 0.0f);
+        for (auto& [name, buffer] : buffers)
+            map[name] = buffer.data();
+    }
+    std::map<std::string, std::vector<float>> buffers;
+    LaserPathEngine::ChannelMap map;
+};
+
+void reportRealTime(benchmark::State& state, int64_t samples, int32_t rate) {
+    state.SetItemsProcessed(samples);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(samples) / rate, benchmark::Counter::kIsRate);
+}
+
+// (a) A typical frame streamed at 192 kHz in slices of 3200, frame builds included.
+void BM_TypicalFrameStream(benchmark::State& state) {
+    const int32_t rate = 192000;
+    const int n = 3200;
+    auto sop = typicalFrame();
+    LaserPathEngine engine;
+    engine.setParameters(cookParameters(rate));
+    Channels channels({"x", "y", "r", "g", "b", "pad0", "pad1", "pad2"}, n);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        engine.writeChannels(channels.map, n, sop.get());
+        benchmark::ClobberMemory();
+        samples += n;
+    }
+    state.counters["frame_samples"] = static_cast<double>(engine.currentFrame().size());
+    reportRealTime(state, samples, rate);
+}
+BENCHMARK(BM_TypicalFrameStream)->Unit(benchmark::kMicrosecond);
+
+// (b) One 10,000-point polyline without corners: a single long run through arcSample.
+void BM_LongRunWithoutCorners(benchmark::State& state) {
+    const int32_t rate = 192000;
+    LaserPathEngine engine;
+    engine.setParameters(cookParameters(rate));
+    LaserPolyline line;
+    for (int i = 0; i < 10000; ++i) {
+        const double a = 2.0 * 3.141592653589793 * i / 10000.0;
+        LaserPoint p;
+        p.x = static_cast<float>(0.9 * std::cos(a));
+        p.y = static_cast<float>(0.9 * std::sin(3.0 * a));
+        p.attributes[CornerAttribute] = 0.0f;
+        line.points.push_back(p);
+    }
+    int64_t samples = 0;
+    for (auto _ : state) {
+        const std::vector<LaserSample> drawn = engine.sampleLine(line, 1);
+        benchmark::DoNotOptimize(drawn.data());
+        samples += static_cast<int64_t>(drawn.size());
+    }
+    reportRealTime(state, samples, rate);
+}
+BENCHMARK(BM_LongRunWithoutCorners)->Unit(benchmark::kMicrosecond);
+
+// (c) The writer alone with delays K = 5, B = 144, D = -8 at 48 kHz: a frame padded to one
+// second, so builds are rare.
+void BM_WriteChannelsWithDelays(benchmark::State& state) {
+    const int32_t rate = 48000;
+    const int n = 800;
+    qv::host::SopGeometry g;
+    g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
+    auto sop = std::make_unique<qv::host::SopInput>(std::move(g));
+    LaserParameters p = cookParameters(rate);
+    p.colorDelay = 0.1;
+    p.brushDelay = 3.0;
+    p.dgcOutputDelay = -0.16;
+    p.padFps = 1.0;
+    LaserPathEngine engine;
+    engine.setParameters(p);
+    Channels channels({"x", "y", "r", "g", "b", "l", "dgc"}, n);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        engine.writeChannels(channels.map, n, sop.get());
+        benchmark::ClobberMemory();
+        samples += n;
+    }
+    reportRealTime(state, samples, rate);
+}
+BENCHMARK(BM_WriteChannelsWithDelays)->Unit(benchmark::kMicrosecond);
+
+// The writer's plain copy: a padded frame played without delays.
+void BM_WriteChannelsPlain(benchmark::State& state) {
+    const int32_t rate = static_cast<int32_t>(state.range(0));
+    const int n = 3200;
+    qv::host::SopGeometry g;
+    g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
+    auto sop = std::make_unique<qv::host::SopInput>(std::move(g));
+    LaserParameters p = cookParameters(rate);
+    p.padFps = 1.0;
+    LaserPathEngine engine;
+    engine.setParameters(p);
+    Channels channels({"x", "y", "r", "g", "b"}, n);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        engine.writeChannels(channels.map, n, sop.get());
+        benchmark::ClobberMemory();
+        samples += n;
+    }
+    reportRealTime(state, samples, rate);
+}
+BENCHMARK(BM_WriteChannelsPlain)->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
