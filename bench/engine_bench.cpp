@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -157,6 +158,78 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     reportRealTime(state, samples, rate);
 }
 BENCHMARK(BM_WriteChannelsPlain)->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond);
+
+// The first version's pieces, kept here to measure the speed-ups against in the same run.
+struct QueueDelayLine {
+    std::deque<LaserColor> entries;
+    LaserColor delayValue(long n, const LaserColor& value) {
+        if (n <= 0)
+            return value;
+        LaserColor out = value;
+        while (entries.size() >= static_cast<size_t>(n)) {
+            out = entries.front();
+            entries.pop_front();
+        }
+        entries.push_back(value);
+        return out;
+    }
+};
+
+template <class Line>
+void BM_ColorDelayLine(benchmark::State& state) {
+    Line line;
+    LaserColor c{0.5f, 0.25f, 0.125f, 0.0f, 0.0f, 0.5f};
+    int64_t steps = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3200; ++i) {
+            c.r = static_cast<float>(i);
+            benchmark::DoNotOptimize(line.delayValue(157, c));
+        }
+        steps += 3200;
+    }
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_ColorDelayLine<QueueDelayLine>)->Name("BM_ColorDelayLine/plain_queue");
+BENCHMARK(BM_ColorDelayLine<DelayLine<LaserColor>>)->Name("BM_ColorDelayLine/ring_buffer");
+
+// Positions along one run with the first version's search, which restarts at the first
+// segment for every new sample; the engine's search carries on from the last segment.
+void BM_ArcSearchRestarting(benchmark::State& state) {
+    std::vector<std::pair<float, float>> run;
+    for (int i = 0; i < 10000; ++i) {
+        const double a = 2.0 * 3.141592653589793 * i / 10000.0;
+        run.emplace_back(static_cast<float>(0.9 * std::cos(a)),
+                         static_cast<float>(0.9 * std::sin(3.0 * a)));
+    }
+    int64_t samples = 0;
+    for (auto _ : state) {
+        const size_t n = run.size();
+        std::vector<double> u(n);
+        for (size_t k = 1; k < n; ++k) {
+            const double dx = static_cast<double>(run[k].first) - run[k - 1].first;
+            const double dy = static_cast<double>(run[k].second) - run[k - 1].second;
+            u[k] = u[k - 1] + std::sqrt(dx * dx + dy * dy);
+        }
+        const double length = u[n - 1];
+        for (double& v : u)
+            v /= length;
+        const int64_t m = static_cast<int64_t>(std::ceil(length / 0.01));
+        float sum = 0.0f;
+        for (int64_t j = 1; j < m; ++j) {
+            const double tau = static_cast<double>(j) / static_cast<double>(m);
+            size_t k = 0;
+            while (k + 2 < n && tau > u[k + 1])
+                ++k;
+            const double du = u[k + 1] - u[k];
+            const float h = static_cast<float>(std::fabs(du) < 0.00001 ? 0.0 : (tau - u[k]) / du);
+            sum += run[k].first + h * (run[k + 1].first - run[k].first);
+        }
+        benchmark::DoNotOptimize(sum);
+        samples += m - 1;
+    }
+    state.SetItemsProcessed(samples);
+}
+BENCHMARK(BM_ArcSearchRestarting)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
