@@ -45,9 +45,14 @@ FramePoint point(int16_t x, int16_t y, int16_t z, bool blanked, uint8_t r, uint8
 // A section header written by hand: the magic, the format word, 16 name bytes, the record
 // count, 4 unused bytes, the projector and the reserved byte.
 std::vector<uint8_t> header(uint8_t format, uint8_t records, uint8_t projector = 0) {
-    std::vector<uint8_t> h = {'I', 'L', 'D', 'A', 0, 0, 0, format};
-    h.resize(24, 0);
-    h.insert(h.end(), {0, records, 0, 0, 0, 0, projector, 0});
+    std::vector<uint8_t> h(32, 0);
+    h[0] = 'I';
+    h[1] = 'L';
+    h[2] = 'D';
+    h[3] = 'A';
+    h[7] = format;
+    h[25] = records;
+    h[30] = projector;
     return h;
 }
 
@@ -88,10 +93,10 @@ TEST(IldaRecords, DecodeEveryPointFormat) {
     TempFolder folder;
     for (const RecordCase& c : cases) {
         SCOPED_TRACE("format " + std::to_string(c.format));
-        std::vector<uint8_t> bytes = header(c.format, 1);
-        bytes.insert(bytes.end(), c.record.begin(), c.record.end());
-        const std::vector<uint8_t> end = endHeader();
-        bytes.insert(bytes.end(), end.begin(), end.end());
+        std::vector<uint8_t> bytes;
+        for (const auto& part : {header(c.format, 1), c.record, endHeader()}) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        }
 
         for (IldaReadMode mode : {IldaReadMode::Block, IldaReadMode::PerRecord}) {
             Result r = readBytes(folder, bytes, mode);
