@@ -62,29 +62,11 @@ RgbBytes hsvToRgb(uint8_t hue, uint8_t saturation, uint8_t value) {
     const double p = (1.0 - s) * v;
     const double q = (1.0 - f * s) * v;
     const double t = (1.0 - (1.0 - f) * s) * v;
-    double r = v;
-    double g = p;
-    double b = q;
-    switch (sector) {
-        case 0:
-            r = v, g = t, b = p;
-            break;
-        case 1:
-            r = q, g = v, b = p;
-            break;
-        case 2:
-            r = p, g = v, b = t;
-            break;
-        case 3:
-            r = p, g = q, b = v;
-            break;
-        case 4:
-            r = t, g = p, b = v;
-            break;
-        default:
-            break;  // sector 5
-    }
-    return {toByte(r), toByte(g), toByte(b)};
+    // H is below 360, so the sector is 0 to 5.
+    const std::array<std::array<double, 3>, 6> bySector = {
+        {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}}};
+    const std::array<double, 3>& rgb = bySector[static_cast<std::size_t>(sector)];
+    return {toByte(rgb[0]), toByte(rgb[1]), toByte(rgb[2])};
 }
 
 void buildPicFrame(PicData& data, std::size_t count, bool coloursPresent) {

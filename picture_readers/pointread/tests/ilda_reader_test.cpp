@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -368,6 +370,32 @@ TEST(IldaFile, MutatedFilesReadAlikeInBothModes) {
             ASSERT_LE(frame.points.size(), kMaxFramePoints);
         }
     }
+}
+
+TEST(IldaPalettes, DefaultsAreThePublishedPalette) {
+    const std::filesystem::path csv =
+        std::filesystem::path(QV_SHARED_DATA_DIR) / "ilda_default_palette.csv";
+    std::ifstream in(csv);
+    if (!in) {
+        GTEST_SKIP() << "reference palette not found at " << csv;
+    }
+    IldaData data;
+    resetPalettes(data);
+    std::string line;
+    std::getline(in, line);  // index,r,g,b
+    int entries = 0;
+    while (std::getline(in, line)) {
+        unsigned index = 0, r = 0, g = 0, b = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%u,%u,%u,%u", &index, &r, &g, &b), 4) << line;
+        for (uint8_t projector : {0, 255}) {
+            const std::size_t slot = IldaPalettes::slot(projector, static_cast<uint8_t>(index));
+            EXPECT_EQ(data.palettes.red[slot], r) << index;
+            EXPECT_EQ(data.palettes.green[slot], g) << index;
+            EXPECT_EQ(data.palettes.blue[slot], b) << index;
+        }
+        ++entries;
+    }
+    EXPECT_EQ(entries, 64);
 }
 
 std::filesystem::path sharedIlda() {

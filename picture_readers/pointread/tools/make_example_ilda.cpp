@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     records.back().last = true;
 
     IldaWriter writer;
-    writer.frame(5, records).end();
+    writer.frame(5, records).end(5);
     std::ofstream out(argv[1], std::ios::binary);
     const auto& bytes = writer.bytes();
     out.write(reinterpret_cast<const char*>(bytes.data()),
