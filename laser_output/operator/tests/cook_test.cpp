@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -139,6 +140,35 @@ TEST(RayforgeCook, WarpTextureIsIgnoredWhileGridWarpIsOff) {
     node->cook();
     EXPECT_EQ(node->error(), "");
     EXPECT_TRUE(anyNonZero(*node));
+}
+
+// The download asked for in the first cook arrives for the second: only frames built from
+// then on move right by the texture's dx.
+TEST(RayforgeCook, GridWarpTakesEffectFromTheCookAfterTheDownload) {
+    auto node = makeNode();
+    node->setSop("Sop", openLine(0.0f, 0.0f, 0.5f, 0.0f));
+    const std::vector<float> offsets{0.1f, 0.0f, 0.1f, 0.0f, 0.1f, 0.0f, 0.1f, 0.0f};
+    node->setTop("Gridwarp", TopTexture::fromValues(2, 2, TD::OP_PixelFormat::RG32Float, offsets));
+    node->setPar("Enablegridwarp", "on");
+
+    auto maxX = [&] {
+        const auto& x = channel(*node, "x");
+        return *std::max_element(x.begin(), x.end());
+    };
+    node->cook();
+    ASSERT_EQ(node->error(), "");
+    EXPECT_EQ(maxX(), 0.5f);
+    EXPECT_EQ(node->downloads().requestCount(), 1u);
+
+    node->cook();
+    node->cook();
+    EXPECT_FLOAT_EQ(maxX(), 0.6f);
+    EXPECT_EQ(node->downloads().requestCount(), 1u);
+
+    node->setPar("Enablegridwarp", "off");
+    node->cook();
+    node->cook();
+    EXPECT_EQ(maxX(), 0.5f);
 }
 
 TEST(RayforgeCook, PadChannelsAreZeroedOnEveryCook) {
