@@ -39,6 +39,10 @@ std::optional<ListenOptions> parseListenOptions(std::span<const char* const> arg
             std::uint64_t count = 0;
             ok = readValue(value, count);
             options.count = count;
+        } else if (option == "--idle") {
+            double idle = 0.0;
+            ok = readValue(value, idle) && std::isfinite(idle) && idle > 0.0 && idle <= 86400.0;
+            options.idle = idle;
         } else {
             error = "unknown option " + std::string(option);
             return std::nullopt;

@@ -12,6 +12,7 @@ struct ListenOptions {
     std::uint16_t port = 8300;
     double seconds = 5.0;                // stop after this long
     std::optional<std::uint64_t> count;  // or after this many datagrams
+    std::optional<double> idle;          // or once this long has passed without one
 };
 
 // Nothing, with error set, for an unknown or malformed option.
@@ -19,8 +20,9 @@ std::optional<ListenOptions> parseListenOptions(std::span<const char* const> arg
                                                 std::string& error);
 
 inline constexpr const char* kListenUsage =
-    "usage: previewer_listen [--port P] [--seconds S] [--count N]\n"
-    "Listens on 127.0.0.1:P (default 8300) until S seconds (default 5) have passed or N\n"
-    "datagrams have arrived, and prints how many datagrams and points were received.\n";
+    "usage: previewer_listen [--port P] [--seconds S] [--count N] [--idle I]\n"
+    "Listens on 127.0.0.1:P (default 8300) until S seconds (default 5) have passed, N\n"
+    "datagrams have arrived, or I seconds have passed without one after the first, and\n"
+    "prints how many datagrams and points were received.\n";
 
 }  // namespace qv::listen

@@ -1,4 +1,5 @@
 // previewer_listen: counts and decodes the datagrams sent to the previewer port.
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <set>
@@ -30,8 +31,15 @@ int main(int argc, char** argv) {
     std::set<int> streams;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(options->seconds));
+    const auto idle = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(options->idle.value_or(0.0)));
+    auto lastArrival = Clock::now();
     while (!options->count || datagrams < *options->count) {
-        const auto left = deadline - Clock::now();
+        const auto now = Clock::now();
+        auto left = deadline - now;
+        if (options->idle && datagrams > 0) {
+            left = std::min(left, lastArrival + idle - now);
+        }
         if (left <= Clock::duration::zero()) {
             break;
         }
@@ -40,6 +48,7 @@ int main(int argc, char** argv) {
         if (!bytes) {
             continue;
         }
+        lastArrival = Clock::now();
         ++datagrams;
         const auto decoded =
             datagram_decoder::decode(datagram_decoder::Program::glimpse, *bytes, &error);
