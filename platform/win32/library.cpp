@@ -5,37 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/win32_text.h"
+
 namespace qv::platform {
-namespace {
 
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int size = static_cast<int>(utf8.size());
-    const int wide =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (wide <= 0)
-        return {};
-    std::wstring out(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, out.data(), wide);
-    return out;
-}
-
-std::string systemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : std::string();
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
-
-}  // namespace
+using win32::systemMessage;
+using win32::widen;
 
 Library::Library(Library&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
@@ -73,9 +48,7 @@ Library Library::open(const std::string& path) {
     if (modeSet)
         SetThreadErrorMode(oldMode, nullptr);
     if (!module) {
-        const std::string why = systemMessage(code);
-        lib.error_ =
-            "cannot load " + path + ": " + (why.empty() ? "error " + std::to_string(code) : why);
+        lib.error_ = "cannot load " + path + ": " + systemMessage(code);
         return lib;
     }
     lib.handle_ = module;

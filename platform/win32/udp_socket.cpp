@@ -1,0 +1,77 @@
+#include "platform/udp_socket.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <climits>
+#include <utility>
+
+#include "platform/win32/win32_text.h"
+
+namespace qv::platform {
+
+namespace {
+
+constexpr std::intptr_t noSocket = static_cast<std::intptr_t>(INVALID_SOCKET);
+
+}  // namespace
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept
+    : handle_(std::exchange(other.handle_, noSocket)),
+      startedUp_(std::exchange(other.startedUp_, false)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, noSocket);
+        startedUp_ = std::exchange(other.startedUp_, false);
+    }
+    return *this;
+}
+
+UdpSocket::~UdpSocket() {
+    close();
+}
+
+UdpSocket UdpSocket::open() {
+    UdpSocket s;
+    WSADATA data;
+    // Only a successful start-up is a reference that close() may give back.
+    s.startedUp_ = WSAStartup(2, &data) == 0;
+    s.handle_ = static_cast<std::intptr_t>(::socket(AF_INET, SOCK_DGRAM, 0));
+    return s;
+}
+
+bool UdpSocket::isOpen() const {
+    return handle_ != noSocket;
+}
+
+UdpSendResult UdpSocket::sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
+                                std::uint16_t port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    const std::wstring wide = win32::widen(address);
+    const int converted = InetPtonW(AF_INET, wide.c_str(), &to.sin_addr);
+    if (converted != 1)
+        return {UdpSendResult::Status::badAddress, converted};
+    if (datagram.size() > static_cast<std::size_t>(INT_MAX))
+        return {UdpSendResult::Status::sendFailed, WSAEMSGSIZE};
+    const int sent = ::sendto(
+        static_cast<SOCKET>(handle_), reinterpret_cast<const char*>(datagram.data()),
+        static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    if (sent == SOCKET_ERROR)
+        return {UdpSendResult::Status::sendFailed, WSAGetLastError()};
+    return {};
+}
+
+void UdpSocket::close() {
+    if (handle_ != noSocket)
+        ::closesocket(static_cast<SOCKET>(handle_));
+    handle_ = noSocket;
+    if (startedUp_)
+        WSACleanup();
+    startedUp_ = false;
+}
+
+}  // namespace qv::platform
