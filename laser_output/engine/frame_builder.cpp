@@ -47,17 +47,18 @@ void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
     const std::size_t limit = frameLimit();
 
     std::vector<LaserSample>& pending = pendingScratch;
-    std::vector<LaserSample>& drawn = drawnScratch;
     bool started = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (frame.size() >= limit)
             break;
         const LaserPolyline& line = lines[i];
         const int32_t level = polylineDgcLevel(line);
-        sampleLineInto(line, level, drawn);
-        if (drawn.empty())
+        // The drawn samples go straight from the path into the frame, after the move and
+        // holds that lead to them.
+        const std::vector<LaserSample>& path = samplePath(line, level);
+        if (path.empty())
             continue;
-        const LaserSample first = drawn.front();
+        const LaserSample first = firstHoldCopy(path.front());
         pending.clear();
 
         const LaserSample from = started ? frame.back() : lastSample;
@@ -85,8 +86,7 @@ void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
                                  first.stepFactor);
         }
         expandHolds(pending, frame);
-        reserveFor(frame, drawn.size());
-        frame.insert(frame.end(), drawn.begin(), drawn.end());
+        expandHoldsAfter(path, frame, frame.size());
         started = true;
 
         pending.clear();

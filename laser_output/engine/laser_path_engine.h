@@ -67,8 +67,13 @@ class LaserPathEngine {
     const GridWarpMap& gridWarpMap() const { return gridWarp; }
 
   private:
-    void sampleLineInto(const LaserPolyline& line, int32_t level,
-                        std::vector<LaserSample>& out) const;
+    // The resampled path of a polyline before its holds are expanded, in scratch storage.
+    const std::vector<LaserSample>& samplePath(const LaserPolyline& line, int32_t level) const;
+    // The first output sample that expandHolds makes of s.
+    LaserSample firstHoldCopy(const LaserSample& s) const;
+    // expandHolds, with the room left in a frame counted from out[base] on.
+    void expandHoldsAfter(std::span<const LaserSample> samples, std::vector<LaserSample>& out,
+                          std::size_t base) const;
     void pointSamplesInto(const LaserPolyline& line, int32_t level,
                           std::vector<LaserSample>& result) const;
     void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
@@ -96,7 +101,7 @@ class LaserPathEngine {
     mutable std::vector<double> arcLengths;
     mutable std::vector<LaserSample> pointScratch;
     mutable std::vector<LaserSample> pathScratch;
-    std::vector<LaserSample> drawnScratch;
+    mutable std::vector<LaserSample> holdScratch;
     std::vector<LaserSample> pendingScratch;
 };
 

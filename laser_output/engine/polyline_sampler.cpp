@@ -8,19 +8,24 @@
 std::vector<LaserSample> LaserPathEngine::sampleLine(const LaserPolyline& line,
                                                      int32_t level) const {
     std::vector<LaserSample> result;
-    sampleLineInto(line, level, result);
+    expandHolds(samplePath(line, level), result);
     return result;
 }
 
-void LaserPathEngine::sampleLineInto(const LaserPolyline& line, int32_t level,
-                                     std::vector<LaserSample>& out) const {
+const std::vector<LaserSample>& LaserPathEngine::samplePath(const LaserPolyline& line,
+                                                            int32_t level) const {
     pointSamplesInto(line, level, pointScratch);
     pathScratch.clear();
     resampleAtCornersInto(pointScratch, params.stepSize, pathScratch);
     if (line.closed)
         addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
-    out.clear();
-    expandHolds(pathScratch, out);
+    return pathScratch;
+}
+
+LaserSample LaserPathEngine::firstHoldCopy(const LaserSample& s) const {
+    holdScratch.clear();
+    expandHolds(std::span<const LaserSample>(&s, 1), holdScratch);
+    return holdScratch.front();
 }
 
 namespace {
@@ -224,19 +229,37 @@ void LaserPathEngine::addClosedOverlap(std::vector<LaserSample>& path, double st
 
 void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
                                   std::vector<LaserSample>& out) const {
+    expandHoldsAfter(samples, out, 0);
+}
+
+void LaserPathEngine::expandHoldsAfter(std::span<const LaserSample> samples,
+                                       std::vector<LaserSample>& out, std::size_t base) const {
     const int32_t pre = msToSamples(params.powerReducePreDelay);
     const int32_t post = msToSamples(params.powerReducePostDelay);
     const int64_t limit = sampleCountLimit(params.outputRate);
-    for (const LaserSample& s : samples) {
+    reserveFor(out, samples.size());
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        // Samples that stand for one output sample and are not corners are copied as a run.
+        std::size_t end = i;
+        while (end < samples.size() && samples[end].holdCount <= 1 && !samples[end].isCorner)
+            ++end;
+        if (end > i) {
+            const std::size_t first = out.size();
+            out.insert(out.end(), samples.begin() + static_cast<std::ptrdiff_t>(i),
+                       samples.begin() + static_cast<std::ptrdiff_t>(end));
+            for (std::size_t q = first; q < out.size(); ++q)
+                out[q].holdCount = 1;
+            i = end;
+            continue;
+        }
+        const LaserSample& s = samples[i++];
         // Every sample shows at least once; its hold stops at what one frame may hold.
-        const int64_t room = std::max<int64_t>(1, limit - static_cast<int64_t>(out.size()));
+        const int64_t used = static_cast<int64_t>(out.size() - base);
+        const int64_t room = std::max<int64_t>(1, limit - used);
         const int64_t count = std::min<int64_t>(std::max(s.holdCount, 1), room);
         LaserSample copy = s;
         copy.holdCount = 1;
-        if (count == 1 && !s.isCorner) {
-            out.push_back(copy);
-            continue;
-        }
         const std::size_t first = out.size();
         reserveFor(out, static_cast<std::size_t>(count));
         out.insert(out.end(), static_cast<std::size_t>(count), copy);
@@ -244,8 +267,8 @@ void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
             continue;
         const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
         const int64_t begin = std::max<int64_t>(pre, 0);
-        const int64_t end = std::min<int64_t>(pre + d, count);
-        for (int64_t q = begin; q < end; ++q) {
+        const int64_t stop = std::min<int64_t>(pre + d, count);
+        for (int64_t q = begin; q < stop; ++q) {
             const float f =
                 std::clamp(static_cast<float>(q - pre) / static_cast<float>(d), 0.0f, 1.0f);
             const float g = curveLookup(params.powerReduceCurve, f);
