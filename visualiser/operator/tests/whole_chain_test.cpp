@@ -41,12 +41,14 @@ constexpr int kCooks = 40;
 constexpr std::size_t kGroupsJoined = 8;  // 239.255.0.1 .. 239.255.0.8
 
 // The chain sends multicast, and binds the previewer port: never on a real network.
-void requireOnlyLoopback() {
+::testing::AssertionResult onlyLoopbackUp() {
     const std::vector<std::string> up = platform::interfacesUp();
-    ASSERT_TRUE(up == std::vector<std::string>{"lo"})
-        << "the whole-chain test must run in a private network namespace with only lo up "
-           "(interfaces up: "
-        << ::testing::PrintToString(up) << "); run it under scripts/isolated";
+    if (up == std::vector<std::string>{"lo"})
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the whole-chain test must run in a private network namespace with only lo up "
+              "(interfaces up: "
+           << ::testing::PrintToString(up) << "); run it under scripts/isolated";
 }
 
 const host::PluginLibrary& library(const char* path) {
@@ -416,7 +418,7 @@ void checkCounts(const ChainRun& run, const std::vector<std::optional<Span>>& sp
 // Without a colour delay the previewer gets each frame's samples exactly, between 20 dark
 // points at either end: 1240 points, seven datagrams.
 TEST(WholeChain, PreviewerGetsTheLatestLaserFrameOnEveryCook) {
-    requireOnlyLoopback();
+    ASSERT_TRUE(onlyLoopbackUp());
     Listeners listeners(false);
     ASSERT_TRUE(listeners.ready(false));
     readers::testing::TempFolder folder;
@@ -448,7 +450,7 @@ TEST(WholeChain, PreviewerGetsTheLatestLaserFrameOnEveryCook) {
 // frames. All five targets get each cook's frame, colours delayed by the default 0.11 ms
 // (48000 x 0.00011 = 5.28, so 5 samples), each in its own packing and to its own group.
 TEST(WholeChain, AllTargetsGetTheLatestLaserFrameInsideTheNamespace) {
-    requireOnlyLoopback();
+    ASSERT_TRUE(onlyLoopbackUp());
     Listeners listeners(true);
     ASSERT_TRUE(listeners.ready(true));
     readers::testing::TempFolder folder;
