@@ -24,6 +24,11 @@ int32_t LaserPathEngine::polylineDgcLevel(const LaserPolyline& line) const {
 }
 
 void LaserPathEngine::dgcChangeMove(const LaserSample& from, const LaserSample& to) {
+    appendDgcChange(from, to, frame);
+}
+
+void LaserPathEngine::appendDgcChange(const LaserSample& from, const LaserSample& to,
+                                      std::vector<LaserSample>& out) const {
     const int32_t pre = msToSamples(params.dgcPreDelay);
     const int32_t post = msToSamples(params.dgcPostDelay);
     LaserSample oldEnd = from;
@@ -33,73 +38,84 @@ void LaserPathEngine::dgcChangeMove(const LaserSample& from, const LaserSample& 
     newStart.color = blankedColor(to.color);
     newStart.holdCount = 1;
     if (pre > 0)
-        frame.insert(frame.end(), static_cast<std::size_t>(pre), oldEnd);
+        out.insert(out.end(), static_cast<std::size_t>(pre), oldEnd);
     if (post > 0)
-        frame.insert(frame.end(), static_cast<std::size_t>(post), newStart);
+        out.insert(out.end(), static_cast<std::size_t>(post), newStart);
+}
+
+LaserPathEngine::BlankingHolds LaserPathEngine::blankingHolds() const {
+    return {msToSamples(params.preBlankOff), msToSamples(params.postBlankOff),
+            msToSamples(params.preBlankOn), msToSamples(params.postBlankOn),
+            msToSamples(kExtraBlankMs)};
 }
 
 void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
-    const int32_t preOff = msToSamples(params.preBlankOff);
-    const int32_t postOff = msToSamples(params.postBlankOff);
-    const int32_t preOn = msToSamples(params.preBlankOn);
-    const int32_t postOn = msToSamples(params.postBlankOn);
-    const int32_t extra = msToSamples(kExtraBlankMs);
-    const std::size_t limit = frameLimit();
+    appendLines(lines, lastSample, frame);
+    lastSample = frame.empty() ? LaserSample() : frame.back();
+}
 
-    std::vector<LaserSample>& pending = pendingScratch;
+void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
+                                  std::vector<LaserSample>& out) const {
+    const BlankingHolds holds = blankingHolds();
+    const std::size_t limit = frameLimit();
     bool started = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (frame.size() >= limit)
+        if (out.size() >= limit)
             break;
-        const LaserPolyline& line = lines[i];
-        const int32_t level = polylineDgcLevel(line);
-        // The drawn samples go straight from the path into the frame, after the move and
-        // holds that lead to them.
-        const std::vector<LaserSample>& path = samplePath(line, level);
-        if (path.empty())
-            continue;
-        const LaserSample first = firstHoldCopy(path.front());
-        pending.clear();
-
-        const LaserSample from = started ? frame.back() : lastSample;
-        if (from.dgcLevel != level) {
-            dgcChangeMove(from, first);
-        } else {
-            const LaserSample move[2] = {
-                LaserSample(from.x, from.y, level, blankedColor(from.color), 1, from.stepFactor),
-                LaserSample(first.x, first.y, level, blankedColor(first.color), 1,
-                            first.stepFactor)};
-            arcSample(move, params.blankStepSize * from.stepFactor, false, pending);
-        }
-        // The marker carries only its own fields: a copied corner flag or power reduction
-        // would let the hold expansion scale its -1 values.
-        if (!started) {
-            pending.emplace_back(first.x, first.y, level, first.color.makeFrameMarker(), 1,
-                                 first.stepFactor);
-        }
-        if (preOff > 0) {
-            pending.emplace_back(first.x, first.y, level, blankedColor(first.color), preOff,
-                                 first.stepFactor);
-        }
-        if (postOff > 0) {
-            pending.emplace_back(first.x, first.y, level, litColor(first.color), postOff,
-                                 first.stepFactor);
-        }
-        expandHolds(pending, frame);
-        expandHoldsAfter(path, frame, frame.size());
-        started = true;
-
-        pending.clear();
-        const LaserSample last = frame.back();
-        if (preOn > 0) {
-            pending.emplace_back(last.x, last.y, level, last.color, preOn, last.stepFactor);
-        }
-        if (postOn > 0) {
-            const int32_t hold = postOn + (i + 1 == lines.size() ? extra : 0);
-            pending.emplace_back(last.x, last.y, level, blankedColor(last.color), hold,
-                                 last.stepFactor);
-        }
-        expandHolds(pending, frame);
+        const LaserSample from = started ? out.back() : start;
+        if (appendLine(lines[i], holds, !started, i + 1 == lines.size(), from, out, 0))
+            started = true;
     }
-    lastSample = frame.empty() ? LaserSample() : frame.back();
+}
+
+bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds& holds,
+                                 bool firstLine, bool lastLine, const LaserSample& from,
+                                 std::vector<LaserSample>& out, std::size_t before) const {
+    const int32_t level = polylineDgcLevel(line);
+    // The drawn samples go straight from the path into the frame, after the move and holds
+    // that lead to them.
+    const std::vector<LaserSample>& path = samplePath(line, level);
+    if (path.empty())
+        return false;
+    const LaserSample first = firstHoldCopy(path.front());
+
+    std::vector<LaserSample>& pending = pendingScratch;
+    pending.clear();
+    if (from.dgcLevel != level) {
+        appendDgcChange(from, first, out);
+    } else {
+        const LaserSample move[2] = {
+            LaserSample(from.x, from.y, level, blankedColor(from.color), 1, from.stepFactor),
+            LaserSample(first.x, first.y, level, blankedColor(first.color), 1, first.stepFactor)};
+        arcSample(move, params.blankStepSize * from.stepFactor, false, pending);
+    }
+    // The marker carries only its own fields: a copied corner flag or power reduction would
+    // let the hold expansion scale its -1 values.
+    if (firstLine) {
+        pending.emplace_back(first.x, first.y, level, first.color.makeFrameMarker(), 1,
+                             first.stepFactor);
+    }
+    if (holds.preOff > 0) {
+        pending.emplace_back(first.x, first.y, level, blankedColor(first.color), holds.preOff,
+                             first.stepFactor);
+    }
+    if (holds.postOff > 0) {
+        pending.emplace_back(first.x, first.y, level, litColor(first.color), holds.postOff,
+                             first.stepFactor);
+    }
+    expandHoldsCounted(pending, out, before + out.size());
+    expandHoldsCounted(path, out, 0);
+
+    pending.clear();
+    const LaserSample last = out.back();
+    if (holds.preOn > 0) {
+        pending.emplace_back(last.x, last.y, level, last.color, holds.preOn, last.stepFactor);
+    }
+    if (holds.postOn > 0) {
+        const int32_t hold = holds.postOn + (lastLine ? holds.extra : 0);
+        pending.emplace_back(last.x, last.y, level, blankedColor(last.color), hold,
+                             last.stepFactor);
+    }
+    expandHoldsCounted(pending, out, before + out.size());
+    return true;
 }

@@ -62,18 +62,66 @@ class LaserPathEngine {
     int32_t msToSamples(double ms) const;
 
     const LaserParameters& parameters() const { return params; }
-    const std::vector<LaserSample>& currentFrame() const { return frame; }
+    // The whole frame being played out, also while it is made one line at a time.
+    std::vector<LaserSample> currentFrame();
     const LaserSample& lastFrameSample() const { return lastSample; }
     const GridWarpMap& gridWarpMap() const { return gridWarp; }
 
   private:
+    // Blanking hold lengths in samples, the same for every line of a frame.
+    struct BlankingHolds {
+        int32_t preOff = 0;
+        int32_t postOff = 0;
+        int32_t preOn = 0;
+        int32_t postOn = 0;
+        // After the frame's last line only.
+        int32_t extra = 0;
+    };
+
+    // What the samples of a frame made one line at a time depend on, taken when it begins,
+    // so that it comes out as if it had been made at once whatever later cooks set.
+    struct FramePlan {
+        std::vector<LaserPolyline> lines;
+        LaserParameters params;
+        // The last sample of the frame before, where the first move starts.
+        LaserSample start;
+        std::size_t nextLine = 0;
+        // Whether a line has drawn anything yet, so the marker is out.
+        bool drawing = false;
+        // The frame's last sample so far, before the soft edge.
+        LaserSample last;
+    };
+
+    BlankingHolds blankingHolds() const;
+    // Appends one line's part of a frame to out: the move from `from`, the marker for the
+    // first line, the blanking holds and the drawn samples. `before` samples of the frame
+    // come before out[0]. False, with nothing appended, when the line draws nothing.
+    bool appendLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
+                    bool lastLine, const LaserSample& from, std::vector<LaserSample>& out,
+                    std::size_t before) const;
+    // The frame of lines after `start`, before the soft edge, into out (empty at the start).
+    void appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
+                     std::vector<LaserSample>& out) const;
+    void appendDgcChange(const LaserSample& from, const LaserSample& to,
+                         std::vector<LaserSample>& out) const;
+    void applySoftEdge(std::span<LaserSample> samples) const;
+
+    // A frame that needs no whole-frame step (padding, grid warp, colour conversion) is made
+    // one line at a time while it plays: each line's samples are written out while they are
+    // still in the cache, instead of the whole frame going through memory and back.
+    bool canStreamFrame() const;
+    void startFrame(std::vector<LaserPolyline> lines);
+    // Makes the frame's next line that draws anything into `frame`; false at its end.
+    bool nextFramePart();
+    void restartFrame();
+
     // The resampled path of a polyline before its holds are expanded, in scratch storage.
     const std::vector<LaserSample>& samplePath(const LaserPolyline& line, int32_t level) const;
     // The first output sample that expandHolds makes of s.
     LaserSample firstHoldCopy(const LaserSample& s) const;
-    // expandHolds, with the room left in a frame counted from out[base] on.
-    void expandHoldsAfter(std::span<const LaserSample> samples, std::vector<LaserSample>& out,
-                          std::size_t base) const;
+    // expandHolds, where `counted` samples of the frame come before out's end.
+    void expandHoldsCounted(std::span<const LaserSample> samples, std::vector<LaserSample>& out,
+                            std::size_t counted) const;
     void pointSamplesInto(const LaserPolyline& line, int32_t level,
                           std::vector<LaserSample>& result) const;
     void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
@@ -90,8 +138,13 @@ class LaserPathEngine {
     std::string setupError;
     GridWarpMap gridWarp;
     LaserSample lastSample;
+    // The frame being played out: all of it, or while it is made line by line, the current
+    // line's part, which starts frameOffset samples into the frame.
     std::vector<LaserSample> frame;
+    std::size_t frameOffset = 0;
     uint32_t readIndex = 0;
+    bool streaming = false;
+    FramePlan plan;
     DelayLine<std::pair<float, float>> positionLine;
     DelayLine<float> dgcLine;
     DelayLine<LaserColor> colorLine;
@@ -102,7 +155,7 @@ class LaserPathEngine {
     mutable std::vector<LaserSample> pointScratch;
     mutable std::vector<LaserSample> pathScratch;
     mutable std::vector<LaserSample> holdScratch;
-    std::vector<LaserSample> pendingScratch;
+    mutable std::vector<LaserSample> pendingScratch;
 };
 
 // Grows v geometrically so that extra more elements fit.

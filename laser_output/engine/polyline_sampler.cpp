@@ -229,11 +229,12 @@ void LaserPathEngine::addClosedOverlap(std::vector<LaserSample>& path, double st
 
 void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
                                   std::vector<LaserSample>& out) const {
-    expandHoldsAfter(samples, out, 0);
+    expandHoldsCounted(samples, out, out.size());
 }
 
-void LaserPathEngine::expandHoldsAfter(std::span<const LaserSample> samples,
-                                       std::vector<LaserSample>& out, std::size_t base) const {
+void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
+                                         std::vector<LaserSample>& out, std::size_t counted) const {
+    const std::size_t initial = out.size();
     const int32_t pre = msToSamples(params.powerReducePreDelay);
     const int32_t post = msToSamples(params.powerReducePostDelay);
     const int64_t limit = sampleCountLimit(params.outputRate);
@@ -255,7 +256,7 @@ void LaserPathEngine::expandHoldsAfter(std::span<const LaserSample> samples,
         }
         const LaserSample& s = samples[i++];
         // Every sample shows at least once; its hold stops at what one frame may hold.
-        const int64_t used = static_cast<int64_t>(out.size() - base);
+        const int64_t used = static_cast<int64_t>(counted + (out.size() - initial));
         const int64_t room = std::max<int64_t>(1, limit - used);
         const int64_t count = std::min<int64_t>(std::max(s.holdCount, 1), room);
         LaserSample copy = s;

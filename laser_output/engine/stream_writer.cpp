@@ -57,9 +57,13 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
     int32_t k = 0;
     while (k < numSamples) {
         if (readIndex >= frame.size()) {
-            if (rebuildAllowed) {
-                makeFrame(sop);
-                rebuildAllowed = false;
+            if (!nextFramePart()) {
+                if (rebuildAllowed) {
+                    makeFrame(sop);
+                    rebuildAllowed = false;
+                } else if (streaming) {
+                    restartFrame();
+                }
             }
             // A frame used up twice within one cook plays again from its start.
             readIndex = 0;
@@ -116,9 +120,9 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
             }
         }
         if (params.debugTicks) {
-            // Ticks fall where the read position after the sample is a multiple of the
-            // interval; a frame marker (negative r) is never ticked.
-            const uint64_t afterFirst = uint64_t{readIndex} + 1;
+            // Ticks fall where the read position in the frame after the sample is a multiple
+            // of the interval; a frame marker (negative r) is never ticked.
+            const uint64_t afterFirst = uint64_t{frameOffset} + readIndex + 1;
             uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
             for (; i < static_cast<uint64_t>(count); i += tickInterval) {
                 const int32_t o = k + static_cast<int32_t>(i);
@@ -139,16 +143,17 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
 
 void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
     frame.clear();
+    frameOffset = 0;
     readIndex = 0;
-    const std::vector<LaserPolyline> lines =
+    streaming = false;
+    std::vector<LaserPolyline> lines =
         sop ? SopReader::read(*sop, params.interpolateColors) : std::vector<LaserPolyline>{};
-    buildFrame(lines);
-    if (params.softEdgeEnabled &&
-        (params.softEdgeWidth[0] > 0.0 || params.softEdgeWidth[1] > 0.0 ||
-         params.softEdgeHeight[0] > 0.0 || params.softEdgeHeight[1] > 0.0)) {
-        for (LaserSample& s : frame)
-            s.color = softEdge(s.color, s.x, s.y);
+    if (canStreamFrame()) {
+        startFrame(std::move(lines));
+        return;
     }
+    buildFrame(lines);
+    applySoftEdge(frame);
     if (params.gridWarpEnabled && gridWarpTopSet)
         gridWarp.apply(frame);
     padFrame();
