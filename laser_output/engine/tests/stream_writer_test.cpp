@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "sop_reader.h"
 
 namespace {
 
@@ -392,4 +393,44 @@ TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
         EXPECT_EQ(negative, 1);
         EXPECT_EQ(countMarkers(ch, frameSize), 1);
     }
+}
+
+// A frame is made line by line while it plays, yet it must come out as built at once with the
+// settings of the cook that began it; changed settings show from the next frame on.
+TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
+    auto sop = makeSop(polylineGeometry(
+        {{{{0.0f, 0.0f}, {0.5f, 0.0f}}, false}, {{{0.5f, 0.5f}, {-0.5f, 0.5f}}, true}}));
+    const LaserParameters first = goldenParameters();
+    LaserPathEngine reference;
+    reference.setParameters(first);
+    reference.buildFrame(SopReader::read(*sop, true));
+    const std::vector<LaserSample> frame = reference.currentFrame();
+    ASSERT_GT(frame.size(), 60u);
+
+    LaserPathEngine engine;
+    engine.setParameters(first);
+    StreamChannels start(kRgbChannels, 10);
+    ASSERT_TRUE(engine.writeChannels(start.map(), 10, sop.get()));
+
+    LaserParameters changed = first;
+    changed.stepSize = 0.05;
+    changed.blankStepSize = 0.05;
+    changed.preBlankOff = 0.5;
+    changed.closedShapeOverlap = 0.0;
+    changed.debugBlanking = true;
+    engine.setParameters(changed);
+    const int rest = static_cast<int>(frame.size()) - 10;
+    StreamChannels tail(kRgbChannels, rest + 1);
+    ASSERT_TRUE(engine.writeChannels(tail.map(), rest + 1, sop.get()));
+    for (int k = 0; k < rest; ++k) {
+        SCOPED_TRACE(k);
+        const LaserSample& s = frame[static_cast<size_t>(k + 10)];
+        ASSERT_EQ(tail["x"][k], s.x);
+        ASSERT_EQ(tail["y"][k], s.y);
+        ASSERT_EQ(tail["r"][k], s.color.r);
+        ASSERT_EQ(tail["g"][k], s.color.g);
+    }
+    // The next frame opens with a blanked move, now in the debug colour.
+    EXPECT_EQ(tail["r"][rest], 0.5f);
+    EXPECT_EQ(tail["g"][rest], 0.0f);
 }
