@@ -174,23 +174,44 @@ void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, b
 
     if (withEnds && out.empty())
         out.push_back(run[0]);
-    // τ only grows, so the segment search carries on from where the last sample found it.
+    // τ only grows, so each segment in turn takes the samples up to its end, with what is
+    // constant along it worked out once.
+    const double total = static_cast<double>(m);
+    const bool interpolate = params.interpolateColors;
     std::size_t k = 0;
-    for (int64_t j = 1; j <= newSamples; ++j) {
-        const double tau = static_cast<double>(j) / static_cast<double>(m);
+    int64_t j = 1;
+    while (j <= newSamples) {
         // Without normalised positions (a run shorter than 0.00001) the search would walk
         // past the end; it stops at the last segment.
-        while (k + 2 < n && tau > u[k + 1])
+        const double tauFirst = static_cast<double>(j) / total;
+        while (k + 2 < n && tauFirst > u[k + 1])
             ++k;
-        const double du = u[k + 1] - u[k];
-        const double h = std::fabs(du) < 0.00001 ? 0.0 : (tau - u[k]) / du;
-        const float hf = static_cast<float>(h);
+        const bool lastSegment = k + 2 >= n;
+        const double u0 = u[k];
+        const double u1 = u[k + 1];
+        const double du = u1 - u0;
+        const bool flat = std::fabs(du) < 0.00001;
         const LaserSample& a = run[k];
         const LaserSample& b = run[k + 1];
-        const LaserColor color =
-            params.interpolateColors ? LaserColor::lerp(a.color, b.color, hf) : a.color;
-        out.emplace_back(a.x + hf * (b.x - a.x), a.y + hf * (b.y - a.y), a.dgcLevel, color, 1,
-                         a.stepFactor);
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const LaserColor& c = a.color;
+        // lerp's b - a, taken once.
+        const LaserColor dc{b.color.r - c.r,       b.color.g - c.g,
+                            b.color.b - c.b,       b.color.yellow - c.yellow,
+                            b.color.cyan - c.cyan, b.color.brush - c.brush};
+        for (; j <= newSamples; ++j) {
+            const double tau = static_cast<double>(j) / total;
+            if (!lastSegment && tau > u1)
+                break;
+            const float h = flat ? 0.0f : static_cast<float>((tau - u0) / du);
+            const LaserColor color =
+                interpolate ? LaserColor{dc.r * h + c.r,       dc.g * h + c.g,
+                                         dc.b * h + c.b,       dc.yellow * h + c.yellow,
+                                         dc.cyan * h + c.cyan, dc.brush * h + c.brush}
+                            : c;
+            out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel, color, 1, a.stepFactor);
+        }
     }
     if (withEnds)
         out.push_back(run[n - 1]);
