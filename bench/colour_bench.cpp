@@ -1,12 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "chromaticity.h"
 #include "cie_table.h"
 #include "color_calibration.h"
+#include "colour_first_version.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ constexpr Projector kThree{0, 0};
 constexpr Projector kYellow{6000, 0};
 constexpr Projector kCyan{0, 5000};
 constexpr Projector kFive{6000, 5000};
+constexpr Vec3 kRgbPowers{8000, 8000, 8000};
 
 // A wide target space (primaries far outside the diodes) so saturated colours need mapping.
 std::array<double, 9> widePrimaries() {
@@ -43,12 +48,26 @@ std::vector<Vec3> colours(bool saturated) {
     return out;
 }
 
-void convert(benchmark::State& state, Projector projector, bool saturated) {
+struct Setup {
     ColorCalibration calibration;
-    calibration.setup({638, 525, 445}, 577, 488, {8000, 8000, 8000}, projector.yellowPower,
-                      projector.cyanPower, saturated ? widePrimaries() : std::array<double, 9>{}, 0,
-                      0);
-    const std::vector<Vec3> input = colours(saturated);
+    first_version::Calibration first;
+    std::vector<Vec3> input;
+};
+
+Setup makeSetup(Projector projector, bool saturated) {
+    ColorCalibration calibration;
+    calibration.setup({638, 525, 445}, 577, 488, {kRgbPowers[0], kRgbPowers[1], kRgbPowers[2]},
+                      projector.yellowPower, projector.cyanPower,
+                      saturated ? widePrimaries() : std::array<double, 9>{}, 0, 0);
+    const first_version::Calibration first(calibration, kRgbPowers, projector.yellowPower,
+                                           projector.cyanPower, 525, 445);
+    return {calibration, first, colours(saturated)};
+}
+
+// Out of line so that an instruction count (callgrind) can attribute the loop to one version.
+template <class Calibration>
+[[gnu::noinline]] void run(benchmark::State& state, const Calibration& calibration,
+                           const std::vector<Vec3>& input) {
     size_t i = 0;
     for (auto _ : state) {
         const Vec3& c = input[i];
@@ -57,6 +76,39 @@ void convert(benchmark::State& state, Projector projector, bool saturated) {
         benchmark::DoNotOptimize(calibration.xyzToLaser(xyz).levels);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void convert(benchmark::State& state, Projector projector, bool saturated) {
+    const Setup s = makeSetup(projector, saturated);
+    run(state, s.calibration, s.input);
+}
+
+void convertFirstVersion(benchmark::State& state, Projector projector, bool saturated) {
+    const Setup s = makeSetup(projector, saturated);
+    run(state, s.first, s.input);
+}
+
+// A speed-up only counts when the results are the same: compare both versions bit for bit on
+// every benchmarked input before timing anything.
+bool sameResults() {
+    for (const Projector p : {kThree, kYellow, kCyan, kFive}) {
+        for (const bool saturated : {false, true}) {
+            const Setup s = makeSetup(p, saturated);
+            for (const Vec3& c : s.input) {
+                const Vec3 a = s.calibration.rgbToXyz(c[0], c[1], c[2]);
+                const Vec3 b = s.first.rgbToXyz(c[0], c[1], c[2]);
+                const LaserDrive da = s.calibration.xyzToLaser(a);
+                const LaserDrive db = s.first.xyzToLaser(b);
+                if (std::memcmp(&a, &b, sizeof a) != 0 ||
+                    std::memcmp(&da.levels, &db.levels, sizeof da.levels) != 0 ||
+                    std::memcmp(&da.mapped, &db.mapped, sizeof da.mapped) != 0) {
+                    std::fprintf(stderr, "results differ for (%g, %g, %g)\n", c[0], c[1], c[2]);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 // What the cyan side test would cost per point if it looked the diodes up each time.
@@ -74,14 +126,38 @@ void cyanSideLookups(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(convert, three_in_gamut, kThree, false);
-BENCHMARK_CAPTURE(convert, three_saturated, kThree, true);
-BENCHMARK_CAPTURE(convert, yellow_in_gamut, kYellow, false);
-BENCHMARK_CAPTURE(convert, yellow_saturated, kYellow, true);
-BENCHMARK_CAPTURE(convert, cyan_in_gamut, kCyan, false);
-BENCHMARK_CAPTURE(convert, cyan_saturated, kCyan, true);
-BENCHMARK_CAPTURE(convert, five_in_gamut, kFive, false);
-BENCHMARK_CAPTURE(convert, five_saturated, kFive, true);
+// The machine is shared, so besides the mean and median the fastest repetition is reported: it
+// is the one least disturbed by other work (run with --benchmark_repetitions).
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+#define QV_CONVERT_CASE(function, name, projector, saturated) \
+    BENCHMARK_CAPTURE(function, name, projector, saturated)->ComputeStatistics("min", fastest)
+
+#define QV_CONVERT_CASES(function)                              \
+    QV_CONVERT_CASE(function, three_in_gamut, kThree, false);   \
+    QV_CONVERT_CASE(function, three_saturated, kThree, true);   \
+    QV_CONVERT_CASE(function, yellow_in_gamut, kYellow, false); \
+    QV_CONVERT_CASE(function, yellow_saturated, kYellow, true); \
+    QV_CONVERT_CASE(function, cyan_in_gamut, kCyan, false);     \
+    QV_CONVERT_CASE(function, cyan_saturated, kCyan, true);     \
+    QV_CONVERT_CASE(function, five_in_gamut, kFive, false);     \
+    QV_CONVERT_CASE(function, five_saturated, kFive, true)
+
+QV_CONVERT_CASES(convert);
+QV_CONVERT_CASES(convertFirstVersion);
 BENCHMARK(cyanSideLookups);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!sameResults()) {
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
