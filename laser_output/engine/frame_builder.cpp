@@ -72,12 +72,12 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
                                  bool firstLine, bool lastLine, const LaserSample& from,
                                  std::vector<LaserSample>& out, std::size_t before) const {
     const int32_t level = polylineDgcLevel(line);
-    // The drawn samples go straight from the path into the frame, after the move and holds
-    // that lead to them.
-    const std::vector<LaserSample>& path = samplePath(line, level);
-    if (path.empty())
+    // The drawn samples go straight into the frame, after the move and holds that lead to
+    // them, which need the first of them.
+    const LaserSample* const pathStart = prepareDrawn(line, level);
+    if (!pathStart)
         return false;
-    const LaserSample first = firstHoldCopy(path.front());
+    const LaserSample first = firstHoldCopy(*pathStart);
 
     std::vector<LaserSample>& pending = pendingScratch;
     pending.clear();
@@ -104,7 +104,7 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
                              first.stepFactor);
     }
     expandHoldsCounted(pending, out, before + out.size());
-    expandHoldsCounted(path, out, 0);
+    appendDrawn(line, out);
 
     pending.clear();
     const LaserSample last = out.back();

@@ -117,6 +117,14 @@ class LaserPathEngine {
 
     // The resampled path of a polyline before its holds are expanded, in scratch storage.
     const std::vector<LaserSample>& samplePath(const LaserPolyline& line, int32_t level) const;
+    // Makes what a line's drawn samples come from (its points, or for a closed line its path)
+    // in scratch storage; returns the path's first sample, or null when it draws nothing.
+    const LaserSample* prepareDrawn(const LaserPolyline& line, int32_t level) const;
+    // Appends the prepared line's drawn samples: expandHolds of its path.
+    void appendDrawn(const LaserPolyline& line, std::vector<LaserSample>& out) const;
+    // arcSample, where `pathSize` samples of the path bound the new ones instead of out's size.
+    void arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds,
+                          std::vector<LaserSample>& out, std::size_t pathSize) const;
     // The first output sample that expandHolds makes of s.
     LaserSample firstHoldCopy(const LaserSample& s) const;
     // expandHolds, where `counted` samples of the frame come before out's end.

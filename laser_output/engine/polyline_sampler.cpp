@@ -22,6 +22,55 @@ const std::vector<LaserSample>& LaserPathEngine::samplePath(const LaserPolyline&
     return pathScratch;
 }
 
+const LaserSample* LaserPathEngine::prepareDrawn(const LaserPolyline& line, int32_t level) const {
+    pointSamplesInto(line, level, pointScratch);
+    if (!line.closed)
+        return pointScratch.empty() ? nullptr : pointScratch.data();
+    pathScratch.clear();
+    resampleAtCornersInto(pointScratch, params.stepSize, pathScratch);
+    addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
+    return pathScratch.empty() ? nullptr : pathScratch.data();
+}
+
+void LaserPathEngine::appendDrawn(const LaserPolyline& line, std::vector<LaserSample>& out) const {
+    if (line.closed) {
+        expandHoldsCounted(pathScratch, out, 0);
+        return;
+    }
+    // resampleAtCorners and expandHolds without the path in between: the new samples of a
+    // run are no corners and stand for one output sample each, so they go straight out, and
+    // only the runs' end points are expanded. The counts that bound a frame are those of the
+    // path and of the drawn samples, as if both had been made.
+    const std::vector<LaserSample>& points = pointScratch;
+    const std::size_t n = points.size();
+    const std::size_t drawnStart = out.size();
+    if (n < 2) {
+        expandHoldsCounted(points, out, 0);
+        return;
+    }
+    const auto expandEnd = [&](const LaserSample& s) {
+        expandHoldsCounted(std::span<const LaserSample>(&s, 1), out, out.size() - drawnStart);
+    };
+    std::size_t pathSize = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!points[i].isCorner && i != n - 1)
+            continue;
+        const std::span<const LaserSample> run(points.data() + start, i - start + 1);
+        const std::size_t pathBefore = pathSize;
+        if (pathSize == 0) {
+            expandEnd(points[start]);
+            pathSize = 1;
+        }
+        const std::size_t before = out.size();
+        arcSampleCounted(run, params.stepSize * points[start].stepFactor, false, out, pathBefore);
+        pathSize += out.size() - before;
+        expandEnd(points[i]);
+        ++pathSize;
+        start = i;
+    }
+}
+
 LaserSample LaserPathEngine::firstHoldCopy(const LaserSample& s) const {
     holdScratch.clear();
     expandHolds(std::span<const LaserSample>(&s, 1), holdScratch);
@@ -145,6 +194,11 @@ void LaserPathEngine::resampleAtCornersInto(const std::vector<LaserSample>& samp
 
 void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, bool withEnds,
                                 std::vector<LaserSample>& out) const {
+    arcSampleCounted(run, step, withEnds, out, out.size());
+}
+
+void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds,
+                                       std::vector<LaserSample>& out, std::size_t pathSize) const {
     const std::size_t n = run.size();
     if (n < 2) {
         out.insert(out.end(), run.begin(), run.end());
@@ -168,7 +222,7 @@ void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, b
     const int64_t limit = sampleCountLimit(params.outputRate);
     const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
     const int64_t m = saturatingCount(steps, limit + 1);
-    const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(out.size()));
+    const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(pathSize));
     const int64_t newSamples = std::max<int64_t>(0, std::min(m - 1, room));
     reserveFor(out, static_cast<std::size_t>(newSamples) + 2);
 
