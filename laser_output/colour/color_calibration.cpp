@@ -59,6 +59,7 @@ bool ColorCalibration::setup(const std::array<int32_t, 3>& rgbWavelengths, int32
     targetPrimaries_ = targetPrimaries;
     whiteXyz_ = white;
     whiteChromaticity_ = xyzToChromaticity(white);
+    cacheConversionInputs();
 
     computeTargetMatrix();
     computeGamutPolygons();
@@ -130,10 +131,33 @@ void ColorCalibration::computeGamutPolygons() {
     const Chromaticity b = xyzToChromaticity(blue);
     const Chromaticity c = xyzToChromaticity(cyan);
 
-    gamutPolygonRgb_ = sortPrimariesByAngle({r, g, b});
-    gamutPolygonRgbc_ = sortPrimariesByAngle({r, g, b, c});
-    greenChromaticity_ = g;
-    blueChromaticity_ = b;
+    gamutPolygonRgb_ =
+        GamutPolygon<3>(std::span<const Chromaticity, 3>(sortPrimariesByAngle({r, g, b})));
+    gamutPolygonRgbc_ =
+        GamutPolygon<4>(std::span<const Chromaticity, 4>(sortPrimariesByAngle({r, g, b, c})));
+}
+
+void ColorCalibration::cacheConversionInputs() {
+    const bool yellow = yellowPower_ > 0.0;
+    const bool cyan = cyanPower_ > 0.0;
+    path_ = cyan ? (yellow ? ConversionPath::kYellowAndCyan : ConversionPath::kCyan)
+                 : (yellow ? ConversionPath::kYellow : ConversionPath::kRgb);
+    faintWhite_ = {whiteXyz_[0] * 0.001 / whiteXyz_[1], 0.001, whiteXyz_[2] * 0.001 / whiteXyz_[1]};
+    rgbShares_ = DiodePowers(rgbPowers_);
+    ygbShares_ = DiodePowers({yellowPower_, rgbPowers_[1], rgbPowers_[2]});
+    bgcShares_ = DiodePowers({rgbPowers_[2], rgbPowers_[1], cyanPower_});
+    // The cyan side test works from the stored wavelengths, even when a later step of this
+    // setup fails. A wavelength outside the table fails the setup anyway; it leaves the cache
+    // as it was.
+    const auto inTable = [](int32_t nm) {
+        return nm >= kCieFirstWavelength && nm <= kCieLastWavelength;
+    };
+    if (inTable(rgbWavelengths_[1])) {
+        greenChromaticity_ = xyzToChromaticity(cieColorMatching(rgbWavelengths_[1]));
+    }
+    if (inTable(rgbWavelengths_[2])) {
+        blueChromaticity_ = xyzToChromaticity(cieColorMatching(rgbWavelengths_[2]));
+    }
 }
 
 std::vector<Chromaticity> ColorCalibration::sortPrimariesByAngle(std::vector<Chromaticity> points) {

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "chromaticity.h"
 #include "colour_math.h"
+#include "diode_powers.h"
+#include "gamut.h"
 
 // Drive levels as a share of each diode's power (1 = full power).
 struct DriveLevels {
@@ -38,14 +41,17 @@ class ColorCalibration {
                double whiteY);
 
     // Wanted (r, g, b) of the target space to XYZ; anything darker than Y = 0.001 becomes the
-    // white point's colour at Y = 0.001.
-    Vec3 rgbToXyz(double r, double g, double b) const;
+    // white point's colour at Y = 0.001. Inline: it runs per sample.
+    Vec3 rgbToXyz(double r, double g, double b) const {
+        const Vec3 xyz = multiply({r, g, b}, targetMatrix_);
+        return xyz[1] < 0.001 ? faintWhite_ : xyz;
+    }
 
     // XYZ to the five drive levels, moving colours the diodes cannot show into their gamut.
     LaserDrive xyzToLaser(const Vec3& xyz) const;
 
     // Keeps Y; moves the chromaticity towards the white point until it lies inside polygon.
-    Vec3 mapToGamut(const Vec3& xyz, const std::vector<Chromaticity>& polygon) const;
+    Vec3 mapToGamut(const Vec3& xyz, std::span<const Chromaticity> polygon) const;
     DriveLevels xyzToLaserWithYellow(const Vec3& xyz) const;
 
     // Centroid-relative ascending angle, stable; the result runs counter-clockwise.
@@ -54,15 +60,29 @@ class ColorCalibration {
     const Vec3& whiteXyz() const { return whiteXyz_; }
     const Chromaticity& whiteChromaticity() const { return whiteChromaticity_; }
     const Matrix3& targetMatrix() const { return targetMatrix_; }
-    const std::vector<Chromaticity>& gamutPolygonRgb() const { return gamutPolygonRgb_; }
-    const std::vector<Chromaticity>& gamutPolygonRgbc() const { return gamutPolygonRgbc_; }
+    std::span<const Chromaticity> gamutPolygonRgb() const { return gamutPolygonRgb_.corners(); }
+    std::span<const Chromaticity> gamutPolygonRgbc() const { return gamutPolygonRgbc_.corners(); }
     const Matrix3& matrixRgb() const { return matrixRgb_; }
     const Matrix3& matrixYgb() const { return matrixYgb_; }
     const Matrix3& matrixBgc() const { return matrixBgc_; }
 
   private:
+    // Which diodes are fitted, decided once by setup from the yellow and cyan powers.
+    enum class ConversionPath : uint8_t { kRgb, kYellow, kCyan, kYellowAndCyan };
+
     void computeTargetMatrix();
     void computeGamutPolygons();
+    void cacheConversionInputs();
+
+    template <bool kCyan, bool kYellow>
+    LaserDrive xyzToLaserOn(const Vec3& xyz) const;
+    // Inline: defined beside the conversion and used only there.
+    inline DriveLevels yellowLevels(const Vec3& xyz) const;
+    template <size_t N>
+    inline bool mapInto(const Vec3& xyz, const GamutPolygon<N>& polygon, Vec3& mapped,
+                        Chromaticity& c) const;
+    Vec3 moveIntoGamut(const Vec3& xyz, Chromaticity c,
+                       std::span<const Chromaticity> polygon) const;
 
     std::array<int32_t, 3> rgbWavelengths_{};
     int32_t yellowWavelength_ = 0;
@@ -74,12 +94,18 @@ class ColorCalibration {
     Chromaticity whiteChromaticity_;
     std::array<double, 9> targetPrimaries_{};
     Matrix3 targetMatrix_{};
-    std::vector<Chromaticity> gamutPolygonRgb_;
-    std::vector<Chromaticity> gamutPolygonRgbc_;
+    GamutPolygon<3> gamutPolygonRgb_;
+    GamutPolygon<4> gamutPolygonRgbc_;
     Matrix3 matrixRgb_{};
     Matrix3 matrixYgb_{};
     Matrix3 matrixBgc_{};
-    // Green and blue diode chromaticities for the cyan-side test, cached by setup.
-    Chromaticity greenChromaticity_;
+
+    // Worked out by setup from the stored inputs, for the per-sample conversion.
+    ConversionPath path_ = ConversionPath::kRgb;
+    Vec3 faintWhite_{};      // what rgbToXyz gives for anything darker than 0.001
+    DiodePowers rgbShares_;  // the powers each path divides by, in its matrix's order
+    DiodePowers ygbShares_;
+    DiodePowers bgcShares_;
+    Chromaticity greenChromaticity_;  // of the green and blue diodes, for the cyan side test
     Chromaticity blueChromaticity_;
 };

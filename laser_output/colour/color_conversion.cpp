@@ -5,30 +5,29 @@
 #include "color_calibration.h"
 #include "gamut.h"
 
+// The per-sample path runs tens of thousands of times per second: everything setup can decide
+// (which diodes are fitted, the polygons' edges, the faint white) is decided there, and the
+// arithmetic below is kept operation for operation as written, so results stay bit-identical.
+
 namespace {
 
-// A diode without power takes no part: it gets level 0 rather than a division by zero.
-double share(double value, double power) {
-    return power > 0.0 ? value / power : 0.0;
-}
+constexpr Vec3 kDarkD65{9.50455e-11, 1e-10, 1.08875e-10};
 
 // Clamps negatives to 0 and scales the three down together when one would exceed its power.
 // Returns each one's share of its diode's power.
-Vec3 fitToPowers(Vec3& v, const Vec3& powers) {
+[[gnu::always_inline]] inline Vec3 fitToPowers(Vec3& v, const DiodePowers& powers) {
     for (double& c : v) {
-        if (c < 0.0) {
-            c = 0.0;
-        }
+        c = c < 0.0 ? 0.0 : c;
     }
-    Vec3 shares{share(v[0], powers[0]), share(v[1], powers[1]), share(v[2], powers[2])};
-    const double m = std::max({shares[0], shares[1], shares[2]});
-    if (m > 1.0) {
-        for (double& c : v) {
-            c /= m;
-        }
-        shares = {share(v[0], powers[0]), share(v[1], powers[1]), share(v[2], powers[2])};
+    const Vec3 first = powers.shares(v);
+    const double m = std::max({first[0], first[1], first[2]});
+    if (!(m > 1.0)) {
+        return first;
     }
-    return shares;
+    for (double& c : v) {
+        c /= m;
+    }
+    return powers.shares(v);
 }
 
 void scaleAll(double& a, double& b, double& c, double f) {
@@ -39,49 +38,60 @@ void scaleAll(double& a, double& b, double& c, double f) {
 
 }  // namespace
 
-Vec3 ColorCalibration::rgbToXyz(double r, double g, double b) const {
-    Vec3 xyz = multiply({r, g, b}, targetMatrix_);
-    if (xyz[1] < 0.001) {
-        xyz = {whiteXyz_[0] * 0.001 / whiteXyz_[1], 0.001, whiteXyz_[2] * 0.001 / whiteXyz_[1]};
+LaserDrive ColorCalibration::xyzToLaser(const Vec3& xyz) const {
+    switch (path_) {
+        case ConversionPath::kRgb:
+            return xyzToLaserOn<false, false>(xyz);
+        case ConversionPath::kYellow:
+            return xyzToLaserOn<false, true>(xyz);
+        case ConversionPath::kCyan:
+            return xyzToLaserOn<true, false>(xyz);
+        case ConversionPath::kYellowAndCyan:
+            break;
     }
-    return xyz;
+    return xyzToLaserOn<true, true>(xyz);
 }
 
-LaserDrive ColorCalibration::xyzToLaser(const Vec3& xyz) const {
-    const bool yellowFitted = yellowPower_ > 0.0;
-    const bool cyanFitted = cyanPower_ > 0.0;
-
+template <bool kCyan, bool kYellow>
+LaserDrive ColorCalibration::xyzToLaserOn(const Vec3& xyz) const {
     LaserDrive out;
-    out.mapped = mapToGamut(xyz, cyanFitted ? gamutPolygonRgbc_ : gamutPolygonRgb_);
+    Chromaticity c;
+    [[maybe_unused]] const bool moved = kCyan ? mapInto(xyz, gamutPolygonRgbc_, out.mapped, c)
+                                              : mapInto(xyz, gamutPolygonRgb_, out.mapped, c);
 
-    if (cyanFitted) {
-        const Chromaticity c = xyzToChromaticity(out.mapped);
+    if constexpr (kCyan) {
+        if (moved) {
+            c = xyzToChromaticity(out.mapped);
+        }
         const Chromaticity& g = greenChromaticity_;
         const Chromaticity& b = blueChromaticity_;
         const double side = (c.y - g.y) * (b.x - g.x) - (c.x - g.x) * (b.y - g.y);
         if (side < 0.0) {
             // Beyond the green-blue edge; works from the unmapped colour.
             Vec3 bgc = multiply(xyz, matrixBgc_);
-            const Vec3 shares = fitToPowers(bgc, {rgbPowers_[2], rgbPowers_[1], cyanPower_});
+            const Vec3 shares = fitToPowers(bgc, bgcShares_);
             out.levels = {0.0, shares[1], shares[0], 0.0, shares[2]};
             return out;
         }
     }
 
-    if (yellowFitted) {
-        out.levels = xyzToLaserWithYellow(out.mapped);
-        return out;
+    if constexpr (kYellow) {
+        out.levels = yellowLevels(out.mapped);
+    } else {
+        Vec3 rgb = multiply(out.mapped, matrixRgb_);
+        const Vec3 shares = fitToPowers(rgb, rgbShares_);
+        out.levels = {shares[0], shares[1], shares[2], 0.0, 0.0};
     }
-
-    Vec3 rgb = multiply(out.mapped, matrixRgb_);
-    const Vec3 shares = fitToPowers(rgb, rgbPowers_);
-    out.levels = {shares[0], shares[1], shares[2], 0.0, 0.0};
     return out;
 }
 
-DriveLevels ColorCalibration::xyzToLaserWithYellow(const Vec3& v) const {
+DriveLevels ColorCalibration::xyzToLaserWithYellow(const Vec3& xyz) const {
+    return yellowLevels(xyz);
+}
+
+[[gnu::always_inline]] inline DriveLevels ColorCalibration::yellowLevels(const Vec3& v) const {
     Vec3 rgb = multiply(v, matrixRgb_);
-    const double redLevel = fitToPowers(rgb, rgbPowers_)[0];
+    const double redLevel = fitToPowers(rgb, rgbShares_)[0];
     const double g = rgb[1];
     const double b = rgb[2];
 
@@ -106,20 +116,45 @@ DriveLevels ColorCalibration::xyzToLaserWithYellow(const Vec3& v) const {
         scaleAll(y2, g2, b2, roomB / b2);
     }
 
-    return {redLevel, share(g + g2, rgbPowers_[1]), share(b + b2, rgbPowers_[2]),
-            share(y2, yellowPower_), 0.0};
+    return {redLevel, ygbShares_.share(g + g2, 1), ygbShares_.share(b + b2, 2),
+            ygbShares_.share(y2, 0), 0.0};
 }
 
-Vec3 ColorCalibration::mapToGamut(const Vec3& xyz, const std::vector<Chromaticity>& polygon) const {
-    const double Y = xyz[1];
-    if (Y <= 1e-10) {
-        return {9.50455e-11, 1e-10, 1.08875e-10};
+// Writes the gamut-mapped colour to mapped and tells whether it moved; when it did not, c is
+// its chromaticity, worked out on the way.
+template <size_t N>
+[[gnu::always_inline]] inline bool ColorCalibration::mapInto(const Vec3& xyz,
+                                                             const GamutPolygon<N>& polygon,
+                                                             Vec3& mapped, Chromaticity& c) const {
+    if (xyz[1] <= 1e-10) {
+        mapped = kDarkD65;
+        return true;
+    }
+    c = xyzToChromaticity(xyz);
+    if (polygon.contains(c)) {
+        mapped = xyz;
+        return false;
+    }
+    mapped = moveIntoGamut(xyz, c, polygon.corners());
+    return true;
+}
+
+Vec3 ColorCalibration::mapToGamut(const Vec3& xyz, std::span<const Chromaticity> polygon) const {
+    if (xyz[1] <= 1e-10) {
+        return kDarkD65;
     }
     const Chromaticity c = xyzToChromaticity(xyz);
     if (isInsideConvexPolygon(c, polygon)) {
         return xyz;
     }
+    return moveIntoGamut(xyz, c, polygon);
+}
 
+// Out of the gamut: along the line from the white point to just inside the first edge it
+// crosses, keeping Y.
+Vec3 ColorCalibration::moveIntoGamut(const Vec3& xyz, Chromaticity c,
+                                     std::span<const Chromaticity> polygon) const {
+    const double Y = xyz[1];
     const double wx = whiteChromaticity_.x;
     const double wy = whiteChromaticity_.y;
     const double dx = c.x - wx;
@@ -147,8 +182,12 @@ Vec3 ColorCalibration::mapToGamut(const Vec3& xyz, const std::vector<Chromaticit
         const double qx = a.x - wx;
         const double qy = a.y - wy;
         const double t = (qx * ey - qy * ex) / den;
+        // s only decides between edges that t already admits.
+        if (!(t > 0.0) || (hit && !(t < bestT))) {
+            continue;
+        }
         const double s = (uy * qx - ux * qy) / den;
-        if (t > 0.0 && s >= 0.0 && s <= 1.0 && (!hit || t < bestT)) {
+        if (s >= 0.0 && s <= 1.0) {
             hit = true;
             bestT = t;
             // Just short of the edge, so the result tests as inside.

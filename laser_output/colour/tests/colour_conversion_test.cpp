@@ -169,8 +169,11 @@ TEST(GamutPolygon, PointsOnAnEdgeCountAsOutside) {
         {{0.2, 0.2}, true}, {{0.5, 0.5}, false}, {{0.5, 0}, false},
         {{0, 0}, false},    {{0.6, 0.6}, false}, {{0.2, 1e-11}, false},
     };
+    // The per-sample form with its edges worked out beforehand must agree on every case.
+    const GamutPolygon<3> fixed{std::span<const Chromaticity, 3>(triangle)};
     for (const auto& [point, inside] : cases) {
         EXPECT_EQ(isInsideConvexPolygon(point, triangle), inside) << point.x << "," << point.y;
+        EXPECT_EQ(fixed.contains(point), inside) << point.x << "," << point.y;
     }
     EXPECT_FALSE(isInsideConvexPolygon({0.2, 0.2}, std::vector<Chromaticity>{{0, 0}, {1, 0}}));
 }
