@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -126,24 +125,15 @@ void cyanSideLookups(benchmark::State& state) {
 
 }  // namespace
 
-// The machine is shared, so besides the mean and median the fastest repetition is reported: it
-// is the one least disturbed by other work (run with --benchmark_repetitions).
-double fastest(const std::vector<double>& v) {
-    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-}
-
-#define QV_CONVERT_CASE(function, name, projector, saturated) \
-    BENCHMARK_CAPTURE(function, name, projector, saturated)->ComputeStatistics("min", fastest)
-
-#define QV_CONVERT_CASES(function)                              \
-    QV_CONVERT_CASE(function, three_in_gamut, kThree, false);   \
-    QV_CONVERT_CASE(function, three_saturated, kThree, true);   \
-    QV_CONVERT_CASE(function, yellow_in_gamut, kYellow, false); \
-    QV_CONVERT_CASE(function, yellow_saturated, kYellow, true); \
-    QV_CONVERT_CASE(function, cyan_in_gamut, kCyan, false);     \
-    QV_CONVERT_CASE(function, cyan_saturated, kCyan, true);     \
-    QV_CONVERT_CASE(function, five_in_gamut, kFive, false);     \
-    QV_CONVERT_CASE(function, five_saturated, kFive, true)
+#define QV_CONVERT_CASES(function)                                \
+    BENCHMARK_CAPTURE(function, three_in_gamut, kThree, false);   \
+    BENCHMARK_CAPTURE(function, three_saturated, kThree, true);   \
+    BENCHMARK_CAPTURE(function, yellow_in_gamut, kYellow, false); \
+    BENCHMARK_CAPTURE(function, yellow_saturated, kYellow, true); \
+    BENCHMARK_CAPTURE(function, cyan_in_gamut, kCyan, false);     \
+    BENCHMARK_CAPTURE(function, cyan_saturated, kCyan, true);     \
+    BENCHMARK_CAPTURE(function, five_in_gamut, kFive, false);     \
+    BENCHMARK_CAPTURE(function, five_saturated, kFive, true)
 
 QV_CONVERT_CASES(convert);
 QV_CONVERT_CASES(convertFirstVersion);
