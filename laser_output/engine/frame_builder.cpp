@@ -79,6 +79,7 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         return false;
     const LaserSample first = firstHoldCopy(*pathStart);
 
+    const HoldWindow window = holdWindow();
     std::vector<LaserSample>& pending = pendingScratch;
     pending.clear();
     if (from.dgcLevel != level) {
@@ -103,7 +104,7 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         pending.emplace_back(first.x, first.y, level, litColor(first.color), holds.postOff,
                              first.stepFactor);
     }
-    expandHoldsCounted(pending, out, before + out.size());
+    expandHoldsCounted(pending, out, before + out.size(), window);
     appendDrawn(line, out);
 
     pending.clear();
@@ -116,6 +117,6 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         pending.emplace_back(last.x, last.y, level, blankedColor(last.color), hold,
                              last.stepFactor);
     }
-    expandHoldsCounted(pending, out, before + out.size());
+    expandHoldsCounted(pending, out, before + out.size(), window);
     return true;
 }

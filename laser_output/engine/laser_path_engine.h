@@ -127,9 +127,17 @@ class LaserPathEngine {
                           std::vector<LaserSample>& out, std::size_t pathSize) const;
     // The first output sample that expandHolds makes of s.
     LaserSample firstHoldCopy(const LaserSample& s) const;
+    // What expandHolds needs of the settings: the full-power copies at the start and the end
+    // of a corner hold, and the most samples one frame may hold.
+    struct HoldWindow {
+        int32_t pre = 0;
+        int32_t post = 0;
+        int64_t limit = 0;
+    };
+    HoldWindow holdWindow() const;
     // expandHolds, where `counted` samples of the frame come before out's end.
     void expandHoldsCounted(std::span<const LaserSample> samples, std::vector<LaserSample>& out,
-                            std::size_t counted) const;
+                            std::size_t counted, const HoldWindow& window) const;
     void pointSamplesInto(const LaserPolyline& line, int32_t level,
                           std::vector<LaserSample>& result) const;
     void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,

@@ -34,7 +34,7 @@ const LaserSample* LaserPathEngine::prepareDrawn(const LaserPolyline& line, int3
 
 void LaserPathEngine::appendDrawn(const LaserPolyline& line, std::vector<LaserSample>& out) const {
     if (line.closed) {
-        expandHoldsCounted(pathScratch, out, 0);
+        expandHoldsCounted(pathScratch, out, 0, holdWindow());
         return;
     }
     // resampleAtCorners and expandHolds without the path in between: the new samples of a
@@ -44,12 +44,14 @@ void LaserPathEngine::appendDrawn(const LaserPolyline& line, std::vector<LaserSa
     const std::vector<LaserSample>& points = pointScratch;
     const std::size_t n = points.size();
     const std::size_t drawnStart = out.size();
+    const HoldWindow window = holdWindow();
     if (n < 2) {
-        expandHoldsCounted(points, out, 0);
+        expandHoldsCounted(points, out, 0, window);
         return;
     }
     const auto expandEnd = [&](const LaserSample& s) {
-        expandHoldsCounted(std::span<const LaserSample>(&s, 1), out, out.size() - drawnStart);
+        expandHoldsCounted(std::span<const LaserSample>(&s, 1), out, out.size() - drawnStart,
+                           window);
     };
     std::size_t pathSize = 0;
     std::size_t start = 0;
@@ -304,15 +306,21 @@ void LaserPathEngine::addClosedOverlap(std::vector<LaserSample>& path, double st
 
 void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
                                   std::vector<LaserSample>& out) const {
-    expandHoldsCounted(samples, out, out.size());
+    expandHoldsCounted(samples, out, out.size(), holdWindow());
+}
+
+LaserPathEngine::HoldWindow LaserPathEngine::holdWindow() const {
+    return {msToSamples(params.powerReducePreDelay), msToSamples(params.powerReducePostDelay),
+            sampleCountLimit(params.outputRate)};
 }
 
 void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
-                                         std::vector<LaserSample>& out, std::size_t counted) const {
+                                         std::vector<LaserSample>& out, std::size_t counted,
+                                         const HoldWindow& window) const {
     const std::size_t initial = out.size();
-    const int32_t pre = msToSamples(params.powerReducePreDelay);
-    const int32_t post = msToSamples(params.powerReducePostDelay);
-    const int64_t limit = sampleCountLimit(params.outputRate);
+    const int32_t pre = window.pre;
+    const int32_t post = window.post;
+    const int64_t limit = window.limit;
     reserveFor(out, samples.size());
     std::size_t i = 0;
     while (i < samples.size()) {
