@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 template <class T>
@@ -35,6 +36,42 @@ class DelayLine {
         return value;
     }
 
+    // delayValue on each value in order, each replaced by what comes out. Once the line is
+    // full the values leave in bulk: what comes out is the line's entries and then the
+    // values themselves, and the last n of all of them stay in the line.
+    void delayBlock(long n, std::span<T> values) {
+        if (n <= 0)
+            return;
+        const std::size_t length = static_cast<std::size_t>(n);
+        std::size_t i = 0;
+        for (; i < values.size() && count < length; ++i)
+            values[i] = delayValue(n, values[i]);
+        if (i == values.size())
+            return;
+        if (entries.size() != length)
+            resize(length);
+        // Oldest entry first, so the line reads as one stretch.
+        std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(head),
+                    entries.end());
+        head = 0;
+        const std::span<T> rest = values.subspan(i);
+        const std::size_t r = rest.size();
+        if (r >= length) {
+            carry.assign(rest.end() - static_cast<std::ptrdiff_t>(length), rest.end());
+            std::copy_backward(rest.begin(), rest.end() - static_cast<std::ptrdiff_t>(length),
+                               rest.end());
+            std::copy(entries.begin(), entries.end(), rest.begin());
+            entries.swap(carry);
+        } else {
+            carry.assign(rest.begin(), rest.end());
+            std::copy(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(r),
+                      rest.begin());
+            std::copy(entries.begin() + static_cast<std::ptrdiff_t>(r), entries.end(),
+                      entries.begin());
+            std::copy(carry.begin(), carry.end(), entries.end() - static_cast<std::ptrdiff_t>(r));
+        }
+    }
+
     std::size_t size() const { return count; }
 
   private:
@@ -53,4 +90,6 @@ class DelayLine {
     std::vector<T> entries;
     std::size_t head = 0;
     std::size_t count = 0;
+    // Scratch of delayBlock, kept so a steady stream does not allocate.
+    std::vector<T> carry;
 };

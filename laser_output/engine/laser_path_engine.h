@@ -165,6 +165,11 @@ class LaserPathEngine {
     DelayLine<float> dgcLine;
     DelayLine<LaserColor> colorLine;
     DelayLine<float> brushLine;
+    // One block of each channel group on its way through its delay line.
+    std::vector<std::pair<float, float>> positionBlock;
+    std::vector<LaserColor> colorBlock;
+    std::vector<float> brushBlock;
+    std::vector<float> dgcBlock;
 
     // Working storage reused from frame to frame, so a steady stream does not allocate.
     mutable std::vector<double> arcLengths;

@@ -16,6 +16,10 @@ float dgcChannelValue(int32_t level) {
     return static_cast<float>(level - 1) * 0.05625f + 0.07813f;
 }
 
+// Samples taken through the delay lines at a time: enough to step them in bulk, few enough
+// to stay in the cache.
+constexpr int32_t kDelayBlock = 512;
+
 int32_t positivePart(int32_t v) {
     return std::max(v, 0);
 }
@@ -80,23 +84,41 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
             static_cast<std::size_t>(numSamples - k), frame.size() - readIndex));
         const LaserSample* const s = frame.data() + readIndex;
         if (delayed) {
-            for (int32_t i = 0; i < count; ++i) {
-                const int32_t o = k + i;
-                const auto position = positionLine.delayValue(positionLength, {s[i].x, s[i].y});
-                const LaserColor color = colorLine.delayValue(colorLength, s[i].color);
-                const float brush = brushLine.delayValue(brushLength, s[i].color.brush);
-                const float dgc = dgcLine.delayValue(dgcLength, dgcChannelValue(s[i].dgcLevel));
-                x[o] = position.first;
-                y[o] = position.second;
-                r[o] = color.r;
-                g[o] = color.g;
-                b[o] = color.b;
-                if (yellow)
-                    yellow[o] = color.yellow;
+            // Each channel group goes through its line a block at a time.
+            for (int32_t start = 0; start < count; start += kDelayBlock) {
+                const std::size_t size =
+                    static_cast<std::size_t>(std::min(kDelayBlock, count - start));
+                positionBlock.resize(size);
+                colorBlock.resize(size);
+                brushBlock.resize(size);
+                dgcBlock.resize(size);
+                for (std::size_t i = 0; i < size; ++i) {
+                    const LaserSample& sample = s[start + static_cast<int32_t>(i)];
+                    positionBlock[i] = {sample.x, sample.y};
+                    colorBlock[i] = sample.color;
+                    brushBlock[i] = sample.color.brush;
+                    dgcBlock[i] = dgcChannelValue(sample.dgcLevel);
+                }
+                positionLine.delayBlock(positionLength, positionBlock);
+                colorLine.delayBlock(colorLength, colorBlock);
+                brushLine.delayBlock(brushLength, brushBlock);
+                dgcLine.delayBlock(dgcLength, dgcBlock);
+                const int32_t o = k + start;
+                for (std::size_t i = 0; i < size; ++i) {
+                    x[o + static_cast<int32_t>(i)] = positionBlock[i].first;
+                    y[o + static_cast<int32_t>(i)] = positionBlock[i].second;
+                    r[o + static_cast<int32_t>(i)] = colorBlock[i].r;
+                    g[o + static_cast<int32_t>(i)] = colorBlock[i].g;
+                    b[o + static_cast<int32_t>(i)] = colorBlock[i].b;
+                }
+                if (yellow) {
+                    for (std::size_t i = 0; i < size; ++i)
+                        yellow[o + static_cast<int32_t>(i)] = colorBlock[i].yellow;
+                }
                 if (dgcOut)
-                    dgcOut[o] = dgc;
+                    std::copy(dgcBlock.begin(), dgcBlock.end(), dgcOut + o);
                 if (brushOut)
-                    brushOut[o] = brush;
+                    std::copy(brushBlock.begin(), brushBlock.end(), brushOut + o);
             }
         } else {
             for (int32_t i = 0; i < count; ++i) {

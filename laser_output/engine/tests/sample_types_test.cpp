@@ -46,7 +46,7 @@ TEST(SampleTypes, DelayLineStepsFillUpAndShrink) {
     EXPECT_EQ(five.delayValue(2, 7), 5);
 }
 
-TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChanges) {
+TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChangesSteppedSingleOrInBlocks) {
     // The line as first written: a double-ended queue stepped exactly as the rule reads.
     std::deque<int> queue;
     const auto reference = [&queue](long n, int value) {
@@ -63,11 +63,26 @@ TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChanges) {
     DelayLine<int> line;
     std::mt19937 random(11);
     std::uniform_int_distribution<long> length(-3, 300);
+    // Blocks shorter and longer than the line, stepped in bulk by delayBlock.
+    std::uniform_int_distribution<int> block(0, 700);
     long n = 5;
-    for (int v = 0; v < 20000; ++v) {
-        if (v % 97 == 0)
+    int v = 0;
+    while (v < 60000) {
+        if (v % 3 == 0)
             n = length(random);
-        ASSERT_EQ(line.delayValue(n, v), reference(n, v)) << "step " << v << ", n " << n;
+        std::vector<int> values(static_cast<size_t>(block(random)));
+        std::vector<int> expected;
+        for (int& value : values) {
+            value = v++;
+            expected.push_back(reference(n, value));
+        }
+        if (values.size() % 2 == 0) {
+            line.delayBlock(n, values);
+        } else {
+            for (int& value : values)
+                value = line.delayValue(n, value);
+        }
+        ASSERT_EQ(values, expected) << "n " << n;
         ASSERT_EQ(line.size(), queue.size());
     }
 }
