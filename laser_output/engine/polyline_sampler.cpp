@@ -256,17 +256,35 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
         const LaserColor dc{b.color.r - c.r,       b.color.g - c.g,
                             b.color.b - c.b,       b.color.yellow - c.yellow,
                             b.color.cyan - c.cyan, b.color.brush - c.brush};
-        for (; j <= newSamples; ++j) {
-            const double tau = static_cast<double>(j) / total;
-            if (!lastSegment && tau > u1)
-                break;
-            const float h = flat ? 0.0f : static_cast<float>((tau - u0) / du);
+        // The segment takes every sample whose τ is not past its end: from an estimate, the
+        // exact divisions decide.
+        int64_t end = newSamples;
+        if (!lastSegment) {
+            const double estimate = u1 * total;
+            end = estimate >= static_cast<double>(newSamples) ? newSamples
+                  : estimate > static_cast<double>(j)         ? static_cast<int64_t>(estimate)
+                                                              : j;
+            while (end < newSamples && static_cast<double>(end + 1) / total <= u1)
+                ++end;
+            while (end > j && static_cast<double>(end) / total > u1)
+                --end;
+        }
+        const auto emit = [&](float h) {
             const LaserColor color =
                 interpolate ? LaserColor{dc.r * h + c.r,       dc.g * h + c.g,
                                          dc.b * h + c.b,       dc.yellow * h + c.yellow,
                                          dc.cyan * h + c.cyan, dc.brush * h + c.brush}
                             : c;
             out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel, color, 1, a.stepFactor);
+        };
+        if (flat) {
+            for (; j <= end; ++j)
+                emit(0.0f);
+        } else {
+            // j counted in double as well; exact, as j stays far below 2^53.
+            double jd = static_cast<double>(j);
+            for (; j <= end; ++j, jd += 1.0)
+                emit(static_cast<float>((jd / total - u0) / du));
         }
     }
     if (withEnds)
