@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,25 @@ void BM_ColorDelayLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ColorDelayLine<QueueDelayLine>)->Name("BM_ColorDelayLine/plain_queue");
 BENCHMARK(BM_ColorDelayLine<DelayLine<LaserColor>>)->Name("BM_ColorDelayLine/ring_buffer");
+
+// The same steps as the writer takes them: blocks of values through delayBlock.
+void BM_ColorDelayLineBlocks(benchmark::State& state) {
+    DelayLine<LaserColor> line;
+    std::vector<LaserColor> block(512, LaserColor{0.5f, 0.25f, 0.125f, 0.0f, 0.0f, 0.5f});
+    int64_t steps = 0;
+    for (auto _ : state) {
+        for (int start = 0; start < 3200; start += 512) {
+            const size_t size = static_cast<size_t>(std::min(512, 3200 - start));
+            for (size_t i = 0; i < size; ++i)
+                block[i].r = static_cast<float>(start + static_cast<int>(i));
+            line.delayBlock(157, std::span<LaserColor>(block.data(), size));
+            benchmark::DoNotOptimize(block.data());
+        }
+        steps += 3200;
+    }
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_ColorDelayLineBlocks)->Name("BM_ColorDelayLine/ring_buffer_blocks");
 
 // Positions along one run with the first version's search, which restarts at the first
 // segment for every new sample; the engine's search carries on from the last segment.
