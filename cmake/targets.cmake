@@ -16,6 +16,12 @@ function(qv_add_test name)
     if(CMAKE_CROSSCOMPILING)
         target_link_options(${name} PRIVATE -static)
     endif()
+    # g++ 12 at -O2 reports use-after-free and overlapping copies inside libstdc++'s own
+    # vector and string code where the tests' fixtures inline it; the sanitized native build
+    # checks the same code for real.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${name} PRIVATE -Wno-use-after-free -Wno-restrict)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
