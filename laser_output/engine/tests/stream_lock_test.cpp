@@ -200,6 +200,24 @@ std::vector<LockCase> lockCases() {
          {13809488305455355836ull, 2049138352746736732ull, 117960238104132163ull,
           18243639435394406072ull, 118360015639192120ull, 539655984580313128ull,
           9923844072871507105ull}},
+        {"soft edge and ticks on a frame without padding, with colour and dgc delay",
+         {1.3f, 3, true},
+         [] {
+             LaserParameters p = ratedParameters(96000);
+             p.colorDelay = 0.3;
+             p.dgcOutputDelay = -0.16;
+             p.softEdgeEnabled = true;
+             p.softEdgeWidth = {0.3, 0.0};
+             p.softEdgeHeight = {0.1, 0.2};
+             p.debugTicks = true;
+             p.debugTickInterval = 0.25;
+             return p;
+         },
+         {"x", "y", "r", "g", "b", "dgc"},
+         {4000, 77, 30000, 90000, 6543},
+         {1470120887806626661ull, 7040400327946918931ull, 9111531660924870110ull,
+          13837095340908593094ull, 1466447740191940485ull, 14837564535166395774ull,
+          5322874946015668112ull}},
         {"debug blanking with dgc levels",
          {1.1f, 5, true},
          [] {
