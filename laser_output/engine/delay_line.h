@@ -1,6 +1,6 @@
 // A delay line of n samples: once filled, each step returns the value given n steps
 // earlier; while it holds fewer than n entries the value itself comes out. A ring buffer,
-// so a filled line steps without allocating or moving entries.
+// so a filled line steps without allocating, one value at a time or a block in bulk.
 #pragma once
 
 #include <algorithm>

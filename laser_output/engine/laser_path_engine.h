@@ -64,6 +64,8 @@ class LaserPathEngine {
     const LaserParameters& parameters() const { return params; }
     // The whole frame being played out, also while it is made one line at a time.
     std::vector<LaserSample> currentFrame();
+    // Set once a frame has been made to its end; while one is made line by line, the last
+    // sample of the frame before it.
     const LaserSample& lastFrameSample() const { return lastSample; }
     const GridWarpMap& gridWarpMap() const { return gridWarp; }
 
