@@ -364,7 +364,10 @@ void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
         copy.holdCount = 1;
         const std::size_t first = out.size();
         reserveFor(out, static_cast<std::size_t>(count));
-        out.insert(out.end(), static_cast<std::size_t>(count), copy);
+        // One by one: a bulk insert rebuilt its copy of the sample on the stack for every
+        // element and then read it back whole, which stalled each store.
+        for (int64_t q = 0; q < count; ++q)
+            out.push_back(copy);
         if (!s.isCorner)
             continue;
         const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
