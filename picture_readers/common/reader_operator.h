@@ -3,7 +3,6 @@
 // geometry on every cook.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,7 +38,6 @@ class ReaderOperator : public SOP_CPlusPlusBase {
     virtual std::string load(const std::string& path) = 0;
     // Forgets every frame (before a load and after a failed one).
     virtual void clearFrames() = 0;
-    virtual std::size_t frameCount() const = 0;
     // Writes this cook's frame, if there is one to write.
     virtual void outputFrame(SOP_Output* output, const OP_Inputs* inputs) = 0;
     // The operator's own parameters, declared after File and Reload.

@@ -18,7 +18,6 @@ class Showread : public ReaderOperator {
   protected:
     std::string load(const std::string& path) override;
     void clearFrames() override;
-    std::size_t frameCount() const override { return data_.frames.size(); }
     void outputFrame(SOP_Output* output, const OP_Inputs* inputs) override;
     void appendOwnParameters(OP_ParameterManager* manager) override;
 

@@ -33,21 +33,16 @@ class FailingReader : public ReaderOperator {
             case Failure::Other:
                 throw std::runtime_error("boom");
             default:
-                frames_ = 1;
                 return {};
         }
     }
-    void clearFrames() override { frames_ = 0; }
-    std::size_t frameCount() const override { return frames_; }
+    void clearFrames() override {}
     void outputFrame(SOP_Output*, const OP_Inputs*) override {
         if (failure == Failure::Output) {
             throw std::bad_alloc();
         }
     }
     void appendOwnParameters(OP_ParameterManager*) override {}
-
-  private:
-    std::size_t frames_ = 0;
 };
 
 TEST(ReaderOperator, ExceptionsInALoadBecomeFailedLoads) {

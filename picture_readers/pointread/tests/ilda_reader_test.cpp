@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_readers/common/tests/mutated_bytes.h"
 #include "picture_readers/common/tests/temp_file.h"
 #include "picture_readers/pointread/tools/ilda_writer.h"
 
@@ -339,25 +340,7 @@ TEST(IldaFile, MutatedFilesReadAlikeInBothModes) {
     TempFolder folder;
     std::mt19937 random(20240611);
     for (int round = 0; round < 1500; ++round) {
-        std::vector<uint8_t> bytes = file.bytes;
-        const int changes = 1 + static_cast<int>(random() % 6);
-        for (int c = 0; c < changes; ++c) {
-            const std::size_t at = random() % bytes.size();
-            switch (random() % 4) {
-                case 0:
-                    bytes[at] = static_cast<uint8_t>(random());
-                    break;
-                case 1:
-                    bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-                    break;
-                case 2:
-                    bytes.resize(std::max<std::size_t>(at, 1));
-                    break;
-                default:
-                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 0xFF);
-                    break;
-            }
-        }
+        const std::vector<uint8_t> bytes = testing::mutatedBytes(file.bytes, random);
         const std::string path = folder.write("mutated.ild", bytes);
         Result block;
         Result single;

@@ -9,6 +9,7 @@
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "picture_readers/common/tests/temp_file.h"
+#include "picture_readers/common/tests/validator_run.h"
 #include "picture_readers/pointread/tools/ilda_writer.h"
 
 namespace qv::readers {
@@ -266,67 +267,28 @@ TEST(PointreadOperator, RefusesPathsThatAreNotRegularFiles) {
     }
 }
 
-// In the manner of plug-in validators: many instances, fuzzed parameters, and files that
-// vanish, change or are cut between cooks.
 TEST(PointreadOperator, ValidatorRun) {
-    TempFolder folder;
-    const std::vector<uint8_t> good = twoFrames();
-    const std::string changing = TempFolder::utf8(folder.path() / "changing.ild");
-    const std::vector<std::string> paths = {
-        changing,
-        folder.write("good.ild", good),
-        TempFolder::utf8(folder.path() / "missing.ild"),
-        TempFolder::utf8(folder.path()),
-        "",
-    };
-    std::mt19937 random(4711);
-    for (int instance = 0; instance < 200; ++instance) {
-        Node node("pointread" + std::to_string(instance), pointread());
-        const int cooks = instance < 20 ? 25 : 2;
-        for (int cook = 0; cook < cooks; ++cook) {
-            switch (random() % 4) {
-                case 0: {
-                    std::vector<uint8_t> bytes = good;
-                    bytes.resize(random() % (bytes.size() + 1));
-                    folder.write("changing.ild", bytes);
-                    break;
-                }
-                case 1:
-                    std::filesystem::remove(changing);
-                    break;
-                case 2:
-                    folder.write("changing.ild", good);
-                    break;
-                default:
-                    break;
-            }
-            if (random() % 3 == 0) {
-                node.setPar("File", paths[random() % paths.size()]);
-            }
-            if (random() % 4 == 0) {
-                node.pulse("Reload");
-            }
-            const double frames[] = {-5, 0, 1, 2, 3, 1e6, 2147483647.0};
-            node.setParValue("Frame", frames[random() % std::size(frames)]);
-            node.setParValue("Outputrawpoints", random() % 2);
-            node.cook();
+    const auto cookAndCheck = [](Node& node, std::mt19937& random) {
+        const double frames[] = {-5, 0, 1, 2, 3, 1e6, 2147483647.0};
+        node.setParValue("Frame", frames[random() % std::size(frames)]);
+        node.setParValue("Outputrawpoints", random() % 2);
+        node.cook();
 
-            const Channels c = channels(node);
-            const std::string error = node.error();
-            if (c.error == 1.0f) {
-                EXPECT_EQ(error.rfind("Unable to load file: ", 0), 0u) << error;
-                EXPECT_EQ(c.frames, 0.0f);
-            }
-            EXPECT_NE(node.popup(), "");
-            expectUnitBox(node);
-            for (const auto& prim : node.sopOutput().primitives) {
-                for (int32_t i : prim.pointIndices) {
-                    ASSERT_LT(static_cast<std::size_t>(i), node.sopOutput().points.size());
-                }
+        const Channels c = channels(node);
+        const std::string error = node.error();
+        if (c.error == 1.0f) {
+            EXPECT_EQ(error.rfind("Unable to load file: ", 0), 0u) << error;
+            EXPECT_EQ(c.frames, 0.0f);
+        }
+        EXPECT_NE(node.popup(), "");
+        expectUnitBox(node);
+        for (const auto& prim : node.sopOutput().primitives) {
+            for (int32_t i : prim.pointIndices) {
+                ASSERT_LT(static_cast<std::size_t>(i), node.sopOutput().points.size());
             }
         }
-        ASSERT_TRUE(node.hostErrors().empty()) << node.hostErrors().front();
-    }
+    };
+    testing::validatorRun(pointread(), {"pointread", ".ild", twoFrames(), 4711}, cookAndCheck);
 }
 
 }  // namespace

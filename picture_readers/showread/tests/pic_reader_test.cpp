@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_readers/common/tests/mutated_bytes.h"
 #include "picture_readers/common/tests/temp_file.h"
 #include "picture_readers/showread/showread_op.h"
 
@@ -276,25 +277,7 @@ TEST(PicFile, MutatedFilesNeverCrash) {
     TempFolder folder;
     std::mt19937 random(7031);
     for (int round = 0; round < 1500; ++round) {
-        std::vector<uint8_t> bytes = file;
-        const int changes = 1 + static_cast<int>(random() % 6);
-        for (int c = 0; c < changes; ++c) {
-            const std::size_t at = random() % bytes.size();
-            switch (random() % 4) {
-                case 0:
-                    bytes[at] = static_cast<uint8_t>(random());
-                    break;
-                case 1:
-                    bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-                    break;
-                case 2:
-                    bytes.resize(std::max<std::size_t>(at, 1));
-                    break;
-                default:
-                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 0xFF);
-                    break;
-            }
-        }
+        const std::vector<uint8_t> bytes = testing::mutatedBytes(file, random);
         const Loaded r = load(folder, bytes);
         if (r.message.empty()) {
             ASSERT_EQ(r.data.frames.size(), 1u);

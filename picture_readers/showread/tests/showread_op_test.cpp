@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "picture_readers/common/tests/raw_inputs.h"
 #include "picture_readers/common/tests/recording_sop_output.h"
 #include "picture_readers/common/tests/temp_file.h"
+#include "picture_readers/common/tests/validator_run.h"
 
 namespace qv::readers {
 namespace {
@@ -159,63 +159,26 @@ TEST(ShowreadOperator, ScanrateOutsideItsRangeStillGivesFiniteHolds) {
 }
 
 TEST(ShowreadOperator, ValidatorRun) {
-    TempFolder folder;
-    const std::vector<uint8_t> good = threePoints();
-    const std::string changing = TempFolder::utf8(folder.path() / "changing.pic");
-    const std::vector<std::string> paths = {
-        changing,
-        folder.write("good.pic", good),
-        TempFolder::utf8(folder.path() / "missing.pic"),
-        TempFolder::utf8(folder.path()),
-        "",
-    };
-    std::mt19937 random(90210);
-    for (int instance = 0; instance < 200; ++instance) {
-        Node node("showread" + std::to_string(instance), showread());
-        const int cooks = instance < 20 ? 25 : 2;
-        for (int cook = 0; cook < cooks; ++cook) {
-            switch (random() % 4) {
-                case 0: {
-                    std::vector<uint8_t> bytes = good;
-                    bytes.resize(random() % (bytes.size() + 1));
-                    folder.write("changing.pic", bytes);
-                    break;
-                }
-                case 1:
-                    std::filesystem::remove(changing);
-                    break;
-                case 2:
-                    folder.write("changing.pic", good);
-                    break;
-                default:
-                    break;
-            }
-            if (random() % 3 == 0) {
-                node.setPar("File", paths[random() % paths.size()]);
-            }
-            if (random() % 4 == 0) {
-                node.pulse("Reload");
-            }
-            const double rates[] = {-1, 0, 999, 1000, 27000, 256000, 256001, 2147483647.0};
-            node.setParValue("Scanrate", rates[random() % std::size(rates)]);
-            node.cook();
+    const auto cookAndCheck = [](Node& node, std::mt19937& random) {
+        const double rates[] = {-1, 0, 999, 1000, 27000, 256000, 256001, 2147483647.0};
+        node.setParValue("Scanrate", rates[random() % std::size(rates)]);
+        node.cook();
 
-            const auto info = node.infoChannels();
-            ASSERT_EQ(info.size(), 2u);
-            if (info[1].value == 1.0f) {
-                EXPECT_EQ(node.error().rfind("Unable to load file: ", 0), 0u);
-                EXPECT_TRUE(node.sopOutput().points.empty());
-            }
-            ASSERT_TRUE(node.sopOutput().boundingBox.has_value());
-            if (const auto* hold = node.sopOutput().findAttribute("QvtCornerHoldAdd")) {
-                for (float v : hold->floatValues) {
-                    ASSERT_TRUE(std::isfinite(v));
-                    ASSERT_GT(v, 0.0f);
-                }
+        const auto info = node.infoChannels();
+        ASSERT_EQ(info.size(), 2u);
+        if (info[1].value == 1.0f) {
+            EXPECT_EQ(node.error().rfind("Unable to load file: ", 0), 0u);
+            EXPECT_TRUE(node.sopOutput().points.empty());
+        }
+        ASSERT_TRUE(node.sopOutput().boundingBox.has_value());
+        if (const auto* hold = node.sopOutput().findAttribute("QvtCornerHoldAdd")) {
+            for (float v : hold->floatValues) {
+                ASSERT_TRUE(std::isfinite(v));
+                ASSERT_GT(v, 0.0f);
             }
         }
-        ASSERT_TRUE(node.hostErrors().empty()) << node.hostErrors().front();
-    }
+    };
+    testing::validatorRun(showread(), {"showread", ".pic", threePoints(), 90210}, cookAndCheck);
 }
 
 }  // namespace
