@@ -32,8 +32,8 @@ class UdpReceiver {
   private:
     explicit UdpReceiver(std::intptr_t handle) : handle_(handle) {}
     std::intptr_t handle_ = -1;
-    // Windows: the groups joined here (network byte order). Winsock has no IP_MULTICAST_ALL,
-    // and under Wine a socket also sees the groups that other sockets joined, so receive()
+    // The groups joined here (network byte order). Winsock has no IP_MULTICAST_ALL, and under
+    // Wine a socket also sees the groups that other sockets joined, so receive() on Windows
     // drops datagrams addressed to any other group.
     std::vector<std::uint32_t> groups_;
 };

@@ -2,23 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <utility>
-
 namespace qv::platform {
-
-Library::Library(Library&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, nullptr);
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
-Library::~Library() { close(); }
 
 Library Library::open(const std::string& path) {
     Library lib;
@@ -31,15 +15,19 @@ Library Library::open(const std::string& path) {
 }
 
 void* Library::symbol(const char* name) const {
-    if (!handle_) return nullptr;
+    if (!handle_)
+        return nullptr;
     return dlsym(handle_, name);
 }
 
 void Library::close() {
-    if (handle_) dlclose(handle_);
+    if (handle_)
+        dlclose(handle_);
     handle_ = nullptr;
 }
 
-const char* librarySuffix() { return ".so"; }
+const char* librarySuffix() {
+    return ".so";
+}
 
 }  // namespace qv::platform

@@ -11,100 +11,97 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
+
+#include "platform/shared/receiver_calls.h"
 
 namespace qv::platform {
 
 namespace {
 
-std::string lastError(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+std::string lastError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
 }
 
 }  // namespace
 
-UdpReceiver::UdpReceiver(UdpReceiver&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)) {}
+namespace receiver_calls {
 
-UdpReceiver& UdpReceiver::operator=(UdpReceiver&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0)
-            ::close(static_cast<int>(handle_));
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-UdpReceiver::~UdpReceiver() {
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
-}
-
-std::optional<UdpReceiver> UdpReceiver::bindLoopback(std::uint16_t port, std::string& error) {
+std::intptr_t openDatagramSocket(std::string& error) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
         error = lastError("socket");
-        return std::nullopt;
+        return kNoSocket;
     }
-    UdpReceiver receiver(fd);
+    return fd;
+}
+
+void closeSocket(std::intptr_t handle) {
+    ::close(static_cast<int>(handle));
+}
+
+void enlargeReceiveBuffer(std::intptr_t handle) {
     int big = 1 << 22;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
-        error = lastError("bind 127.0.0.1");
-        return std::nullopt;
-    }
-    return receiver;
+    ::setsockopt(static_cast<int>(handle), SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
 }
 
-std::optional<UdpReceiver> UdpReceiver::joinGroups(std::uint16_t port,
-                                                   const std::vector<std::string>& groups,
-                                                   std::string& error) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) {
-        error = lastError("socket");
-        return std::nullopt;
-    }
-    UdpReceiver receiver(fd);
+void claimPortExclusively(std::intptr_t) {}
+
+bool allowSharedPort(std::intptr_t handle, std::string& error) {
     int on = 1;
-    int off = 0;
-    int big = 1 << 22;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
+    if (::setsockopt(static_cast<int>(handle), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
         error = lastError("SO_REUSEADDR");
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+bool keepToJoinedGroups([[maybe_unused]] std::intptr_t handle,
+                        [[maybe_unused]] std::string& error) {
 #ifdef IP_MULTICAST_ALL
-    if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof(off)) != 0) {
+    int off = 0;
+    if (::setsockopt(static_cast<int>(handle), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof(off)) !=
+        0) {
         error = lastError("IP_MULTICAST_ALL");
-        return std::nullopt;
+        return false;
     }
 #endif
+    return true;
+}
+
+bool bindTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port, const char* what,
+            std::string& error) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
-        error = lastError("bind");
-        return std::nullopt;
+    at.sin_addr.s_addr = htonl(address);
+    if (::bind(static_cast<int>(handle), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
+        error = lastError(what);
+        return false;
     }
-    for (const std::string& group : groups) {
-        ip_mreq request{};
-        if (::inet_pton(AF_INET, group.c_str(), &request.imr_multiaddr) != 1) {
-            error = "not an IPv4 address: " + group;
-            return std::nullopt;
-        }
-        request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof(request)) != 0) {
-            error = lastError(("join " + group).c_str());
-            return std::nullopt;
-        }
-    }
-    return receiver;
+    return true;
 }
+
+std::optional<std::uint32_t> parseIpv4(const std::string& text) {
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return std::nullopt;
+    return address.s_addr;
+}
+
+bool joinOnLoopback(std::intptr_t handle, std::uint32_t group, const std::string& what,
+                    std::string& error) {
+    ip_mreq request{};
+    request.imr_multiaddr.s_addr = group;
+    request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    if (::setsockopt(static_cast<int>(handle), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request,
+                     sizeof(request)) != 0) {
+        error = lastError(what);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace receiver_calls
 
 std::optional<std::vector<std::uint8_t>> UdpReceiver::receive(std::chrono::milliseconds timeout) {
     pollfd waiting{static_cast<int>(handle_), POLLIN, 0};

@@ -6,26 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace qv::platform {
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      startedUp_(std::exchange(other.startedUp_, false)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-        startedUp_ = std::exchange(other.startedUp_, false);
-    }
-    return *this;
-}
-
-UdpSocket::~UdpSocket() {
-    close();
-}
 
 UdpSocket UdpSocket::open() {
     UdpSocket s;

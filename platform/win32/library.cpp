@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 #include "platform/win32/win32_text.h"
 
@@ -11,22 +10,6 @@ namespace qv::platform {
 
 using win32::systemMessage;
 using win32::widen;
-
-Library::Library(Library&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, nullptr);
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
-Library::~Library() {
-    close();
-}
 
 Library Library::open(const std::string& path) {
     Library lib;

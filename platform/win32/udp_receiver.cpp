@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <utility>
 
+#include "platform/shared/receiver_calls.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/winsock_startup.h"
 
@@ -18,15 +18,8 @@ namespace qv::platform {
 
 namespace {
 
-constexpr std::intptr_t noSocket = static_cast<std::intptr_t>(INVALID_SOCKET);
-
 std::string lastError(const std::string& what) {
     return what + ": " + win32::systemMessage(static_cast<unsigned long>(WSAGetLastError()));
-}
-
-void closeHandle(std::intptr_t handle) {
-    if (handle != noSocket)
-        ::closesocket(static_cast<SOCKET>(handle));
 }
 
 bool isMulticast(std::uint32_t networkOrder) {
@@ -75,92 +68,90 @@ int receiveWithDestination(SOCKET s, std::vector<std::uint8_t>& bytes, std::uint
 
 }  // namespace
 
-UdpReceiver::UdpReceiver(UdpReceiver&& other) noexcept
-    : handle_(std::exchange(other.handle_, noSocket)), groups_(std::move(other.groups_)) {}
+namespace receiver_calls {
 
-UdpReceiver& UdpReceiver::operator=(UdpReceiver&& other) noexcept {
-    if (this != &other) {
-        closeHandle(handle_);
-        handle_ = std::exchange(other.handle_, noSocket);
-        groups_ = std::move(other.groups_);
-    }
-    return *this;
-}
+static_assert(static_cast<std::intptr_t>(INVALID_SOCKET) == kNoSocket);
 
-UdpReceiver::~UdpReceiver() {
-    closeHandle(handle_);
-}
-
-std::optional<UdpReceiver> UdpReceiver::bindLoopback(std::uint16_t port, std::string& error) {
+std::intptr_t openDatagramSocket(std::string& error) {
     win32::startWinsockOnce();
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET) {
         error = lastError("socket");
-        return std::nullopt;
+        return kNoSocket;
     }
-    UdpReceiver receiver(static_cast<std::intptr_t>(s));
+    return static_cast<std::intptr_t>(s);
+}
+
+void closeSocket(std::intptr_t handle) {
+    ::closesocket(static_cast<SOCKET>(handle));
+}
+
+void enlargeReceiveBuffer(std::intptr_t handle) {
     int big = 1 << 22;
-    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&big), sizeof(big));
-    // Without this, Windows would let another socket with SO_REUSEADDR take the port over.
+    ::setsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_RCVBUF,
+                 reinterpret_cast<const char*>(&big), sizeof(big));
+}
+
+void claimPortExclusively(std::intptr_t handle) {
     BOOL exclusive = TRUE;
-    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-                 sizeof(exclusive));
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
-        error = lastError("bind 127.0.0.1");
-        return std::nullopt;
-    }
-    return receiver;
+    ::setsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&exclusive), sizeof(exclusive));
 }
 
-std::optional<UdpReceiver> UdpReceiver::joinGroups(std::uint16_t port,
-                                                   const std::vector<std::string>& groups,
-                                                   std::string& error) {
-    win32::startWinsockOnce();
-    const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s == INVALID_SOCKET) {
-        error = lastError("socket");
-        return std::nullopt;
-    }
-    UdpReceiver receiver(static_cast<std::intptr_t>(s));
+bool allowSharedPort(std::intptr_t handle, std::string& error) {
     BOOL on = TRUE;
-    int big = 1 << 22;
-    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&big), sizeof(big));
-    if (::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on)) !=
-        0) {
+    if (::setsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_REUSEADDR,
+                     reinterpret_cast<const char*>(&on), sizeof(on)) != 0) {
         error = lastError("SO_REUSEADDR");
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+// Winsock has no IP_MULTICAST_ALL; receive() filters by the destination instead. Without
+// IP_PKTINFO it cannot, and lets every datagram through.
+bool keepToJoinedGroups(std::intptr_t handle, std::string&) {
     DWORD pktinfo = 1;
-    ::setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&pktinfo),
-                 sizeof(pktinfo));
+    ::setsockopt(static_cast<SOCKET>(handle), IPPROTO_IP, IP_PKTINFO,
+                 reinterpret_cast<const char*>(&pktinfo), sizeof(pktinfo));
+    return true;
+}
+
+bool bindTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port, const char* what,
+            std::string& error) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
-        error = lastError("bind");
-        return std::nullopt;
+    at.sin_addr.s_addr = htonl(address);
+    if (::bind(static_cast<SOCKET>(handle), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) !=
+        0) {
+        error = lastError(what);
+        return false;
     }
-    for (const std::string& group : groups) {
-        ip_mreq request{};
-        if (::inet_pton(AF_INET, group.c_str(), &request.imr_multiaddr) != 1) {
-            error = "not an IPv4 address: " + group;
-            return std::nullopt;
-        }
-        request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        if (::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
-                         sizeof(request)) != 0) {
-            error = lastError("join " + group);
-            return std::nullopt;
-        }
-        receiver.groups_.push_back(request.imr_multiaddr.s_addr);
-    }
-    return receiver;
+    return true;
 }
+
+std::optional<std::uint32_t> parseIpv4(const std::string& text) {
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return std::nullopt;
+    return address.s_addr;
+}
+
+bool joinOnLoopback(std::intptr_t handle, std::uint32_t group, const std::string& what,
+                    std::string& error) {
+    ip_mreq request{};
+    request.imr_multiaddr.s_addr = group;
+    request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    if (::setsockopt(static_cast<SOCKET>(handle), IPPROTO_IP, IP_ADD_MEMBERSHIP,
+                     reinterpret_cast<const char*>(&request), sizeof(request)) != 0) {
+        error = lastError(what);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace receiver_calls
 
 std::optional<std::vector<std::uint8_t>> UdpReceiver::receive(std::chrono::milliseconds timeout) {
     const SOCKET s = static_cast<SOCKET>(handle_);

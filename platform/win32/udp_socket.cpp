@@ -4,7 +4,6 @@
 #include <ws2tcpip.h>
 
 #include <climits>
-#include <utility>
 
 #include "platform/win32/win32_text.h"
 
@@ -13,25 +12,9 @@ namespace qv::platform {
 namespace {
 
 constexpr std::intptr_t noSocket = static_cast<std::intptr_t>(INVALID_SOCKET);
+static_assert(noSocket == -1, "the shared move operations take -1 for no socket");
 
 }  // namespace
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : handle_(std::exchange(other.handle_, noSocket)),
-      startedUp_(std::exchange(other.startedUp_, false)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, noSocket);
-        startedUp_ = std::exchange(other.startedUp_, false);
-    }
-    return *this;
-}
-
-UdpSocket::~UdpSocket() {
-    close();
-}
 
 UdpSocket UdpSocket::open() {
     UdpSocket s;
