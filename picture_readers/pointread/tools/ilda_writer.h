@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,37 @@ struct Record {
     uint8_t b = 0;
     uint8_t reservedStatusBits = 0;  // low six bits, which readers ignore
 };
+
+struct Rgb {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+};
+
+// The coordinate word of a position in -1..1.
+inline int16_t unitCoordinate(double v) {
+    return static_cast<int16_t>(std::lround(v * 32767.0));
+}
+
+// A polyline in -1..1 coordinates for the true-colour formats, entered by a blanked move to
+// its first point and drawn in one colour.
+inline void appendPath(std::vector<Record>& records,
+                       const std::vector<std::array<double, 2>>& points, Rgb colour) {
+    Record move;
+    move.x = unitCoordinate(points.front()[0]);
+    move.y = unitCoordinate(points.front()[1]);
+    move.blanked = true;
+    records.push_back(move);
+    for (const auto& p : points) {
+        Record lit;
+        lit.x = unitCoordinate(p[0]);
+        lit.y = unitCoordinate(p[1]);
+        lit.r = colour.r;
+        lit.g = colour.g;
+        lit.b = colour.b;
+        records.push_back(lit);
+    }
+}
 
 class IldaWriter {
   public:

@@ -10,35 +10,9 @@
 
 namespace {
 
+using qv::ilda_writer::appendPath;
 using qv::ilda_writer::IldaWriter;
 using qv::ilda_writer::Record;
-
-struct Colour {
-    uint8_t r, g, b;
-};
-
-int16_t unit(double v) {
-    return static_cast<int16_t>(std::lround(v * 32767.0));
-}
-
-// A polyline in -1..1 coordinates, entered by a blanked move and drawn in one colour.
-void addPath(std::vector<Record>& records, const std::vector<std::array<double, 2>>& path,
-             Colour colour) {
-    Record move;
-    move.x = unit(path.front()[0]);
-    move.y = unit(path.front()[1]);
-    move.blanked = true;
-    records.push_back(move);
-    for (const auto& p : path) {
-        Record lit;
-        lit.x = unit(p[0]);
-        lit.y = unit(p[1]);
-        lit.r = colour.r;
-        lit.g = colour.g;
-        lit.b = colour.b;
-        records.push_back(lit);
-    }
-}
 
 std::vector<std::array<double, 2>> square(double cx, double cy, double half) {
     return {{cx - half, cy - half},
@@ -65,17 +39,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Record> records;
-    addPath(records, square(0.0, 0.0, 0.9), {255, 255, 255});
-    addPath(records, square(-0.5, 0.45, 0.25), {255, 0, 0});
-    addPath(records, square(0.5, 0.45, 0.25), {0, 255, 0});
-    addPath(records, circle(-0.5, -0.45, 0.25, 32), {0, 0, 255});
-    addPath(records, circle(0.5, -0.45, 0.25, 32), {255, 255, 0});
-    addPath(records, circle(0.0, 0.0, 0.12, 16), {0, 255, 255});
+    appendPath(records, square(0.0, 0.0, 0.9), {255, 255, 255});
+    appendPath(records, square(-0.5, 0.45, 0.25), {255, 0, 0});
+    appendPath(records, square(0.5, 0.45, 0.25), {0, 255, 0});
+    appendPath(records, circle(-0.5, -0.45, 0.25, 32), {0, 0, 255});
+    appendPath(records, circle(0.5, -0.45, 0.25, 32), {255, 255, 0});
+    appendPath(records, circle(0.0, 0.0, 0.12, 16), {0, 255, 255});
     // "Q" and "V" as strokes across the middle.
-    addPath(records, {{-0.30, 0.12}, {-0.18, 0.12}, {-0.18, -0.12}, {-0.30, -0.12}, {-0.30, 0.12}},
-            {255, 0, 255});
-    addPath(records, {{-0.22, -0.06}, {-0.15, -0.16}}, {255, 0, 255});
-    addPath(records, {{0.16, 0.12}, {0.23, -0.12}, {0.30, 0.12}}, {255, 128, 0});
+    appendPath(records,
+               {{-0.30, 0.12}, {-0.18, 0.12}, {-0.18, -0.12}, {-0.30, -0.12}, {-0.30, 0.12}},
+               {255, 0, 255});
+    appendPath(records, {{-0.22, -0.06}, {-0.15, -0.16}}, {255, 0, 255});
+    appendPath(records, {{0.16, 0.12}, {0.23, -0.12}, {0.30, 0.12}}, {255, 128, 0});
     records.back().last = true;
 
     IldaWriter writer;

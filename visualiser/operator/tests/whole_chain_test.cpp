@@ -64,34 +64,14 @@ const host::PluginLibrary& library(const char* path) {
 // origin, where the laser starts too: no frame needs a blanked move to its first point, so
 // every frame begins with its marker.
 std::vector<uint8_t> threeFrameIlda() {
+    using ilda_writer::appendPath;
     using ilda_writer::Record;
-    struct Colour {
-        uint8_t r, g, b;
-    };
-    const auto path = [](std::vector<Record>& records, std::vector<std::array<double, 2>> points,
-                         Colour colour) {
-        const auto unit = [](double v) { return static_cast<int16_t>(std::lround(v * 32767.0)); };
-        Record move;
-        move.x = unit(points.front()[0]);
-        move.y = unit(points.front()[1]);
-        move.blanked = true;
-        records.push_back(move);
-        for (const auto& p : points) {
-            Record lit;
-            lit.x = unit(p[0]);
-            lit.y = unit(p[1]);
-            lit.r = colour.r;
-            lit.g = colour.g;
-            lit.b = colour.b;
-            records.push_back(lit);
-        }
-    };
     std::vector<Record> square, triangleAndLine, zigzag;
-    path(square, {{0.0, 0.0}, {0.4, 0.0}, {0.4, 0.4}, {0.0, 0.4}, {0.0, 0.0}}, {255, 0, 0});
-    path(triangleAndLine, {{0.0, 0.0}, {0.5, -0.3}, {-0.5, -0.3}, {0.0, 0.0}}, {0, 255, 0});
-    path(triangleAndLine, {{-0.7, -0.8}, {0.7, -0.8}, {0.0, 0.0}}, {0, 0, 255});
-    path(zigzag, {{0.0, 0.0}, {-0.8, 0.2}, {-0.4, -0.2}, {0.4, 0.2}, {0.8, -0.2}, {0.0, 0.0}},
-         {255, 128, 64});
+    appendPath(square, {{0.0, 0.0}, {0.4, 0.0}, {0.4, 0.4}, {0.0, 0.4}, {0.0, 0.0}}, {255, 0, 0});
+    appendPath(triangleAndLine, {{0.0, 0.0}, {0.5, -0.3}, {-0.5, -0.3}, {0.0, 0.0}}, {0, 255, 0});
+    appendPath(triangleAndLine, {{-0.7, -0.8}, {0.7, -0.8}, {0.0, 0.0}}, {0, 0, 255});
+    appendPath(zigzag, {{0.0, 0.0}, {-0.8, 0.2}, {-0.4, -0.2}, {0.4, 0.2}, {0.8, -0.2}, {0.0, 0.0}},
+               {255, 128, 64});
     ilda_writer::IldaWriter writer;
     for (auto* frame : {&square, &triangleAndLine, &zigzag}) {
         frame->back().last = true;
