@@ -322,6 +322,20 @@ void LaserPathEngine::addClosedOverlap(std::vector<LaserSample>& path, double st
     }
 }
 
+namespace {
+
+// Whether a corner's power reduction leaves its copies as they are: without reduction the
+// factor is 1 wherever the curve is finite, and 1 changes no colour value but a NaN's bits.
+bool keepsColor(float reduce, const std::vector<float>& curve, const LaserColor& c, int64_t span) {
+    if (reduce != 0.0f || std::isnan(c.r + c.g + c.b + c.yellow + c.cyan))
+        return false;
+    // Checking a curve longer than the stretch would cost more than the scaling it saves.
+    return static_cast<int64_t>(curve.size()) <= span &&
+           std::all_of(curve.begin(), curve.end(), [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
 void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
                                   std::vector<LaserSample>& out) const {
     expandHoldsCounted(samples, out, out.size(), holdWindow());
@@ -373,6 +387,8 @@ void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
         const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
         const int64_t begin = std::max<int64_t>(pre, 0);
         const int64_t stop = std::min<int64_t>(pre + d, count);
+        if (keepsColor(s.cornerPowerReduce, params.powerReduceCurve, copy.color, stop - begin))
+            continue;
         for (int64_t q = begin; q < stop; ++q) {
             const float f =
                 std::clamp(static_cast<float>(q - pre) / static_cast<float>(d), 0.0f, 1.0f);

@@ -217,11 +217,20 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
     // Pre 0.053 ms = 3 samples, post 0.09 ms = 4 samples at 48 kHz.
     struct Case {
         float strength;
-        float reduced;  // colour of copies 3, 4 and 5 with the curve {0}
+        float reduced;  // colour of copies 3, 4 and 5
+        std::vector<float> curve = {0.0f};
     };
-    const Case cases[] = {{1.0f, 0.0f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-1.0f, 2.0f}, {3.0f, 0.0f}};
-    const LaserPathEngine engine = goldenEngine();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Even without reduction a curve value that is not finite makes the factor NaN, which
+    // the clamp at 0 turns dark.
+    const Case cases[] = {
+        {1.0f, 0.0f}, {0.5f, 0.5f},        {0.0f, 1.0f},        {-1.0f, 2.0f},
+        {3.0f, 0.0f}, {0.0f, 0.0f, {nan}}, {0.0f, 0.0f, {inf}}, {0.0f, 1.0f, {0.25f, 0.75f}}};
     for (const Case& c : cases) {
+        LaserParameters p = goldenParameters();
+        p.powerReduceCurve = c.curve;
+        const LaserPathEngine engine = goldenEngine(p);
         LaserSample corner = at(0.1f, 0.2f);
         corner.isCorner = true;
         corner.holdCount = 10;
