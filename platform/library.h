@@ -6,7 +6,7 @@
 namespace qv::platform {
 
 class Library {
-public:
+  public:
     Library() = default;
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -23,7 +23,7 @@ public:
     void* symbol(const char* name) const;
     void close();
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string error_;
 };

@@ -8,25 +8,23 @@ namespace TD {
 class CHOP_CPlusPlusBase;
 
 class OP_BuildDynamicMenuInfo {
-public:
+  public:
     const char* name = nullptr;
     virtual bool addMenuEntry(const char* name, const char* label) = 0;
 
-protected:
+  protected:
     virtual ~OP_BuildDynamicMenuInfo() = default;
 };
 
 class CHOP_CPlusPlusBase {
-protected:
+  protected:
     CHOP_CPlusPlusBase() = default;
 
-public:
+  public:
     virtual ~CHOP_CPlusPlusBase() = default;
 
     virtual void getGeneralInfo(CHOP_GeneralInfo*, const OP_Inputs*, void*) {}
-    virtual bool getOutputInfo(CHOP_OutputInfo*, const OP_Inputs*, void*) {
-        return false;
-    }
+    virtual bool getOutputInfo(CHOP_OutputInfo*, const OP_Inputs*, void*) { return false; }
     virtual void getChannelName(int32_t, OP_String* name, const OP_Inputs*, void*) {
         name->setString("chan1");
     }

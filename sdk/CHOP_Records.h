@@ -6,7 +6,7 @@
 namespace TD {
 
 class CHOP_PluginInfo {
-public:
+  public:
     int32_t apiVersion = 0;
     int32_t reserved[100] = {};
     OP_CustomOPInfo customOPInfo;
@@ -14,7 +14,7 @@ public:
 };
 
 class CHOP_GeneralInfo {
-public:
+  public:
     bool cookEveryFrame = false;
     bool cookEveryFrameIfAsked = false;
     bool timeslice = false;
@@ -23,7 +23,7 @@ public:
 };
 
 class CHOP_OutputInfo {
-public:
+  public:
     const OP_Inputs* opInputs = nullptr;
     uint32_t numChannels = 0;
     uint32_t numSamples = 0;
@@ -33,7 +33,7 @@ public:
 };
 
 class CHOP_Output {
-public:
+  public:
     CHOP_Output(int32_t nc, int32_t l, int32_t s, size_t st, float** cs, const char** ns)
         : numChannels(nc), numSamples(l), sampleRate(s), startIndex(st), names(ns), channels(cs) {}
 

@@ -15,23 +15,23 @@
 namespace TD {
 
 class OP_String {
-public:
+  public:
     // The host copies the text; the pointer need not outlive the call.
     virtual void setString(const char* data) = 0;
 
-protected:
+  protected:
     virtual ~OP_String() = default;
 };
 
 class OP_NodeInfo {
-public:
+  public:
     const char* opPath = nullptr;
     uint32_t opId = 0;
     void* reserved[8] = {};
 };
 
 class OP_CustomOPInfo {
-public:
+  public:
     OP_String* opType = nullptr;
     OP_String* opLabel = nullptr;
     OP_String* opIcon = nullptr;
@@ -48,27 +48,29 @@ public:
 
 // Reference counting of host objects handed out through OP_SmartRef.
 class OP_RefCount {
-public:
+  public:
     virtual void acquire() = 0;
     virtual void release() = 0;
 
-protected:
+  protected:
     virtual ~OP_RefCount() = default;
 };
 
 template <class T>
 class OP_SmartRef {
-public:
+  public:
     OP_SmartRef() = default;
     // Takes over one reference that the host already counted for the caller.
     explicit OP_SmartRef(T* p) : myObj(p) {}
     OP_SmartRef(const OP_SmartRef& other) : myObj(other.myObj) {
-        if (myObj) myObj->acquire();
+        if (myObj)
+            myObj->acquire();
     }
     OP_SmartRef(OP_SmartRef&& other) noexcept : myObj(other.myObj) { other.myObj = nullptr; }
     OP_SmartRef& operator=(const OP_SmartRef& other) {
         if (this != &other) {
-            if (other.myObj) other.myObj->acquire();
+            if (other.myObj)
+                other.myObj->acquire();
             reset();
             myObj = other.myObj;
         }
@@ -85,14 +87,15 @@ public:
     ~OP_SmartRef() { reset(); }
 
     void reset() {
-        if (myObj) myObj->release();
+        if (myObj)
+            myObj->release();
         myObj = nullptr;
     }
     T* get() const { return myObj; }
     T* operator->() const { return myObj; }
     explicit operator bool() const { return myObj != nullptr; }
 
-private:
+  private:
     T* myObj = nullptr;
 };
 
@@ -136,7 +139,7 @@ struct BoundingBox {
 // ---- CHOP input ----
 
 class OP_CHOPInput {
-public:
+  public:
     const char* opPath = nullptr;
     uint32_t opId = 0;
     int32_t numChannels = 0;
@@ -191,7 +194,7 @@ struct SOP_Colors {
 
 // A custom attribute as a SOP input reports it, and as a plug-in writes it on its output.
 class SOP_CustomAttribInfo {
-public:
+  public:
     SOP_CustomAttribInfo() = default;
     SOP_CustomAttribInfo(const char* n, int32_t numComp, AttribType type)
         : name(n), numComponents(numComp), attribType(type) {}
@@ -202,17 +205,17 @@ public:
 };
 
 class SOP_CustomAttribData : public SOP_CustomAttribInfo {
-public:
+  public:
     SOP_CustomAttribData() = default;
     SOP_CustomAttribData(const char* n, int32_t numComp, AttribType type)
         : SOP_CustomAttribInfo(n, numComp, type) {}
 
-    float* floatData = nullptr;   // numComponents values per point, Float attributes
-    int32_t* intData = nullptr;   // numComponents values per point, Int attributes
+    float* floatData = nullptr;  // numComponents values per point, Float attributes
+    int32_t* intData = nullptr;  // numComponents values per point, Int attributes
 };
 
 class OP_SOPInput {
-public:
+  public:
     const char* opPath = nullptr;
     uint32_t opId = 0;
 
@@ -231,7 +234,7 @@ public:
 
     int64_t totalCooks = 0;
 
-protected:
+  protected:
     virtual ~OP_SOPInput() = default;
 };
 
@@ -288,7 +291,7 @@ struct OP_TOPInputDownloadOptions {
 // The result of a download request. getData() is null until the host has the pixels;
 // the description tells the size and format of what getData() returns.
 class OP_TOPDownloadResult : public OP_RefCount {
-public:
+  public:
     OP_TextureDesc textureDesc;
     int64_t size = 0;  // bytes behind getData() once it is available
 
@@ -296,7 +299,7 @@ public:
 };
 
 class OP_TOPInput {
-public:
+  public:
     const char* opPath = nullptr;
     uint32_t opId = 0;
     OP_TextureDesc textureDesc;
@@ -305,14 +308,14 @@ public:
     virtual OP_SmartRef<OP_TOPDownloadResult> downloadTexture(
         const OP_TOPInputDownloadOptions& options, void* reserved) const = 0;
 
-protected:
+  protected:
     virtual ~OP_TOPInput() = default;
 };
 
 // ---- Parameters ----
 
 class OP_Inputs {
-public:
+  public:
     virtual int32_t getNumInputs() const = 0;
     // Null for an input index that has nothing wired or is not a CHOP.
     virtual const OP_CHOPInput* getInputCHOP(int32_t index) const = 0;
@@ -330,12 +333,12 @@ public:
     virtual const OP_SOPInput* getParSOP(const char* name) const = 0;
     virtual const OP_TOPInput* getParTOP(const char* name) const = 0;
 
-protected:
+  protected:
     virtual ~OP_Inputs() = default;
 };
 
 class OP_NumericParameter {
-public:
+  public:
     explicit OP_NumericParameter(const char* iname = nullptr) : name(iname) {
         for (int i = 0; i < 4; i++) {
             defaultValues[i] = 0.0;
@@ -362,7 +365,7 @@ public:
 };
 
 class OP_StringParameter {
-public:
+  public:
     explicit OP_StringParameter(const char* iname = nullptr) : name(iname) {}
 
     const char* name = nullptr;
@@ -381,7 +384,7 @@ enum class OP_ParAppendResult : int32_t {
 };
 
 class OP_ParameterManager {
-public:
+  public:
     virtual OP_ParAppendResult appendFloat(const OP_NumericParameter& np, int32_t size = 1) = 0;
     virtual OP_ParAppendResult appendInt(const OP_NumericParameter& np, int32_t size = 1) = 0;
     virtual OP_ParAppendResult appendXY(const OP_NumericParameter& np) = 0;
@@ -399,21 +402,21 @@ public:
     virtual OP_ParAppendResult appendTOP(const OP_StringParameter& sp) = 0;
     virtual OP_ParAppendResult appendDAT(const OP_StringParameter& sp) = 0;
 
-protected:
+  protected:
     virtual ~OP_ParameterManager() = default;
 };
 
 // ---- Info channels and info tables ----
 
 class OP_InfoCHOPChan {
-public:
+  public:
     OP_String* name = nullptr;
     float value = 0.0f;
     int32_t reserved[10] = {};
 };
 
 class OP_InfoDATSize {
-public:
+  public:
     int32_t rows = 0;
     int32_t cols = 0;
     bool byColumn = false;
@@ -421,7 +424,7 @@ public:
 };
 
 class OP_InfoDATEntries {
-public:
+  public:
     // One string object per cell of the requested row (or column).
     OP_String** values = nullptr;
     int32_t reserved[10] = {};

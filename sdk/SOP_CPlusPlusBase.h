@@ -14,8 +14,8 @@ using TD::OP_InfoDATSize;
 using TD::OP_Inputs;
 using TD::OP_NodeInfo;
 using TD::OP_NumericParameter;
-using TD::OP_ParAppendResult;
 using TD::OP_ParameterManager;
+using TD::OP_ParAppendResult;
 using TD::OP_SOPInput;
 using TD::OP_String;
 using TD::OP_StringParameter;
@@ -30,7 +30,7 @@ using TD::SOP_PrimitiveInfo;
 using TD::Vector;
 
 class SOP_PluginInfo {
-public:
+  public:
     int32_t apiVersion = 0;
     int32_t reserved[100] = {};
     OP_CustomOPInfo customOPInfo;
@@ -38,7 +38,7 @@ public:
 };
 
 class SOP_GeneralInfo {
-public:
+  public:
     bool cookEveryFrame = false;
     bool cookEveryFrameIfAsked = false;
     bool directToGPU = false;
@@ -46,7 +46,7 @@ public:
 };
 
 class SOP_Output {
-public:
+  public:
     // Returns the new point's index.
     virtual int32_t addPoint(const Position& pos) = 0;
     virtual bool setNormal(const Vector& n, int32_t pointIndex) = 0;
@@ -56,20 +56,20 @@ public:
     virtual bool addLineStrip(const int32_t* indices, int32_t size) = 0;
     virtual bool setBoundingBox(const BoundingBox& bbox) = 0;
 
-protected:
+  protected:
     virtual ~SOP_Output() = default;
 };
 
 class SOP_VBOOutput {
-protected:
+  protected:
     virtual ~SOP_VBOOutput() = default;
 };
 
 class SOP_CPlusPlusBase {
-protected:
+  protected:
     SOP_CPlusPlusBase() = default;
 
-public:
+  public:
     virtual ~SOP_CPlusPlusBase() = default;
 
     virtual void getGeneralInfo(SOP_GeneralInfo*, const OP_Inputs*, void*) {}

@@ -17,8 +17,8 @@ using TD::OP_InfoDATSize;
 using TD::OP_Inputs;
 using TD::OP_NodeInfo;
 using TD::OP_NumericParameter;
-using TD::OP_ParAppendResult;
 using TD::OP_ParameterManager;
+using TD::OP_ParAppendResult;
 using TD::OP_SOPInput;
 using TD::OP_String;
 using TD::OP_StringParameter;
@@ -27,16 +27,14 @@ using TD::Position;
 using TD::Vector;
 
 class CHOP_CPlusPlusBase {
-protected:
+  protected:
     CHOP_CPlusPlusBase() = default;
 
-public:
+  public:
     virtual ~CHOP_CPlusPlusBase() = default;
 
     virtual void getGeneralInfo(CHOP_GeneralInfo*, const OP_Inputs*, void*) {}
-    virtual bool getOutputInfo(CHOP_OutputInfo*, const OP_Inputs*, void*) {
-        return false;
-    }
+    virtual bool getOutputInfo(CHOP_OutputInfo*, const OP_Inputs*, void*) { return false; }
     virtual void getChannelName(int32_t, OP_String* name, const OP_Inputs*, void*) {
         name->setString("chan1");
     }
