@@ -23,10 +23,14 @@ constexpr TargetToggle kTargetToggles[] = {
     {"Sendlightconverse", 1}, {"Sendwysiwyg", 5},
 };
 
-// Rates whose one-second ring would not fit the 32-bit marker indices (or are no number at
-// all) cannot be cut; they are skipped before anything is cast or allocated.
+// Laser streams run at 48 to 192 kHz. A rate far above that (or no number at all) would
+// make the one-second ring take gigabytes, or overflow its 32-bit marker indices, so such a
+// stream is skipped before anything is cast or allocated.
+constexpr double kMaxStreamRate = 1'000'000.0;
+
 bool isUsableRate(double rate) {
-    return std::isfinite(rate) && rate <= static_cast<double>(std::numeric_limits<int32_t>::max());
+    static_assert(kMaxStreamRate <= std::numeric_limits<int32_t>::max());
+    return std::isfinite(rate) && rate <= kMaxStreamRate;
 }
 
 }  // namespace

@@ -302,8 +302,9 @@ TEST_F(GlowscopeCook, ErrorTextsFollowTheLastCookWithAnInput) {
     EXPECT_EQ(error(), "");
 }
 
-// Rates that cannot size a 32-bit ring, and slices longer than one second, skip the stream
-// before anything is cast or allocated; it still counts as selected.
+// Rates that cannot size a 32-bit ring or would take gigabytes of history (anything above
+// 1 MHz), and slices longer than one second, skip the stream before anything is cast or
+// allocated; it still counts as selected.
 TEST_F(GlowscopeCook, UnusableRatesAndSlicesSkipTheStream) {
     const LaserStream stream{1600, 50};
     const double inf = std::numeric_limits<double>::infinity();
@@ -317,6 +318,8 @@ TEST_F(GlowscopeCook, UnusableRatesAndSlicesSkipTheStream) {
         {-inf, 0},
         {1e12, 800},
         {2147483648.0, 800},
+        {1e9, 800},
+        {1000000.5, 800},
         {48000.0, 48001},
         {-1.0, 0},
     };
