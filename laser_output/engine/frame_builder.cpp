@@ -25,10 +25,12 @@ int32_t LaserPathEngine::polylineDgcLevel(const LaserPolyline& line) const {
 
 void LaserPathEngine::dgcChangeMove(const LaserSample& from, const LaserSample& to) {
     appendDgcChange(from, to, frame);
+    played.assign(frame);
 }
 
+template <class Out>
 void LaserPathEngine::appendDgcChange(const LaserSample& from, const LaserSample& to,
-                                      std::vector<LaserSample>& out) const {
+                                      Out& out) const {
     const int32_t pre = msToSamples(params.dgcPreDelay);
     const int32_t post = msToSamples(params.dgcPostDelay);
     LaserSample oldEnd = from;
@@ -38,9 +40,9 @@ void LaserPathEngine::appendDgcChange(const LaserSample& from, const LaserSample
     newStart.color = blankedColor(to.color);
     newStart.holdCount = 1;
     if (pre > 0)
-        out.insert(out.end(), static_cast<std::size_t>(pre), oldEnd);
+        appendCopies(out, oldEnd, static_cast<std::size_t>(pre));
     if (post > 0)
-        out.insert(out.end(), static_cast<std::size_t>(post), newStart);
+        appendCopies(out, newStart, static_cast<std::size_t>(post));
 }
 
 LaserPathEngine::BlankingHolds LaserPathEngine::blankingHolds() const {
@@ -52,6 +54,7 @@ LaserPathEngine::BlankingHolds LaserPathEngine::blankingHolds() const {
 void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
     appendLines(lines, lastSample, frame);
     lastSample = frame.empty() ? LaserSample() : frame.back();
+    played.assign(frame);
 }
 
 void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
@@ -68,9 +71,10 @@ void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const
     }
 }
 
+template <class Out>
 bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds& holds,
-                                 bool firstLine, bool lastLine, const LaserSample& from,
-                                 std::vector<LaserSample>& out, std::size_t before) const {
+                                 bool firstLine, bool lastLine, const LaserSample& from, Out& out,
+                                 std::size_t before) const {
     const int32_t level = polylineDgcLevel(line);
     // The drawn samples go straight into the frame, after the move and holds that lead to
     // them, which need the first of them.
@@ -120,3 +124,9 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
     expandHoldsCounted(pending, out, before + out.size(), window);
     return true;
 }
+
+template bool LaserPathEngine::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
+                                          const LaserSample&, std::vector<LaserSample>&,
+                                          std::size_t) const;
+template bool LaserPathEngine::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
+                                          const LaserSample&, FrameChannels&, std::size_t) const;

@@ -42,6 +42,7 @@ void LaserPathEngine::restartFrame() {
     plan.nextLine = 0;
     plan.drawing = false;
     frame.clear();
+    played.clear();
     frameOffset = 0;
     nextFramePart();
 }
@@ -49,31 +50,31 @@ void LaserPathEngine::restartFrame() {
 bool LaserPathEngine::nextFramePart() {
     if (!streaming)
         return false;
-    frameOffset += frame.size();
-    frame.clear();
+    frameOffset += played.size();
+    played.clear();
     const SettingsSwap settings(params, plan.params);
     const BlankingHolds holds = blankingHolds();
     const std::size_t limit = frameLimit();
     const std::size_t count = plan.lines.size();
-    while (frame.empty() && plan.nextLine < count) {
+    while (played.empty() && plan.nextLine < count) {
         if (frameOffset >= limit) {
             plan.nextLine = count;
             break;
         }
         const std::size_t i = plan.nextLine++;
         const LaserSample& from = plan.drawing ? plan.last : plan.start;
-        if (appendLine(plan.lines[i], holds, !plan.drawing, i + 1 == count, from, frame,
+        if (appendLine(plan.lines[i], holds, !plan.drawing, i + 1 == count, from, played,
                        frameOffset)) {
             plan.drawing = true;
         }
     }
-    if (!frame.empty()) {
-        plan.last = frame.back();
-        applySoftEdge(frame);
+    if (!played.empty()) {
+        plan.last = played.back();
+        applySoftEdge(played);
     }
     if (plan.nextLine == count)
         lastSample = plan.drawing ? plan.last : LaserSample();
-    return !frame.empty();
+    return !played.empty();
 }
 
 std::vector<LaserSample> LaserPathEngine::currentFrame() {
@@ -86,12 +87,21 @@ std::vector<LaserSample> LaserPathEngine::currentFrame() {
     return whole;
 }
 
+bool LaserPathEngine::softEdgeActive() const {
+    return params.softEdgeEnabled &&
+           (params.softEdgeWidth[0] > 0.0 || params.softEdgeWidth[1] > 0.0 ||
+            params.softEdgeHeight[0] > 0.0 || params.softEdgeHeight[1] > 0.0);
+}
+
 void LaserPathEngine::applySoftEdge(std::span<LaserSample> samples) const {
-    if (!params.softEdgeEnabled ||
-        !(params.softEdgeWidth[0] > 0.0 || params.softEdgeWidth[1] > 0.0 ||
-          params.softEdgeHeight[0] > 0.0 || params.softEdgeHeight[1] > 0.0)) {
+    if (!softEdgeActive())
         return;
-    }
     for (LaserSample& s : samples)
         s.color = softEdge(s.color, s.x, s.y);
+}
+
+void LaserPathEngine::applySoftEdge(FrameChannels& samples) const {
+    if (!softEdgeActive())
+        return;
+    samples.mapColors([this](const LaserColor& c, float x, float y) { return softEdge(c, x, y); });
 }

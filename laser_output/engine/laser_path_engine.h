@@ -15,6 +15,7 @@
 #include "CPlusPlus_Common.h"
 #include "color_calibration.h"
 #include "delay_line.h"
+#include "frame_channels.h"
 #include "grid_warp_map.h"
 #include "laser_color.h"
 #include "laser_parameters.h"
@@ -98,15 +99,18 @@ class LaserPathEngine {
     // Appends one line's part of a frame to out: the move from `from`, the marker for the
     // first line, the blanking holds and the drawn samples. `before` samples of the frame
     // come before out[0]. False, with nothing appended, when the line draws nothing.
+    // Out is a whole frame (std::vector<LaserSample>) or a streamed part (FrameChannels).
+    template <class Out>
     bool appendLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
-                    bool lastLine, const LaserSample& from, std::vector<LaserSample>& out,
-                    std::size_t before) const;
+                    bool lastLine, const LaserSample& from, Out& out, std::size_t before) const;
     // The frame of lines after `start`, before the soft edge, into out (empty at the start).
     void appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
                      std::vector<LaserSample>& out) const;
-    void appendDgcChange(const LaserSample& from, const LaserSample& to,
-                         std::vector<LaserSample>& out) const;
+    template <class Out>
+    void appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const;
     void applySoftEdge(std::span<LaserSample> samples) const;
+    void applySoftEdge(FrameChannels& samples) const;
+    bool softEdgeActive() const;
 
     // A frame that needs no whole-frame step (padding, grid warp, colour conversion) is made
     // one line at a time while it plays: each line's samples are written out while they are
@@ -123,10 +127,12 @@ class LaserPathEngine {
     // in scratch storage; returns the path's first sample, or null when it draws nothing.
     const LaserSample* prepareDrawn(const LaserPolyline& line, int32_t level) const;
     // Appends the prepared line's drawn samples: expandHolds of its path.
-    void appendDrawn(const LaserPolyline& line, std::vector<LaserSample>& out) const;
+    template <class Out>
+    void appendDrawn(const LaserPolyline& line, Out& out) const;
     // arcSample, where `pathSize` samples of the path bound the new ones instead of out's size.
-    void arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds,
-                          std::vector<LaserSample>& out, std::size_t pathSize) const;
+    template <class Out>
+    void arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds, Out& out,
+                          std::size_t pathSize) const;
     // The first output sample that expandHolds makes of s.
     LaserSample firstHoldCopy(const LaserSample& s) const;
     // What expandHolds needs of the settings: the full-power copies at the start and the end
@@ -138,8 +144,9 @@ class LaserPathEngine {
     };
     HoldWindow holdWindow() const;
     // expandHolds, where `counted` samples of the frame come before out's end.
-    void expandHoldsCounted(std::span<const LaserSample> samples, std::vector<LaserSample>& out,
-                            std::size_t counted, const HoldWindow& window) const;
+    template <class Out>
+    void expandHoldsCounted(std::span<const LaserSample> samples, Out& out, std::size_t counted,
+                            const HoldWindow& window) const;
     void pointSamplesInto(const LaserPolyline& line, int32_t level,
                           std::vector<LaserSample>& result) const;
     void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
@@ -156,9 +163,11 @@ class LaserPathEngine {
     std::string setupError;
     GridWarpMap gridWarp;
     LaserSample lastSample;
-    // The frame being played out: all of it, or while it is made line by line, the current
-    // line's part, which starts frameOffset samples into the frame.
+    // The frame when it is made at once; empty while one is made line by line.
     std::vector<LaserSample> frame;
+    // What the writer plays out: the whole frame, or while it is made line by line, the
+    // current line's part, which starts frameOffset samples into the frame.
+    FrameChannels played;
     std::size_t frameOffset = 0;
     uint32_t readIndex = 0;
     bool streaming = false;
@@ -175,6 +184,8 @@ class LaserPathEngine {
 
     // Working storage reused from frame to frame, so a steady stream does not allocate.
     mutable std::vector<double> arcLengths;
+    // Where along its segment each of a stretch of resampled samples lies.
+    mutable std::vector<float> segmentFractions;
     mutable std::vector<LaserSample> pointScratch;
     mutable std::vector<LaserSample> pathScratch;
     mutable std::vector<LaserSample> holdScratch;
@@ -186,4 +197,29 @@ template <class T>
 void reserveFor(std::vector<T>& v, std::size_t extra) {
     if (v.capacity() - v.size() < extra)
         v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
+// The sampler's writes into a whole frame, as FrameChannels takes them for a streamed part.
+inline void appendRun(std::vector<LaserSample>& out, std::span<const LaserSample> samples) {
+    const std::size_t first = out.size();
+    out.insert(out.end(), samples.begin(), samples.end());
+    for (std::size_t q = first; q < out.size(); ++q)
+        out[q].holdCount = 1;
+}
+inline void appendCopies(std::vector<LaserSample>& out, const LaserSample& s, std::size_t n) {
+    LaserSample copy = s;
+    copy.holdCount = 1;
+    reserveFor(out, n);
+    // One by one: a bulk insert rebuilt its copy of the sample on the stack for every
+    // element and then read it back whole, which stalled each store.
+    for (std::size_t q = 0; q < n; ++q)
+        out.push_back(copy);
+}
+inline void scaleColor(std::vector<LaserSample>& out, std::size_t i, float f) {
+    out[i].color.scale(f);
+}
+inline void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, float dx, float dy,
+                        const LaserColor& dc, bool interpolate, std::span<const float> hs) {
+    for (const float h : hs)
+        out.push_back(alongSample(a, dx, dy, dc, interpolate, h));
 }

@@ -32,7 +32,8 @@ const LaserSample* LaserPathEngine::prepareDrawn(const LaserPolyline& line, int3
     return pathScratch.empty() ? nullptr : pathScratch.data();
 }
 
-void LaserPathEngine::appendDrawn(const LaserPolyline& line, std::vector<LaserSample>& out) const {
+template <class Out>
+void LaserPathEngine::appendDrawn(const LaserPolyline& line, Out& out) const {
     if (line.closed) {
         expandHoldsCounted(pathScratch, out, 0, holdWindow());
         return;
@@ -80,6 +81,9 @@ LaserSample LaserPathEngine::firstHoldCopy(const LaserSample& s) const {
 }
 
 namespace {
+
+// Resampled samples worked out at a time: enough for bulk loops, few enough for the cache.
+constexpr int64_t kFractionStretch = 1024;
 
 // Angle at p between the way in and the way out: 180 running straight on, 0 turning back.
 float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPoint& next) {
@@ -199,11 +203,13 @@ void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, b
     arcSampleCounted(run, step, withEnds, out, out.size());
 }
 
+template <class Out>
 void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds,
-                                       std::vector<LaserSample>& out, std::size_t pathSize) const {
+                                       Out& out, std::size_t pathSize) const {
     const std::size_t n = run.size();
     if (n < 2) {
-        out.insert(out.end(), run.begin(), run.end());
+        for (const LaserSample& s : run)
+            out.push_back(s);
         return;
     }
     std::vector<double>& u = arcLengths;
@@ -269,22 +275,24 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
             while (end > j && static_cast<double>(end) / total > u1)
                 --end;
         }
-        const auto emit = [&](float h) {
-            const LaserColor color =
-                interpolate ? LaserColor{dc.r * h + c.r,       dc.g * h + c.g,
-                                         dc.b * h + c.b,       dc.yellow * h + c.yellow,
-                                         dc.cyan * h + c.cyan, dc.brush * h + c.brush}
-                            : c;
-            out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel, color, 1, a.stepFactor);
-        };
-        if (flat) {
-            for (; j <= end; ++j)
-                emit(0.0f);
-        } else {
-            // j counted in double as well; exact, as j stays far below 2^53.
-            double jd = static_cast<double>(j);
-            for (; j <= end; ++j, jd += 1.0)
-                emit(static_cast<float>((jd / total - u0) / du));
+        // The fractions first, a bounded stretch at a time, then the samples from them.
+        std::vector<float>& fractions = segmentFractions;
+        while (j <= end) {
+            const std::size_t stretch =
+                static_cast<std::size_t>(std::min<int64_t>(end - j + 1, kFractionStretch));
+            fractions.resize(stretch);
+            if (flat) {
+                std::fill(fractions.begin(), fractions.end(), 0.0f);
+            } else {
+                // j counted in double as well; exact, as j stays far below 2^53.
+                const double jd = static_cast<double>(j);
+                for (std::size_t q = 0; q < stretch; ++q) {
+                    fractions[q] = static_cast<float>(
+                        ((jd + static_cast<double>(static_cast<int32_t>(q))) / total - u0) / du);
+                }
+            }
+            appendAlong(out, a, dx, dy, dc, interpolate, fractions);
+            j += static_cast<int64_t>(stretch);
         }
     }
     if (withEnds)
@@ -346,9 +354,9 @@ LaserPathEngine::HoldWindow LaserPathEngine::holdWindow() const {
             sampleCountLimit(params.outputRate)};
 }
 
-void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
-                                         std::vector<LaserSample>& out, std::size_t counted,
-                                         const HoldWindow& window) const {
+template <class Out>
+void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples, Out& out,
+                                         std::size_t counted, const HoldWindow& window) const {
     const std::size_t initial = out.size();
     const int32_t pre = window.pre;
     const int32_t post = window.post;
@@ -361,11 +369,7 @@ void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
         while (end < samples.size() && samples[end].holdCount <= 1 && !samples[end].isCorner)
             ++end;
         if (end > i) {
-            const std::size_t first = out.size();
-            out.insert(out.end(), samples.begin() + static_cast<std::ptrdiff_t>(i),
-                       samples.begin() + static_cast<std::ptrdiff_t>(end));
-            for (std::size_t q = first; q < out.size(); ++q)
-                out[q].holdCount = 1;
+            appendRun(out, samples.subspan(i, end - i));
             i = end;
             continue;
         }
@@ -374,20 +378,14 @@ void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
         const int64_t used = static_cast<int64_t>(counted + (out.size() - initial));
         const int64_t room = std::max<int64_t>(1, limit - used);
         const int64_t count = std::min<int64_t>(std::max(s.holdCount, 1), room);
-        LaserSample copy = s;
-        copy.holdCount = 1;
         const std::size_t first = out.size();
-        reserveFor(out, static_cast<std::size_t>(count));
-        // One by one: a bulk insert rebuilt its copy of the sample on the stack for every
-        // element and then read it back whole, which stalled each store.
-        for (int64_t q = 0; q < count; ++q)
-            out.push_back(copy);
+        appendCopies(out, s, static_cast<std::size_t>(count));
         if (!s.isCorner)
             continue;
         const int64_t d = std::max<int64_t>(0, int64_t{s.holdCount} - post - pre);
         const int64_t begin = std::max<int64_t>(pre, 0);
         const int64_t stop = std::min<int64_t>(pre + d, count);
-        if (keepsColor(s.cornerPowerReduce, params.powerReduceCurve, copy.color, stop - begin))
+        if (keepsColor(s.cornerPowerReduce, params.powerReduceCurve, s.color, stop - begin))
             continue;
         for (int64_t q = begin; q < stop; ++q) {
             const float f =
@@ -396,8 +394,16 @@ void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples,
             const float e = s.cornerPowerReduce;
             // A strength above 1 would turn the factor negative and the colour into a fake
             // frame marker; a factor above 1 (negative strength) stays.
-            out[first + static_cast<std::size_t>(q)].color.scale(
-                std::max(0.0f, g * e + (1.0f - e)));
+            scaleColor(out, first + static_cast<std::size_t>(q),
+                       std::max(0.0f, g * e + (1.0f - e)));
         }
     }
 }
+
+template void LaserPathEngine::appendDrawn(const LaserPolyline&, std::vector<LaserSample>&) const;
+template void LaserPathEngine::appendDrawn(const LaserPolyline&, FrameChannels&) const;
+template void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample>,
+                                                  std::vector<LaserSample>&, std::size_t,
+                                                  const HoldWindow&) const;
+template void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample>, FrameChannels&,
+                                                  std::size_t, const HoldWindow&) const;

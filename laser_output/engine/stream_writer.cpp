@@ -60,7 +60,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
 
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= frame.size()) {
+        if (readIndex >= played.size()) {
             if (!nextFramePart()) {
                 if (rebuildAllowed) {
                     makeFrame(sop);
@@ -72,7 +72,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
             // A frame used up twice within one cook plays again from its start.
             readIndex = 0;
         }
-        if (frame.empty()) {
+        if (played.empty()) {
             for (const auto& [name, buffer] : channels) {
                 if (buffer)
                     std::fill(buffer + k, buffer + numSamples, 0.0f);
@@ -81,8 +81,15 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         }
         // The stretch of this slice that the rest of the frame covers.
         const int32_t count = static_cast<int32_t>(std::min<std::size_t>(
-            static_cast<std::size_t>(numSamples - k), frame.size() - readIndex));
-        const LaserSample* const s = frame.data() + readIndex;
+            static_cast<std::size_t>(numSamples - k), played.size() - readIndex));
+        const float* const sx = played.x() + readIndex;
+        const float* const sy = played.y() + readIndex;
+        const float* const sr = played.r() + readIndex;
+        const float* const sg = played.g() + readIndex;
+        const float* const sb = played.b() + readIndex;
+        const float* const syellow = played.yellow() + readIndex;
+        const float* const sbrush = played.brush() + readIndex;
+        const int32_t* const slevel = played.dgcLevel() + readIndex;
         if (delayed) {
             // Each channel group goes through its line a block at a time.
             for (int32_t start = 0; start < count; start += kDelayBlock) {
@@ -93,11 +100,12 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
                 brushBlock.resize(size);
                 dgcBlock.resize(size);
                 for (std::size_t i = 0; i < size; ++i) {
-                    const LaserSample& sample = s[start + static_cast<int32_t>(i)];
-                    positionBlock[i] = {sample.x, sample.y};
-                    colorBlock[i] = sample.color;
-                    brushBlock[i] = sample.color.brush;
-                    dgcBlock[i] = dgcChannelValue(sample.dgcLevel);
+                    const std::size_t q = static_cast<std::size_t>(start) + i;
+                    positionBlock[i] = {sx[q], sy[q]};
+                    // Cyan has no channel.
+                    colorBlock[i] = {sr[q], sg[q], sb[q], syellow[q], 0.0f, sbrush[q]};
+                    brushBlock[i] = sbrush[q];
+                    dgcBlock[i] = dgcChannelValue(slevel[q]);
                 }
                 positionLine.delayBlock(positionLength, positionBlock);
                 colorLine.delayBlock(colorLength, colorBlock);
@@ -121,25 +129,19 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
                     std::copy(brushBlock.begin(), brushBlock.end(), brushOut + o);
             }
         } else {
-            for (int32_t i = 0; i < count; ++i) {
-                x[k + i] = s[i].x;
-                y[k + i] = s[i].y;
-                r[k + i] = s[i].color.r;
-                g[k + i] = s[i].color.g;
-                b[k + i] = s[i].color.b;
-            }
-            if (yellow) {
-                for (int32_t i = 0; i < count; ++i)
-                    yellow[k + i] = s[i].color.yellow;
-            }
+            std::copy_n(sx, count, x + k);
+            std::copy_n(sy, count, y + k);
+            std::copy_n(sr, count, r + k);
+            std::copy_n(sg, count, g + k);
+            std::copy_n(sb, count, b + k);
+            if (yellow)
+                std::copy_n(syellow, count, yellow + k);
             if (dgcOut) {
                 for (int32_t i = 0; i < count; ++i)
-                    dgcOut[k + i] = dgcChannelValue(s[i].dgcLevel);
+                    dgcOut[k + i] = dgcChannelValue(slevel[i]);
             }
-            if (brushOut) {
-                for (int32_t i = 0; i < count; ++i)
-                    brushOut[k + i] = s[i].color.brush;
-            }
+            if (brushOut)
+                std::copy_n(sbrush, count, brushOut + k);
         }
         if (params.debugTicks) {
             // Ticks fall where the read position in the frame after the sample is a multiple
@@ -165,6 +167,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
 
 void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
     frame.clear();
+    played.clear();
     frameOffset = 0;
     readIndex = 0;
     streaming = false;
@@ -179,6 +182,7 @@ void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
     if (params.gridWarpEnabled && gridWarpTopSet)
         gridWarp.apply(frame);
     padFrame();
+    played.assign(frame);
 }
 
 void LaserPathEngine::padFrame() {

@@ -1,0 +1,207 @@
+// Part of a frame as the writer reads it: each output field of its samples in a row of its
+// own, so that samples are made with a few plain stores and leave with bulk copies. Fields
+// no channel shows (cyan, corner data, step factor) are kept only for the last sample, which
+// the next line of the frame starts from.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "laser_color.h"
+#include "laser_sample.h"
+
+// The sample at fraction h along a segment from a, as the resampler makes it.
+inline LaserSample alongSample(const LaserSample& a, float dx, float dy, const LaserColor& dc,
+                               bool interpolate, float h) {
+    const LaserColor& c = a.color;
+    const LaserColor color =
+        interpolate
+            ? LaserColor{dc.r * h + c.r,           dc.g * h + c.g,       dc.b * h + c.b,
+                         dc.yellow * h + c.yellow, dc.cyan * h + c.cyan, dc.brush * h + c.brush}
+            : c;
+    return LaserSample(a.x + h * dx, a.y + h * dy, a.dgcLevel, color, 1, a.stepFactor);
+}
+
+class FrameChannels {
+  public:
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void clear() { count = 0; }
+    const LaserSample& back() const { return last; }
+
+    const float* x() const { return xs.data(); }
+    const float* y() const { return ys.data(); }
+    const float* r() const { return rs.data(); }
+    const float* g() const { return gs.data(); }
+    const float* b() const { return bs.data(); }
+    const float* yellow() const { return yellows.data(); }
+    const float* brush() const { return brushes.data(); }
+    const int32_t* dgcLevel() const { return levels.data(); }
+
+    void reserveMore(std::size_t extra) {
+        if (xs.size() - count < extra)
+            grow(std::max(count + extra, 2 * xs.size()));
+    }
+
+    void push_back(const LaserSample& s) {
+        put(s.x, s.y, s.dgcLevel, s.color);
+        last = s;
+    }
+
+    void emplace_back(float x, float y, int32_t level, const LaserColor& c, int32_t hold,
+                      double factor) {
+        put(x, y, level, c);
+        last = LaserSample(x, y, level, c, hold, factor);
+    }
+
+    // Samples along a segment from a: at fractions hs of the way (dx, dy) and, when
+    // interpolating, of the colour change dc. One channel at a time, so each loop is plain
+    // enough to run several samples per instruction.
+    void appendAlong(const LaserSample& a, float dx, float dy, const LaserColor& dc,
+                     bool interpolate, std::span<const float> hs) {
+        const std::size_t n = hs.size();
+        if (n == 0)
+            return;
+        reserveMore(n);
+        const float* const h = hs.data();
+        positionsAlong(xs.data() + count, a.x, dx, h, n);
+        positionsAlong(ys.data() + count, a.y, dy, h, n);
+        const LaserColor& c = a.color;
+        if (interpolate) {
+            colorsAlong(rs.data() + count, c.r, dc.r, h, n);
+            colorsAlong(gs.data() + count, c.g, dc.g, h, n);
+            colorsAlong(bs.data() + count, c.b, dc.b, h, n);
+            colorsAlong(yellows.data() + count, c.yellow, dc.yellow, h, n);
+            colorsAlong(brushes.data() + count, c.brush, dc.brush, h, n);
+        } else {
+            std::fill_n(rs.data() + count, n, c.r);
+            std::fill_n(gs.data() + count, n, c.g);
+            std::fill_n(bs.data() + count, n, c.b);
+            std::fill_n(yellows.data() + count, n, c.yellow);
+            std::fill_n(brushes.data() + count, n, c.brush);
+        }
+        std::fill_n(levels.data() + count, n, a.dgcLevel);
+        count += n;
+        last = alongSample(a, dx, dy, dc, interpolate, h[n - 1]);
+    }
+
+    // n copies of s, each standing for one output sample.
+    void appendCopies(const LaserSample& s, std::size_t n) {
+        if (n == 0)
+            return;
+        reserveMore(n);
+        const auto at = static_cast<std::ptrdiff_t>(count);
+        const auto end = at + static_cast<std::ptrdiff_t>(n);
+        std::fill(xs.begin() + at, xs.begin() + end, s.x);
+        std::fill(ys.begin() + at, ys.begin() + end, s.y);
+        std::fill(rs.begin() + at, rs.begin() + end, s.color.r);
+        std::fill(gs.begin() + at, gs.begin() + end, s.color.g);
+        std::fill(bs.begin() + at, bs.begin() + end, s.color.b);
+        std::fill(yellows.begin() + at, yellows.begin() + end, s.color.yellow);
+        std::fill(brushes.begin() + at, brushes.begin() + end, s.color.brush);
+        std::fill(levels.begin() + at, levels.begin() + end, s.dgcLevel);
+        count += n;
+        last = s;
+        last.holdCount = 1;
+    }
+
+    // Samples that each stand for one output sample.
+    void appendRun(std::span<const LaserSample> samples) {
+        if (samples.empty())
+            return;
+        reserveMore(samples.size());
+        for (const LaserSample& s : samples)
+            put(s.x, s.y, s.dgcLevel, s.color);
+        last = samples.back();
+        last.holdCount = 1;
+    }
+
+    // Scales the colour of sample i as LaserColor::scale does.
+    void scaleColor(std::size_t i, float f) {
+        rs[i] *= f;
+        gs[i] *= f;
+        bs[i] *= f;
+        yellows[i] *= f;
+        if (i + 1 == count)
+            last.color.scale(f);
+    }
+
+    // Replaces the colour of sample i; cyan, which no channel shows, goes in as 0.
+    template <class F>
+    void mapColors(F&& f) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const LaserColor c =
+                f(LaserColor{rs[i], gs[i], bs[i], yellows[i], 0.0f, brushes[i]}, xs[i], ys[i]);
+            rs[i] = c.r;
+            gs[i] = c.g;
+            bs[i] = c.b;
+            yellows[i] = c.yellow;
+            brushes[i] = c.brush;
+        }
+    }
+
+    void assign(std::span<const LaserSample> samples) {
+        clear();
+        reserveMore(samples.size());
+        for (const LaserSample& s : samples)
+            put(s.x, s.y, s.dgcLevel, s.color);
+        last = samples.empty() ? LaserSample() : samples.back();
+    }
+
+  private:
+    // Operands in alongSample's order, so that even NaNs come out the same.
+    static void positionsAlong(float* out, float start, float change, const float* h,
+                               std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = start + h[i] * change;
+    }
+    static void colorsAlong(float* out, float start, float change, const float* h, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = change * h[i] + start;
+    }
+
+    void put(float x, float y, int32_t level, const LaserColor& c) {
+        if (count == xs.size())
+            grow(std::max<std::size_t>(64, 2 * count));
+        xs[count] = x;
+        ys[count] = y;
+        rs[count] = c.r;
+        gs[count] = c.g;
+        bs[count] = c.b;
+        yellows[count] = c.yellow;
+        brushes[count] = c.brush;
+        levels[count] = level;
+        ++count;
+    }
+
+    void grow(std::size_t capacity) {
+        for (std::vector<float>* v : {&xs, &ys, &rs, &gs, &bs, &yellows, &brushes})
+            v->resize(capacity);
+        levels.resize(capacity);
+    }
+
+    std::vector<float> xs, ys, rs, gs, bs, yellows, brushes;
+    std::vector<int32_t> levels;
+    std::size_t count = 0;
+    LaserSample last;
+};
+
+inline void reserveFor(FrameChannels& out, std::size_t extra) {
+    out.reserveMore(extra);
+}
+inline void appendRun(FrameChannels& out, std::span<const LaserSample> samples) {
+    out.appendRun(samples);
+}
+inline void appendCopies(FrameChannels& out, const LaserSample& s, std::size_t n) {
+    out.appendCopies(s, n);
+}
+inline void scaleColor(FrameChannels& out, std::size_t i, float f) {
+    out.scaleColor(i, f);
+}
+inline void appendAlong(FrameChannels& out, const LaserSample& a, float dx, float dy,
+                        const LaserColor& dc, bool interpolate, std::span<const float> hs) {
+    out.appendAlong(a, dx, dy, dc, interpolate, hs);
+}
