@@ -52,9 +52,13 @@ LaserPathEngine::BlankingHolds LaserPathEngine::blankingHolds() const {
 }
 
 void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
+    buildWholeFrame(lines);
+    played.assign(frame);
+}
+
+void LaserPathEngine::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
     appendLines(lines, lastSample, frame);
     lastSample = frame.empty() ? LaserSample() : frame.back();
-    played.assign(frame);
 }
 
 void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,

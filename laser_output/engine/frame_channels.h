@@ -13,16 +13,19 @@
 #include "laser_color.h"
 #include "laser_sample.h"
 
-// The sample at fraction h along a segment from a, as the resampler makes it.
+// The colour at fraction h of the change dc from c, as the resampler makes it.
+inline LaserColor alongColor(const LaserColor& c, const LaserColor& dc, bool interpolate, float h) {
+    return interpolate
+               ? LaserColor{dc.r * h + c.r,           dc.g * h + c.g,       dc.b * h + c.b,
+                            dc.yellow * h + c.yellow, dc.cyan * h + c.cyan, dc.brush * h + c.brush}
+               : c;
+}
+
+// The sample at fraction h along a segment from a.
 inline LaserSample alongSample(const LaserSample& a, float dx, float dy, const LaserColor& dc,
                                bool interpolate, float h) {
-    const LaserColor& c = a.color;
-    const LaserColor color =
-        interpolate
-            ? LaserColor{dc.r * h + c.r,           dc.g * h + c.g,       dc.b * h + c.b,
-                         dc.yellow * h + c.yellow, dc.cyan * h + c.cyan, dc.brush * h + c.brush}
-            : c;
-    return LaserSample(a.x + h * dx, a.y + h * dy, a.dgcLevel, color, 1, a.stepFactor);
+    return LaserSample(a.x + h * dx, a.y + h * dy, a.dgcLevel,
+                       alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
 }
 
 class FrameChannels {
@@ -112,9 +115,21 @@ class FrameChannels {
     void appendRun(std::span<const LaserSample> samples) {
         if (samples.empty())
             return;
-        reserveMore(samples.size());
-        for (const LaserSample& s : samples)
-            put(s.x, s.y, s.dgcLevel, s.color);
+        const std::size_t n = samples.size();
+        reserveMore(n);
+        const LaserSample* const s = samples.data();
+        // Plain indexed stores: no room check per sample.
+        for (std::size_t i = 0, o = count; i < n; ++i, ++o) {
+            xs[o] = s[i].x;
+            ys[o] = s[i].y;
+            rs[o] = s[i].color.r;
+            gs[o] = s[i].color.g;
+            bs[o] = s[i].color.b;
+            yellows[o] = s[i].color.yellow;
+            brushes[o] = s[i].color.brush;
+            levels[o] = s[i].dgcLevel;
+        }
+        count += n;
         last = samples.back();
         last.holdCount = 1;
     }
@@ -145,9 +160,7 @@ class FrameChannels {
 
     void assign(std::span<const LaserSample> samples) {
         clear();
-        reserveMore(samples.size());
-        for (const LaserSample& s : samples)
-            put(s.x, s.y, s.dgcLevel, s.color);
+        appendRun(samples);
         last = samples.empty() ? LaserSample() : samples.back();
     }
 

@@ -78,8 +78,14 @@ bool LaserPathEngine::nextFramePart() {
 }
 
 std::vector<LaserSample> LaserPathEngine::currentFrame() {
-    if (!streaming)
-        return frame;
+    if (!streaming) {
+        std::vector<LaserSample> whole;
+        whole.reserve(framePadding.before + frame.size() + framePadding.after);
+        whole.insert(whole.end(), framePadding.before, framePadding.head);
+        whole.insert(whole.end(), frame.begin(), frame.end());
+        whole.insert(whole.end(), framePadding.after, framePadding.tail);
+        return whole;
+    }
     const SettingsSwap settings(params, plan.params);
     std::vector<LaserSample> whole;
     appendLines(plan.lines, plan.start, whole);

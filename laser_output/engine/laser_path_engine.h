@@ -96,6 +96,8 @@ class LaserPathEngine {
     };
 
     BlankingHolds blankingHolds() const;
+    // buildFrame, leaving what the writer plays alone.
+    void buildWholeFrame(const std::vector<LaserPolyline>& lines);
     // Appends one line's part of a frame to out: the move from `from`, the marker for the
     // first line, the blanking holds and the drawn samples. `before` samples of the frame
     // come before out[0]. False, with nothing appended, when the line draws nothing.
@@ -152,7 +154,15 @@ class LaserPathEngine {
     void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
                                std::vector<LaserSample>& result) const;
     void makeFrame(const TD::OP_SOPInput* sop);
-    void padFrame();
+    // Copies of the first sample before a frame and of the last after it that make it last
+    // 1 / padFps seconds.
+    struct Padding {
+        std::size_t before = 0;
+        std::size_t after = 0;
+        LaserSample head;
+        LaserSample tail;
+    };
+    Padding padding() const;
     // Upper bound on the samples of one frame, so absurd settings cannot exhaust memory.
     std::size_t frameLimit() const;
 
@@ -168,6 +178,8 @@ class LaserPathEngine {
     // What the writer plays out: the whole frame, or while it is made line by line, the
     // current line's part, which starts frameOffset samples into the frame.
     FrameChannels played;
+    // The padding of a frame made at once, which only the played frame holds.
+    Padding framePadding;
     std::size_t frameOffset = 0;
     uint32_t readIndex = 0;
     bool streaming = false;
@@ -184,8 +196,6 @@ class LaserPathEngine {
 
     // Working storage reused from frame to frame, so a steady stream does not allocate.
     mutable std::vector<double> arcLengths;
-    // Where along its segment each of a stretch of resampled samples lies.
-    mutable std::vector<float> segmentFractions;
     mutable std::vector<LaserSample> pointScratch;
     mutable std::vector<LaserSample> pathScratch;
     mutable std::vector<LaserSample> holdScratch;
@@ -220,6 +230,9 @@ inline void scaleColor(std::vector<LaserSample>& out, std::size_t i, float f) {
 }
 inline void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, float dx, float dy,
                         const LaserColor& dc, bool interpolate, std::span<const float> hs) {
-    for (const float h : hs)
-        out.push_back(alongSample(a, dx, dy, dc, interpolate, h));
+    // Built in place: a pushed copy would go through the stack and stall each store.
+    for (const float h : hs) {
+        out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel,
+                         alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
+    }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -83,7 +84,7 @@ LaserSample LaserPathEngine::firstHoldCopy(const LaserSample& s) const {
 namespace {
 
 // Resampled samples worked out at a time: enough for bulk loops, few enough for the cache.
-constexpr int64_t kFractionStretch = 1024;
+constexpr std::size_t kFractionStretch = 1024;
 
 // Angle at p between the way in and the way out: 180 running straight on, 0 turning back.
 float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPoint& next) {
@@ -240,6 +241,7 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
     // constant along it worked out once.
     const double total = static_cast<double>(m);
     const bool interpolate = params.interpolateColors;
+    std::array<float, kFractionStretch> fractions;
     std::size_t k = 0;
     int64_t j = 1;
     while (j <= newSamples) {
@@ -276,13 +278,11 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
                 --end;
         }
         // The fractions first, a bounded stretch at a time, then the samples from them.
-        std::vector<float>& fractions = segmentFractions;
         while (j <= end) {
             const std::size_t stretch =
-                static_cast<std::size_t>(std::min<int64_t>(end - j + 1, kFractionStretch));
-            fractions.resize(stretch);
+                static_cast<std::size_t>(std::min<int64_t>(end - j + 1, int64_t{kFractionStretch}));
             if (flat) {
-                std::fill(fractions.begin(), fractions.end(), 0.0f);
+                std::fill_n(fractions.begin(), stretch, 0.0f);
             } else {
                 // j counted in double as well; exact, as j stays far below 2^53.
                 const double jd = static_cast<double>(j);
@@ -291,7 +291,8 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
                         ((jd + static_cast<double>(static_cast<int32_t>(q))) / total - u0) / du);
                 }
             }
-            appendAlong(out, a, dx, dy, dc, interpolate, fractions);
+            appendAlong(out, a, dx, dy, dc, interpolate,
+                        std::span<const float>(fractions.data(), stretch));
             j += static_cast<int64_t>(stretch);
         }
     }

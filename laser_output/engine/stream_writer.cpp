@@ -168,6 +168,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
 void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
     frame.clear();
     played.clear();
+    framePadding = {};
     frameOffset = 0;
     readIndex = 0;
     streaming = false;
@@ -177,30 +178,34 @@ void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
         startFrame(std::move(lines));
         return;
     }
-    buildFrame(lines);
+    buildWholeFrame(lines);
     applySoftEdge(frame);
     if (params.gridWarpEnabled && gridWarpTopSet)
         gridWarp.apply(frame);
-    padFrame();
-    played.assign(frame);
+    // The padding goes only into what is played; currentFrame adds it to its copy.
+    framePadding = padding();
+    played.clear();
+    played.appendCopies(framePadding.head, framePadding.before);
+    played.appendRun(frame);
+    played.appendCopies(framePadding.tail, framePadding.after);
 }
 
-void LaserPathEngine::padFrame() {
+LaserPathEngine::Padding LaserPathEngine::padding() const {
     if (!(params.padFps >= 1.0) || frame.empty())
-        return;
+        return {};
     const uint64_t target = static_cast<uint64_t>(
         saturatingCount(static_cast<double>(params.outputRate) / params.padFps,
                         sampleCountLimit(params.outputRate)));
     const uint64_t size = frame.size();
     if (size >= target)
-        return;
+        return {};
     // A phase outside 0..1 would make the counts underflow.
     const double phase = std::isnan(params.padPhase) ? 0.0 : std::clamp(params.padPhase, 0.0, 1.0);
-    const uint64_t before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
-    const uint64_t after = target - size - before;
-    LaserSample head = frame.front();
-    head.color.clearFrameMarker();
-    const LaserSample tail = frame.back();
-    frame.insert(frame.begin(), before, head);
-    frame.insert(frame.end(), after, tail);
+    Padding p;
+    p.before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
+    p.after = target - size - p.before;
+    p.head = frame.front();
+    p.head.color.clearFrameMarker();
+    p.tail = frame.back();
+    return p;
 }
