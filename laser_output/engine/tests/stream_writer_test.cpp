@@ -242,7 +242,13 @@ TEST(StreamWriter, PaddingPlacesItsShareBeforeTheFrameWithThePhaseKeptInRange) {
         auto sop = openLineSop();
         StreamChannels ch(kRgbChannels, 1600);
         ASSERT_TRUE(engine.writeChannels(ch.map(), 1600, sop.get()));
-        ASSERT_EQ(engine.currentFrame().size(), 1600u);
+        // The padding belongs to the frame as read back as well as to what is played.
+        const std::vector<LaserSample> frame = engine.currentFrame();
+        ASSERT_EQ(frame.size(), 1600u);
+        for (size_t k = 0; k < frame.size(); ++k) {
+            ASSERT_EQ(frame[k].x, ch["x"][k]) << k;
+            ASSERT_EQ(frame[k].color.r, ch["r"][k]) << k;
+        }
         EXPECT_EQ(countMarkers(ch, 1600), 1);
         EXPECT_FLOAT_EQ(ch["r"][c.before], -1.0f);
         for (size_t k = 0; k < c.before; ++k) {
