@@ -45,15 +45,8 @@ bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
         }
         v[i] = static_cast<double>(samples[0]);
     }
-    // A NaN or infinity would pass straight into the calibration matrices.
-    for (int i = 0; i < kChannelCount; ++i) {
-        if (!std::isfinite(v[i])) {
-            message = "Channel " + std::to_string(i) + " ('" + kChannelNames[i] +
-                      "') must hold a finite number, found " + formatFixed(v[i]) + ".";
-            return false;
-        }
-    }
-
+    // Non-finite values need no test of their own: the white point's bounds refuse them here,
+    // and primaries are judged by the colour setup, which only runs with conversion on.
     const auto [rx, ry, gx, gy, bx, by, wx, wy] = v;
     if (!(wx >= 0.0 && wx <= 1.0 && wy >= 0.0 && wy <= 1.0 && wx + wy <= 1.0)) {
         message = "Invalid white point chromaticity coordinates: wx=" + formatFixed(wx) +

@@ -12,19 +12,23 @@ bool isOn(const TD::OP_Inputs& inputs, const char* name) {
     return inputs.getParInt(name) != 0;
 }
 
-}  // namespace
-
-std::int32_t outputSampleRate(const TD::OP_Inputs& inputs) {
-    return sampleRateOfMenuIndex(inputs.getParInt("Outputrate"));
-}
-
+// A step size given at 192 kHz, scaled to `rate`; never below 0.0001 (NaN included), since the
+// samplers divide by it.
 double scaledStepSize(double stepAt192k, std::int32_t rate) {
-    const float factor = 192000.0f / static_cast<float>(rate);
-    double v = static_cast<double>(static_cast<float>(stepAt192k) * factor);
+    // A single-precision quotient, widened; the step itself stays in double so that 0.01 at
+    // 48 kHz is exactly 0.04, not 0.0399999991.
+    const double factor = static_cast<double>(192000.0f / static_cast<float>(rate));
+    double v = stepAt192k * factor;
     if (!(v > kMinStepSize)) {
         v = kMinStepSize;
     }
     return v;
+}
+
+}  // namespace
+
+std::int32_t outputSampleRate(const TD::OP_Inputs& inputs) {
+    return sampleRateOfMenuIndex(inputs.getParInt("Outputrate"));
 }
 
 LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,

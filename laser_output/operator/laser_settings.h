@@ -12,10 +12,6 @@ namespace qv::rayforge {
 // 48000, 96000 or 192000 from the Outputrate menu.
 std::int32_t outputSampleRate(const TD::OP_Inputs& inputs);
 
-// A step size given at 192 kHz, scaled to `rate` in single precision; never below 0.0001
-// (NaN included), since the samplers divide by it.
-double scaledStepSize(double stepAt192k, std::int32_t rate);
-
 // Every field that comes from a parameter or a lookup CHOP. The target colour space is left
 // at "none"; the cook parses it separately because that step can fail.
 LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,

@@ -77,15 +77,18 @@ TEST(ColorSpaceChop, RefusesMalformedChopsWithTheirMessageAndKeepsTheRecord) {
         {"white above 1", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 1.5, 0),
          "Invalid white point chromaticity coordinates: wx=1.500000, wy=0.000000. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"NaN primary", ChopFixture::colourSpace(0.64, nan, 0.3, 0.6, 0.15, 0.06, 0.3127, 0.329),
-         "Channel 1 ('ry') must hold a finite number, found nan."},
-        {"infinite primary",
-         ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, -inf, 0.06, 0.3127, 0.329),
-         "Channel 4 ('bx') must hold a finite number, found -inf."},
-        {"infinite white", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, inf, 0.329),
-         "Channel 6 ('wx') must hold a finite number, found inf."},
-        {"NaN white", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, nan),
-         "Channel 7 ('wy') must hold a finite number, found nan."},
+        {"NaN white x", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, nan, 0.329),
+         "Invalid white point chromaticity coordinates: wx=nan, wy=0.329000. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
+        {"infinite white x", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, inf, 0.329),
+         "Invalid white point chromaticity coordinates: wx=inf, wy=0.329000. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
+        {"NaN white y", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, nan),
+         "Invalid white point chromaticity coordinates: wx=0.300000, wy=nan. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
+        {"negative infinite white y", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, -inf),
+         "Invalid white point chromaticity coordinates: wx=0.300000, wy=-inf. Must satisfy: "
+         "wx,wy >= 0 and wx+wy <= 1."},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +159,24 @@ TEST(ColorSpaceChop, PrimaryWithZeroYBecomesPureLuminance) {
     std::string message;
     ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
     EXPECT_EQ(out.blue, (std::array<double, 3>{0, 1, 0}));
+}
+
+// The primaries are judged by the colour setup, which runs only while conversion is on. A
+// NaN y fails the |y| > 1e-10 test like y = 0 does.
+TEST(ColorSpaceChop, NonFinitePrimariesAreStoredAsComputed) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ChopFixture chop = ChopFixture::colourSpace(nan, 0.33, 0.3, nan, inf, 0.06, 0.3127, 0.329);
+    ColorSpacePrimaries out = sentinel();
+    std::string message;
+    ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
+    EXPECT_TRUE(std::isnan(out.red[0]));
+    EXPECT_EQ(out.red[1], 1.0);
+    EXPECT_TRUE(std::isnan(out.red[2]));
+    EXPECT_EQ(out.green, (std::array<double, 3>{0, 1, 0}));
+    EXPECT_EQ(out.blue, (std::array<double, 3>{inf, 1, -inf}));
+    EXPECT_EQ(out.whiteX, static_cast<double>(0.3127f));
+    EXPECT_EQ(out.whiteY, static_cast<double>(0.329f));
 }
 
 TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {

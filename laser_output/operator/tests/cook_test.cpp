@@ -33,6 +33,15 @@ ChopChannels colorSpace(std::vector<const char*> names, std::vector<float> value
     return chop;
 }
 
+ChopChannels srgbWithRedX(float rx) {
+    return colorSpace({"rx", "ry", "gx", "gy", "bx", "by", "wx", "wy"},
+                      {rx, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f, 0.3127f, 0.329f});
+}
+
+const std::string kTargetSpaceError =
+    "Invalid target color space: the red, green and blue primaries must form a triangle and give "
+    "finite values.";
+
 TopTexture texture(TD::OP_PixelFormat format, int channels) {
     return TopTexture::fromValues(2, 2, format, std::vector<float>(4 * channels, 0.0f));
 }
@@ -64,6 +73,20 @@ TEST(RayforgeCook, EachFailureShowsItsTextAndSilence) {
          },
          "Color Space CHOP Error: Invalid white point chromaticity coordinates: wx=0.700000, "
          "wy=0.400000. Must satisfy: wx,wy >= 0 and wx+wy <= 1."},
+        {"colour-space white point not a number",
+         [](Node& n) {
+             n.setChop("Colorspacechop",
+                       colorSpace({"rx", "ry", "gx", "gy", "bx", "by", "wx", "wy"},
+                                  {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f, kNaN, 0.329f}));
+         },
+         "Color Space CHOP Error: Invalid white point chromaticity coordinates: wx=nan, "
+         "wy=0.329000. Must satisfy: wx,wy >= 0 and wx+wy <= 1."},
+        {"target primary not a number, with conversion on",
+         [](Node& n) {
+             n.setPar("Colorconversion", "on");
+             n.setChop("Colorspacechop", srgbWithRedX(kNaN));
+         },
+         kTargetSpaceError},
         {"8-bit grid-warp texture",
          [](Node& n) {
              n.setTop("Gridwarp", texture(TD::OP_PixelFormat::RGBA8Fixed, 4));
@@ -105,6 +128,33 @@ TEST(RayforgeCook, EachFailureShowsItsTextAndSilence) {
             EXPECT_TRUE(allZero(node->chopOutput()));
         }
         EXPECT_TRUE(node->hostErrors().empty());
+    }
+}
+
+// Without conversion the primaries are never used, so whatever they hold cannot stop the show.
+TEST(RayforgeCook, NonFinitePrimariesStreamUntouchedWhileConversionIsOff) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float rx : {kNaN, inf}) {
+        SCOPED_TRACE(rx);
+        auto plain = makeNode("plain");
+        auto withSpace = makeNode("withSpace");
+        for (auto* n : {plain.get(), withSpace.get()})
+            n->setSop("Sop", openLine(-0.5f, 0.2f, 0.5f, 0.2f));
+        withSpace->setChop("Colorspacechop", srgbWithRedX(rx));
+        for (int cook = 0; cook < 3; ++cook) {
+            plain->cook();
+            withSpace->cook();
+            ASSERT_EQ(withSpace->error(), "");
+            ASSERT_TRUE(anyNonZero(*withSpace));
+            for (const auto& c : plain->chopOutput().channels)
+                ASSERT_EQ(channel(*withSpace, c.name), c.samples) << c.name;
+        }
+
+        // The same space is refused by the colour setup once conversion needs it.
+        withSpace->setPar("Colorconversion", "on");
+        withSpace->cook();
+        EXPECT_EQ(withSpace->error(), kTargetSpaceError);
+        EXPECT_TRUE(allZero(withSpace->chopOutput()));
     }
 }
 
@@ -190,29 +240,70 @@ TEST(RayforgeCook, PadChannelsAreZeroedOnEveryCook) {
     }
 }
 
-TEST(RayforgeSettings, StepSizesScaleToTheRateWithAFloor) {
+// The rate factor is 4, 2 or 1; the step is scaled in double, so 0.01 becomes exactly 0.04,
+// and the floor applies to the scaled value.
+TEST(RayforgeSettings, StepSizesScaleToTheRateThenMeetTheFloor) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double step;
-        int32_t rate;
+        const char* rate;
         double expected;
     };
     const Case cases[] = {
-        {0.01, 48000, static_cast<double>(0.04f)},
-        {0.01, 96000, static_cast<double>(0.02f)},
-        {0.01, 192000, static_cast<double>(0.01f)},
-        {0.03125, 48000, 0.125},
-        // float(0.0001) lies just below 0.0001, so the floor takes over.
-        {0.0001, 192000, 0.0001},
-        {0.0, 48000, 0.0001},
-        {-0.5, 48000, 0.0001},
-        {nan, 96000, 0.0001},
+        {0.01, "48000", 0.04},       {0.01, "96000", 0.02},      {0.01, "192000", 0.01},
+        {0.03125, "48000", 0.125},   {0.0001, "192000", 0.0001}, {0.0001, "48000", 0.0004},
+        {0.00003, "48000", 0.00012}, {0.00002, "48000", 0.0001}, {0.0, "48000", 0.0001},
+        {-0.5, "48000", 0.0001},     {nan, "96000", 0.0001},
     };
+    rayforge_test::Rig rig;
+    const std::vector<float> ramp(1000, 0.25f);
     for (const auto& c : cases) {
-        EXPECT_EQ(qv::rayforge::scaledStepSize(c.step, c.rate), c.expected)
-            << c.step << " at " << c.rate;
+        SCOPED_TRACE(testing::Message() << c.step << " at " << c.rate);
+        rig.store.setMenu("Outputrate", c.rate);
+        rig.raw.setDouble("Stepsize", c.step);
+        rig.raw.setDouble("Bstepsize", c.step);
+        const LaserParameters p = qv::rayforge::readLaserParameters(rig.raw, ramp);
+        EXPECT_EQ(p.stepSize, c.expected);
+        EXPECT_EQ(p.blankStepSize, c.expected);
     }
-    EXPECT_NEAR(qv::rayforge::scaledStepSize(0.01, 48000), 0.04, 1e-8);
+}
+
+// A stroke of exactly 25 steps is cut into m = ceil(L / step) = 25 pieces, so 24 new lit
+// samples lie strictly between its ends in every frame (a step a hair short would make 25).
+TEST(RayforgeCook, AStrokeOfWholeStepsGetsOneSamplePerStep) {
+    struct Case {
+        const char* rate;
+        float halfLength;  // Stepsize 0.01 scales to 0.04, 0.02 and 0.01
+    };
+    const Case cases[] = {{"48000", 0.5f}, {"96000", 0.25f}, {"192000", 0.125f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        auto node = makeNode();
+        node->setMenu("Outputrate", c.rate);
+        node->setPar("Stepsize", "0.01");
+        node->setSop("Sop", openLine(-c.halfLength, 0.0f, c.halfLength, 0.0f));
+        node->cook();
+        ASSERT_EQ(node->error(), "");
+
+        const auto& x = channel(*node, "x");
+        const auto& r = channel(*node, "r");
+        std::vector<size_t> markers;
+        for (size_t i = 0; i < r.size(); ++i) {
+            if (r[i] == -1.0f)
+                markers.push_back(i);
+        }
+        ASSERT_GE(markers.size(), 3u);
+        std::vector<int> insidePerFrame;
+        for (size_t f = 0; f + 1 < markers.size(); ++f) {
+            int inside = 0;
+            for (size_t i = markers[f]; i < markers[f + 1]; ++i) {
+                if (r[i] > 0.0f && x[i] > -c.halfLength && x[i] < c.halfLength)
+                    ++inside;
+            }
+            insidePerFrame.push_back(inside);
+        }
+        EXPECT_EQ(insidePerFrame, std::vector<int>(insidePerFrame.size(), 24));
+    }
 }
 
 TEST(RayforgeSettings, EveryParameterReachesItsField) {
@@ -272,8 +363,8 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     EXPECT_TRUE(p.debugBlanking);
     EXPECT_TRUE(p.debugTicks);
     EXPECT_EQ(p.debugTickInterval, 2.5);
-    EXPECT_EQ(p.stepSize, static_cast<double>(0.02f));
-    EXPECT_EQ(p.blankStepSize, static_cast<double>(0.04f));
+    EXPECT_EQ(p.stepSize, 0.02);
+    EXPECT_EQ(p.blankStepSize, 0.04);
     EXPECT_EQ(p.minCornerHold, 0.06);
     EXPECT_EQ(p.maxCornerHold, 0.3);
     EXPECT_EQ(p.cornerHoldCurve, (std::vector<float>{1.0f, 0.0f, 0.5f, 0.0f}));
