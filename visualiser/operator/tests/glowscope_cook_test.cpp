@@ -87,6 +87,18 @@ class GlowscopeCook : public testing::Test {
         return text.text();
     }
 
+    // count streams side by side, named x0, y0, ... x1, ..., all of them samples [begin,
+    // begin + samples) of one made-up stream.
+    static host::ChopChannels streams(const LaserStream& stream, int count, uint64_t begin,
+                                      uint64_t samples, double rate) {
+        host::ChopChannels chop;
+        chop.sampleRate = rate;
+        for (int s = 0; s < count; ++s) {
+            stream.addTo(chop, begin, samples, std::to_string(s));
+        }
+        return chop;
+    }
+
     std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
     Glowscope op{nullptr, SenderEnvironment{sink, [] { return 0x1234u; }, [] { return 0u; }}};
     test::CookInputs inputs{op};
@@ -414,6 +426,83 @@ TEST_F(GlowscopeCook, ColourDelayReachesTheSender) {
         ASSERT_EQ(p.x, stream.point(j).x) << j;
         ASSERT_EQ(p.r, j < 5 ? 0 : stream.point(j - 5).r) << j;
     }
+}
+
+// Each toggle alone reaches its own target and no other: the layout, address and port of
+// every datagram sent. Stream 2 keeps the computed groups apart from the fixed ones.
+TEST_F(GlowscopeCook, EachToggleAloneEnablesItsOwnTarget) {
+    using datagram_decoder::Program;
+    const struct {
+        const char* toggle;
+        Program program;
+        const char* address;  // null: "239.255.<stream>.<packet number>"
+        uint16_t port;
+    } cases[] = {
+        {"Sendqvglimpse", Program::glimpse, "127.0.0.1", 8300},
+        {"Sendcapture", Program::capture, "239.255.0.1", 5568},
+        {"Senddepence", Program::depence, nullptr, 5568},
+        {"Sendlightconverse", Program::lightConverse, nullptr, 5568},
+        {"Sendwysiwyg", Program::wysiwyg, "239.255.1.1", 5568},
+    };
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    inputs.parameters.setText("Streamindices", "3");
+    const LaserStream stream{800, 50};
+    uint64_t begin = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        for (const auto& other : cases) {
+            inputs.parameters.setNumber(other.toggle, &other == &c ? 1 : 0);
+        }
+        cook(streams(stream, 3, begin, 800, 48000.0));
+        begin += 800;
+        // About 900 points: several datagrams in every layout.
+        ASSERT_GE(sink->sent.size(), 2u);
+        for (const test::SentDatagram& d : sink->sent) {
+            EXPECT_EQ(datagram_decoder::identify(d.bytes), c.program);
+            std::string failure;
+            const auto decoded = datagram_decoder::decode(c.program, d.bytes, &failure);
+            ASSERT_TRUE(decoded) << failure;
+            EXPECT_EQ(decoded->stream, 2);
+            EXPECT_EQ(d.address, c.address != nullptr
+                                     ? c.address
+                                     : "239.255.2." + std::to_string(decoded->packetNumber));
+            EXPECT_EQ(d.port, c.port);
+        }
+    }
+}
+
+// One step of the frame counter per cook: every frame of a cook carries the same counter,
+// and a cook that selects no stream still steps it.
+TEST_F(GlowscopeCook, FrameCounterStepsOncePerCook) {
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    const LaserStream stream{800, 50};
+    const auto first = cook(streams(stream, 2, 0, 800, 48000.0));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].counter, first[1].counter);
+
+    inputs.parameters.setText("Streamindices", "");
+    EXPECT_TRUE(cook(streams(stream, 2, 800, 800, 48000.0)).empty());
+
+    inputs.parameters.setText("Streamindices", "*");
+    const auto third = cook(streams(stream, 2, 1600, 800, 48000.0));
+    ASSERT_EQ(third.size(), 2u);
+    EXPECT_EQ(third[0].counter, static_cast<uint8_t>(first[0].counter + 2));
+    EXPECT_EQ(third[1].counter, third[0].counter);
+}
+
+// The fixed-size cut is due once a tenth of a second (4800 samples at 48 kHz) has passed
+// since the last marker: at 4799 the cook still waits for the next marker, at 4800 it cuts.
+TEST_F(GlowscopeCook, FixedCutIsDueATenthOfASecondAfterTheLastMarker) {
+    inputs.parameters.setNumber("Nomarkerframesize", -1);
+    const LaserStream stream{48000, 50};  // one marker, at sample 0
+    for (uint64_t c = 0; c < 6; ++c) {
+        EXPECT_TRUE(cook(stream.slice(800 * c, 800, 48000.0)).empty()) << "cook " << c;
+    }
+    EXPECT_EQ(op.streamHistories().at(0).samplesSinceMarker(), 4799u);
+    const auto frames = cook(stream.slice(4800, 1, 48000.0));
+    EXPECT_EQ(op.streamHistories().at(0).samplesSinceMarker(), 4800u);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(info(1), 0.0f);
 }
 
 }  // namespace
