@@ -131,7 +131,9 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
     }
 
     StreamHistory& history = histories_[stream.stream];
-    if (static_cast<double>(history.capacity()) != rate) {
+    // Against the whole-number rate: a rate with a fraction would never equal the capacity
+    // and empty the history on every cook.
+    if (history.capacity() != wholeRate) {
         history.setCapacity(wholeRate, slice.format());
     }
     history.append(slice);

@@ -114,12 +114,15 @@ void expectFramePoints(const SentFrame& frame, const LaserStream& stream, uint64
     }
 }
 
-TEST_F(GlowscopeCook, MarkerFramesAreTheLatestCompleteFrame) {
+// A rate with a fraction keeps its history like a whole one: its capacity is the whole rate.
+class GlowscopeMarkerCuts : public GlowscopeCook, public testing::WithParamInterface<double> {};
+
+TEST_P(GlowscopeMarkerCuts, AreTheLatestCompleteFrame) {
     const LaserStream stream{1600, 50};
     std::optional<uint8_t> lastCounter;
     for (uint64_t c = 0; c < 8; ++c) {
         SCOPED_TRACE(testing::Message() << "cook " << c);
-        const auto frames = cook(stream.slice(800 * c, 800, 48000.0));
+        const auto frames = cook(stream.slice(800 * c, 800, GetParam()));
         EXPECT_EQ(info(0), 1.0f);
         if (c < 2) {
             // One marker is no frame yet.
@@ -144,6 +147,8 @@ TEST_F(GlowscopeCook, MarkerFramesAreTheLatestCompleteFrame) {
     }
     EXPECT_EQ(error(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, GlowscopeMarkerCuts, testing::Values(48000.0, 48000.5));
 
 TEST_F(GlowscopeCook, InfoChannelsBeyondTheTwoAreLeftUntouched) {
     host::HostString name;
@@ -344,13 +349,13 @@ TEST_F(GlowscopeCook, UnusableRatesAndSlicesSkipTheStream) {
     }
 }
 
-TEST_F(GlowscopeCook, FractionalAndTinyRatesKeepOnlyTheCurrentSlice) {
+TEST_F(GlowscopeCook, FractionalRatesKeepTheirHistoryAndTinyOnesHaveNoRoom) {
     inputs.parameters.setNumber("Ignoremarkers", 1);
     const LaserStream stream{800, 50};
     for (uint64_t c = 0; c < 3; ++c) {
         cook(stream.slice(700 * c, 700, 44100.5));
         EXPECT_EQ(op.streamHistories().at(0).capacity(), 44100u);
-        EXPECT_EQ(op.streamHistories().at(0).fill(), 700u);
+        EXPECT_EQ(op.streamHistories().at(0).fill(), 700u * (c + 1));
     }
     // Below one sample per second the ring has no room at all.
     EXPECT_TRUE(cook(stream.slice(0, 0, 0.5)).empty());
