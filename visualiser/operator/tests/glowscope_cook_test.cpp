@@ -23,6 +23,11 @@ constexpr const char* kChannelNameMessage =
 constexpr const char* kStreamSelectionMessage =
     "Invalid stream selection. Use '*' for all, '1 2 3' for specific streams, or '1-3' for "
     "ranges.";
+constexpr const char* kUnsentStreamWarning =
+    "Too many streams. Only streams 1 to 256 are sent; the others are skipped.";
+constexpr const char* kHistoryMemoryWarning =
+    "Not enough memory for every stream's history (at most 1 GiB together). Some streams are "
+    "skipped: select fewer streams or lower their rate.";
 
 struct SentFrame {
     uint8_t stream;
@@ -86,6 +91,11 @@ class GlowscopeCook : public testing::Test {
         op.getErrorString(&text, nullptr);
         return text.text();
     }
+    std::string warning() {
+        host::HostString text;
+        op.getWarningString(&text, nullptr);
+        return text.text();
+    }
 
     // count streams side by side, named x0, y0, ... x1, ..., all of them samples [begin,
     // begin + samples) of one made-up stream.
@@ -146,6 +156,7 @@ TEST_P(GlowscopeMarkerCuts, AreTheLatestCompleteFrame) {
         lastCounter = frame.counter;
     }
     EXPECT_EQ(error(), "");
+    EXPECT_EQ(warning(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, GlowscopeMarkerCuts, testing::Values(48000.0, 48000.5));
@@ -390,15 +401,10 @@ TEST_F(GlowscopeCook, NullHostDataCountsAsMissing) {
 
 // A stream whose sending throws is skipped with one line on the error stream; the next
 // stream of the same cook still goes out, and nothing reaches the host.
+// Running out of memory is also shown on the node, as a warning.
 TEST_F(GlowscopeCook, FailuresStayInsideTheOperator) {
     const LaserStream stream{1600, 50};
-    auto twoStreams = [&](uint64_t begin) {
-        host::ChopChannels chop;
-        chop.sampleRate = 48000.0;
-        stream.addTo(chop, begin, 800);
-        stream.addTo(chop, begin, 800, "1");
-        return chop;
-    };
+    auto twoStreams = [&](uint64_t begin) { return streams(stream, 2, begin, 800, 48000.0); };
     cook(twoStreams(0));
     cook(twoStreams(800));
     sink->throwsLeft = 1;
@@ -409,6 +415,14 @@ TEST_F(GlowscopeCook, FailuresStayInsideTheOperator) {
     EXPECT_EQ(frames[0].stream, 1);
     EXPECT_NE(stderrText.find("stream 0"), std::string::npos) << stderrText;
     EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+    EXPECT_EQ(warning(), "");
+
+    sink->throwsLeft = 1;
+    sink->outOfMemory = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cook(twoStreams(2400)).size(), 1u);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warning(), kHistoryMemoryWarning);
 
     inputs.throwFromParameters = true;
     testing::internal::CaptureStderr();
@@ -508,6 +522,49 @@ TEST_F(GlowscopeCook, FixedCutIsDueATenthOfASecondAfterTheLastMarker) {
     EXPECT_EQ(op.streamHistories().at(0).samplesSinceMarker(), 4800u);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(info(1), 0.0f);
+}
+
+// Streams from the 257th on are never sent, so they get no history; the node says so.
+TEST_F(GlowscopeCook, StreamsPastTheSentOnesGetNoHistory) {
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    const LaserStream stream{80, 5};
+    const auto frames = cook(streams(stream, 258, 0, 80, 4800.0));
+    EXPECT_EQ(info(0), 258.0f);
+    ASSERT_EQ(op.streamHistories().size(), 256u);
+    EXPECT_EQ(op.streamHistories().rbegin()->first, 255);
+    ASSERT_EQ(frames.size(), 256u);
+    EXPECT_EQ(frames.back().stream, 255);
+    EXPECT_EQ(warning(), kUnsentStreamWarning);
+    EXPECT_EQ(error(), "");
+
+    cook(streams(stream, 256, 80, 80, 4800.0));
+    EXPECT_EQ(warning(), "");
+}
+
+// One second of every stream, at most 1 GiB together. At 1 MHz a history takes 20,000,000
+// bytes, so 53 fit (1,060,000,000 of 1,073,741,824); the streams after them are skipped, on
+// every cook, with the warning. At 48 kHz all 60 fit again.
+TEST_F(GlowscopeCook, HistoriesStayWithinTheirBudget) {
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    const LaserStream stream{1600, 50};
+    for (uint64_t c = 0; c < 2; ++c) {
+        cook(streams(stream, 60, c, 1, 1'000'000.0));
+        EXPECT_EQ(info(0), 60.0f);
+        ASSERT_EQ(op.streamHistories().size(), 53u);
+        EXPECT_EQ(op.streamHistories().rbegin()->first, 52);
+        for (const auto& [number, history] : op.streamHistories()) {
+            EXPECT_EQ(history.capacity(), 1'000'000u);
+            EXPECT_EQ(history.fill(), c + 1);
+        }
+        EXPECT_EQ(warning(), kHistoryMemoryWarning);
+    }
+
+    cook(streams(stream, 60, 0, 800, 48'000.0));
+    ASSERT_EQ(op.streamHistories().size(), 60u);
+    for (const auto& [number, history] : op.streamHistories()) {
+        EXPECT_EQ(history.capacity(), 48'000u);
+    }
+    EXPECT_EQ(warning(), "");
 }
 
 }  // namespace
