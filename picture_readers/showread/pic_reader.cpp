@@ -120,6 +120,10 @@ std::string readPicFile(PicData& data, const std::string& path) {
     data.colorBuffer.resize(kMaxPicPoints * kPicColorSize);
 
     uint64_t remaining = readU32BE(header.data() + 10);
+    // Refused before the walk: a sparse file can announce gigabytes of empty chunks.
+    if (remaining > file.remaining()) {
+        return kUnknownFileFormat;
+    }
     bool coloursPresent = false;
     bool unknownChunkReported = false;
     while (remaining > 0) {

@@ -1,5 +1,7 @@
 #include "glowscope.h"
 
+#include <string>
+
 #include "host_boundary.h"
 #include "stream_selection.h"
 
@@ -13,6 +15,12 @@ constexpr const char* kChannelNameMessage =
 constexpr const char* kStreamSelectionMessage =
     "Invalid stream selection. Use '*' for all, '1 2 3' for specific streams, or '1-3' for "
     "ranges.";
+
+constexpr const char* kUnsentStreamWarning =
+    "Too many streams. Only streams 1 to 256 are sent; the others are skipped.";
+constexpr const char* kHistoryMemoryWarning =
+    "Not enough memory for every stream's history (at most 1 GiB together). Some streams are "
+    "skipped: select fewer streams or lower their rate.";
 
 void setText(OP_String* target, const char* text) {
     if (target != nullptr) {
@@ -87,6 +95,20 @@ bool Glowscope::getInfoDATSize(OP_InfoDATSize* size, void*) {
     size->cols = 0;
     size->byColumn = false;
     return true;
+}
+
+void Glowscope::getWarningString(OP_String* warning, void*) {
+    guardHostCall("getWarningString", [&] {
+        std::string text;
+        if (unsentStreamSkipped_) {
+            text = kUnsentStreamWarning;
+        }
+        if (historyMemoryShort_) {
+            text += text.empty() ? "" : " ";
+            text += kHistoryMemoryWarning;
+        }
+        setText(warning, text.c_str());
+    });
 }
 
 void Glowscope::getErrorString(OP_String* error, void*) {

@@ -15,6 +15,9 @@
 
 namespace qv::glowscope {
 
+// What the stream histories may take together: one second of 256 streams at 192 kHz fits.
+inline constexpr uint64_t kHistoryBudgetBytes = uint64_t{1} << 30;
+
 // Everything the cook reads from the parameters besides the target toggles.
 struct CookSettings {
     double colorDelayMs = 0.0;
@@ -35,6 +38,7 @@ class Glowscope : public CHOP_CPlusPlusBase {
     int32_t getNumInfoCHOPChans(void*) override;
     void getInfoCHOPChan(int32_t index, OP_InfoCHOPChan* chan, void*) override;
     bool getInfoDATSize(OP_InfoDATSize* size, void*) override;
+    void getWarningString(OP_String* warning, void*) override;
     void getErrorString(OP_String* error, void*) override;
     void setupParameters(OP_ParameterManager* manager, void*) override;
 
@@ -49,9 +53,14 @@ class Glowscope : public CHOP_CPlusPlusBase {
   private:
     void cook(const OP_Inputs& inputs);
     void applyTargetToggles(const OP_Inputs& inputs);
-    // True when the frame sent was cut at markers.
+    // True when the frame sent was cut at markers. historyBytes is what the histories take.
     bool cookStream(const OP_CHOPInput& input, const StreamChannels& stream,
-                    const CookSettings& settings);
+                    const CookSettings& settings, uint64_t& historyBytes);
+    // The stream's history, sized for one second at the whole-number rate; null, with the
+    // memory warning raised and any old history of the stream dropped, when that size would
+    // take the histories past their budget.
+    StreamHistory* sizedHistory(int32_t stream, uint64_t wholeRate, const ChannelFormat& format,
+                                uint64_t& historyBytes);
 
     CombinedVisualizationSender sender_;
     std::map<int32_t, StreamHistory> histories_;
@@ -59,6 +68,9 @@ class Glowscope : public CHOP_CPlusPlusBase {
     int32_t markerCount_ = 0;
     bool channelNameError_ = false;
     bool streamSelectionError_ = false;
+    // Warnings of the last cook with an input: selected streams that were skipped.
+    bool unsentStreamSkipped_ = false;
+    bool historyMemoryShort_ = false;
 };
 
 }  // namespace qv::glowscope

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <new>
 
 #include "glowscope.h"
 #include "host_boundary.h"
@@ -58,6 +59,8 @@ void Glowscope::cook(const OP_Inputs& inputs) {
     }
     channelNameError_ = false;
     streamSelectionError_ = false;
+    unsentStreamSkipped_ = false;
+    historyMemoryShort_ = false;
 
     std::vector<StreamChannels> complete;
     for (const StreamChannels& stream : findStreams(input)) {
@@ -91,12 +94,20 @@ void Glowscope::cook(const OP_Inputs& inputs) {
     streamCount_ = static_cast<int32_t>(selected.size());
     markerCount_ = 0;
 
+    uint64_t historyBytes = 0;
+    for (const auto& [number, history] : histories_) {
+        historyBytes += history.storageBytes();
+    }
     for (const StreamChannels& stream : selected) {
         try {
-            if (cookStream(*input, stream, settings)) {
+            if (cookStream(*input, stream, settings, historyBytes)) {
                 ++markerCount_;
             }
         } catch (const std::exception& e) {
+            // Running out of memory is shown on the node; any other failure only here.
+            if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+                historyMemoryShort_ = true;
+            }
             std::cerr << "Glowscope: stream " << stream.stream << " skipped: " << e.what() << '\n';
         } catch (...) {
             std::cerr << "Glowscope: stream " << stream.stream << " skipped\n";
@@ -105,7 +116,11 @@ void Glowscope::cook(const OP_Inputs& inputs) {
 }
 
 bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stream,
-                           const CookSettings& settings) {
+                           const CookSettings& settings, uint64_t& historyBytes) {
+    if (static_cast<uint64_t>(stream.stream) >= kSentStreams) {
+        unsentStreamSkipped_ = true;
+        return false;
+    }
     const int32_t n = input.numSamples;
     const double rate = input.sampleRate;
     if (n < 0 || !isUsableRate(rate) || static_cast<double>(n) > rate) {
@@ -130,18 +145,18 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
         std::copy(data[c], data[c] + n, slice.channels()[c].begin());
     }
 
-    StreamHistory& history = histories_[stream.stream];
-    if (static_cast<double>(history.capacity()) != rate) {
-        history.setCapacity(wholeRate, slice.format());
+    StreamHistory* history = sizedHistory(stream.stream, wholeRate, slice.format(), historyBytes);
+    if (history == nullptr) {
+        return false;
     }
-    history.append(slice);
+    history->append(slice);
 
     const auto threshold = static_cast<uint64_t>(static_cast<float>(wholeRate) / 10.0f);
-    const uint64_t since = history.samplesSinceMarker();
+    const uint64_t since = history->samplesSinceMarker();
     SampleFrame outgoing(xyRgbFormat(), wholeRate);
     bool markerCut = false;
     if (settings.ignoreMarkers || since >= threshold) {
-        outgoing = history.tail(static_cast<uint64_t>(settings.frameSize));
+        outgoing = history->tail(static_cast<uint64_t>(settings.frameSize));
         if (outgoing.sampleCount() > 0) {
             outgoing.trimToBlank();
             outgoing.padBlanked(kFixedCutPadding);
@@ -149,13 +164,40 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
     } else {
         // The span holds the last counted marker and up to a threshold before it; the frame
         // between its last two spaced markers is read straight from the ring.
-        markerCut = history.latestMarkerFrame(since + threshold, outgoing);
+        markerCut = history->latestMarkerFrame(since + threshold, outgoing);
     }
 
     if (outgoing.sampleCount() > 0) {
         sender_.visualize(outgoing, static_cast<uint64_t>(stream.stream), settings.colorDelayMs);
     }
     return markerCut;
+}
+
+StreamHistory* Glowscope::sizedHistory(int32_t stream, uint64_t wholeRate,
+                                       const ChannelFormat& format, uint64_t& historyBytes) {
+    auto found = histories_.find(stream);
+    // Against the whole-number rate: a rate with a fraction would never equal the capacity
+    // and empty the history on every cook.
+    if (found != histories_.end() && found->second.capacity() == wholeRate) {
+        return &found->second;
+    }
+    const uint64_t held = found != histories_.end() ? found->second.storageBytes() : 0;
+    const uint64_t needed = StreamHistory::storageBytes(wholeRate, format);
+    if (historyBytes - held + needed > kHistoryBudgetBytes) {
+        if (found != histories_.end()) {
+            histories_.erase(found);
+            historyBytes -= held;
+        }
+        historyMemoryShort_ = true;
+        return nullptr;
+    }
+    if (found == histories_.end()) {
+        found = histories_.try_emplace(stream).first;
+    }
+    historyBytes -= held;
+    found->second.setCapacity(wholeRate, format);
+    historyBytes += needed;
+    return &found->second;
 }
 
 }  // namespace qv::glowscope

@@ -32,11 +32,19 @@ StreamHistory::StreamHistory()
 }
 
 void StreamHistory::setCapacity(uint64_t n, const ChannelFormat& format) {
-    capacity_ = n;
+    capacity_ = 0;
     fill_ = 0;
-    store_.resize(n, format);
     writePosition_ = 0;
+    samplesSinceMarker_ = 0;
+    // A resize in place would keep the old storage when the ring shrinks.
+    store_ = SampleFrame(format.empty() ? store_.format() : format, store_.sampleRate());
+    store_.resize(n);
+    capacity_ = n;
     samplesSinceMarker_ = n;
+}
+
+uint64_t StreamHistory::storageBytes(uint64_t n, const ChannelFormat& format) {
+    return n * format.size() * sizeof(SampleFrame::Channel::value_type);
 }
 
 void StreamHistory::reset(const SampleFrame& like) {

@@ -16,7 +16,9 @@ class StreamHistory {
     // An empty ring of 1000 "XY RGB" samples at 48000 per second.
     StreamHistory();
 
-    // Empties the ring and sizes it for n samples of the given format.
+    // Empties the ring and sizes it for n samples of the given format. The old ring is freed
+    // first, so the two never take memory at once; when the allocation fails the ring is left
+    // empty with no room.
     void setCapacity(uint64_t n, const ChannelFormat& format);
     // Appends every sample of frame; a change of rate or format empties the ring first.
     void append(const SampleFrame& frame);
@@ -30,6 +32,9 @@ class StreamHistory {
     uint64_t capacity() const { return capacity_; }
     uint64_t fill() const { return fill_; }
     uint64_t samplesSinceMarker() const { return samplesSinceMarker_; }
+    // What the ring's storage takes, and what a ring of n samples of the format would take.
+    uint64_t storageBytes() const { return storageBytes(capacity_, store_.format()); }
+    static uint64_t storageBytes(uint64_t n, const ChannelFormat& format);
 
   private:
     void reset(const SampleFrame& like);

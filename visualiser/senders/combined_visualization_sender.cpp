@@ -124,7 +124,7 @@ void CombinedVisualizationSender::visualize(const SampleFrame& frame, std::uint6
                             packColor(green), packColor(blue));
     }
 
-    if (stream >= 256)
+    if (stream >= kSentStreams)
         return;
     const auto rate = static_cast<std::uint8_t>(frame.sampleRate() / 1000);
     send(points, rate, static_cast<std::uint8_t>(stream));

@@ -13,6 +13,9 @@
 
 namespace qv {
 
+// Stream numbers travel in one byte: only streams 0 to 255 are sent.
+inline constexpr std::uint64_t kSentStreams = 256;
+
 class CombinedVisualizationSender final : public VisualizationSender {
   public:
     // Target ids: 0 QV.glimpse, 1 LightConverse, 2 Depence, 3 Capture, 5 WYSIWYG.

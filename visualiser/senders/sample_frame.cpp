@@ -27,7 +27,9 @@ SampleFrame::SampleFrame(ChannelFormat format, std::uint64_t sampleRate)
 void SampleFrame::resize(std::uint64_t n, const ChannelFormat& format) {
     if (!format.empty())
         format_ = format;
-    channels_.assign(format_.size(), Channel(n, 0.0f));
+    channels_.resize(format_.size());
+    for (Channel& channel : channels_)
+        channel.assign(n, 0.0f);
 }
 
 std::uint64_t SampleFrame::sampleCount() const {

@@ -163,7 +163,19 @@ TEST(PicFile, HeaderAndChunkCases) {
          false},
         // Skips must not pass the end of the file, even with no points left to read.
         {"extension area past the end", picFile({}, {}, 4, 5), "Unknown file format.", {}, false},
-        {"chunk body past the end",
+        // An extension area longer than the rest of the file is refused before its chunks are
+        // walked; one that fits exactly is walked (into the points, here).
+        {"extension area one byte longer than the rest of the file",
+         picFile(two, chunk(7, {}), 4, 8 + 16 + 1),
+         "Unknown file format.",
+         {},
+         false},
+        {"extension area exactly the rest of the file",
+         picFile(two, chunk(7, {}), 4, 8 + 16),
+         "Unknown file format.",
+         {},
+         true},
+        {"file cut inside a chunk body",
          [&] {
              auto b = picFile({}, chunk(7, std::vector<uint8_t>(100, 0)));
              b.resize(b.size() - 50);
@@ -171,7 +183,7 @@ TEST(PicFile, HeaderAndChunkCases) {
          }(),
          "Unknown file format.",
          {},
-         true},
+         false},
     };
     TempFolder folder;
     for (const auto& c : cases) {

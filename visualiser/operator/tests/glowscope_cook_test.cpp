@@ -23,6 +23,11 @@ constexpr const char* kChannelNameMessage =
 constexpr const char* kStreamSelectionMessage =
     "Invalid stream selection. Use '*' for all, '1 2 3' for specific streams, or '1-3' for "
     "ranges.";
+constexpr const char* kUnsentStreamWarning =
+    "Too many streams. Only streams 1 to 256 are sent; the others are skipped.";
+constexpr const char* kHistoryMemoryWarning =
+    "Not enough memory for every stream's history (at most 1 GiB together). Some streams are "
+    "skipped: select fewer streams or lower their rate.";
 
 struct SentFrame {
     uint8_t stream;
@@ -86,6 +91,23 @@ class GlowscopeCook : public testing::Test {
         op.getErrorString(&text, nullptr);
         return text.text();
     }
+    std::string warning() {
+        host::HostString text;
+        op.getWarningString(&text, nullptr);
+        return text.text();
+    }
+
+    // count streams side by side, named x0, y0, ... x1, ..., all of them samples [begin,
+    // begin + samples) of one made-up stream.
+    static host::ChopChannels streams(const LaserStream& stream, int count, uint64_t begin,
+                                      uint64_t samples, double rate) {
+        host::ChopChannels chop;
+        chop.sampleRate = rate;
+        for (int s = 0; s < count; ++s) {
+            stream.addTo(chop, begin, samples, std::to_string(s));
+        }
+        return chop;
+    }
 
     std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
     Glowscope op{nullptr, SenderEnvironment{sink, [] { return 0x1234u; }, [] { return 0u; }}};
@@ -102,12 +124,15 @@ void expectFramePoints(const SentFrame& frame, const LaserStream& stream, uint64
     }
 }
 
-TEST_F(GlowscopeCook, MarkerFramesAreTheLatestCompleteFrame) {
+// A rate with a fraction keeps its history like a whole one: its capacity is the whole rate.
+class GlowscopeMarkerCuts : public GlowscopeCook, public testing::WithParamInterface<double> {};
+
+TEST_P(GlowscopeMarkerCuts, AreTheLatestCompleteFrame) {
     const LaserStream stream{1600, 50};
     std::optional<uint8_t> lastCounter;
     for (uint64_t c = 0; c < 8; ++c) {
         SCOPED_TRACE(testing::Message() << "cook " << c);
-        const auto frames = cook(stream.slice(800 * c, 800, 48000.0));
+        const auto frames = cook(stream.slice(800 * c, 800, GetParam()));
         EXPECT_EQ(info(0), 1.0f);
         if (c < 2) {
             // One marker is no frame yet.
@@ -131,7 +156,10 @@ TEST_F(GlowscopeCook, MarkerFramesAreTheLatestCompleteFrame) {
         lastCounter = frame.counter;
     }
     EXPECT_EQ(error(), "");
+    EXPECT_EQ(warning(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, GlowscopeMarkerCuts, testing::Values(48000.0, 48000.5));
 
 TEST_F(GlowscopeCook, InfoChannelsBeyondTheTwoAreLeftUntouched) {
     host::HostString name;
@@ -332,13 +360,13 @@ TEST_F(GlowscopeCook, UnusableRatesAndSlicesSkipTheStream) {
     }
 }
 
-TEST_F(GlowscopeCook, FractionalAndTinyRatesKeepOnlyTheCurrentSlice) {
+TEST_F(GlowscopeCook, FractionalRatesKeepTheirHistoryAndTinyOnesHaveNoRoom) {
     inputs.parameters.setNumber("Ignoremarkers", 1);
     const LaserStream stream{800, 50};
     for (uint64_t c = 0; c < 3; ++c) {
         cook(stream.slice(700 * c, 700, 44100.5));
         EXPECT_EQ(op.streamHistories().at(0).capacity(), 44100u);
-        EXPECT_EQ(op.streamHistories().at(0).fill(), 700u);
+        EXPECT_EQ(op.streamHistories().at(0).fill(), 700u * (c + 1));
     }
     // Below one sample per second the ring has no room at all.
     EXPECT_TRUE(cook(stream.slice(0, 0, 0.5)).empty());
@@ -373,15 +401,10 @@ TEST_F(GlowscopeCook, NullHostDataCountsAsMissing) {
 
 // A stream whose sending throws is skipped with one line on the error stream; the next
 // stream of the same cook still goes out, and nothing reaches the host.
+// Running out of memory is also shown on the node, as a warning.
 TEST_F(GlowscopeCook, FailuresStayInsideTheOperator) {
     const LaserStream stream{1600, 50};
-    auto twoStreams = [&](uint64_t begin) {
-        host::ChopChannels chop;
-        chop.sampleRate = 48000.0;
-        stream.addTo(chop, begin, 800);
-        stream.addTo(chop, begin, 800, "1");
-        return chop;
-    };
+    auto twoStreams = [&](uint64_t begin) { return streams(stream, 2, begin, 800, 48000.0); };
     cook(twoStreams(0));
     cook(twoStreams(800));
     sink->throwsLeft = 1;
@@ -392,6 +415,14 @@ TEST_F(GlowscopeCook, FailuresStayInsideTheOperator) {
     EXPECT_EQ(frames[0].stream, 1);
     EXPECT_NE(stderrText.find("stream 0"), std::string::npos) << stderrText;
     EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+    EXPECT_EQ(warning(), "");
+
+    sink->throwsLeft = 1;
+    sink->outOfMemory = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cook(twoStreams(2400)).size(), 1u);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warning(), kHistoryMemoryWarning);
 
     inputs.throwFromParameters = true;
     testing::internal::CaptureStderr();
@@ -414,6 +445,126 @@ TEST_F(GlowscopeCook, ColourDelayReachesTheSender) {
         ASSERT_EQ(p.x, stream.point(j).x) << j;
         ASSERT_EQ(p.r, j < 5 ? 0 : stream.point(j - 5).r) << j;
     }
+}
+
+// Each toggle alone reaches its own target and no other: the layout, address and port of
+// every datagram sent. Stream 2 keeps the computed groups apart from the fixed ones.
+TEST_F(GlowscopeCook, EachToggleAloneEnablesItsOwnTarget) {
+    using datagram_decoder::Program;
+    const struct {
+        const char* toggle;
+        Program program;
+        const char* address;  // null: "239.255.<stream>.<packet number>"
+        uint16_t port;
+    } cases[] = {
+        {"Sendqvglimpse", Program::glimpse, "127.0.0.1", 8300},
+        {"Sendcapture", Program::capture, "239.255.0.1", 5568},
+        {"Senddepence", Program::depence, nullptr, 5568},
+        {"Sendlightconverse", Program::lightConverse, nullptr, 5568},
+        {"Sendwysiwyg", Program::wysiwyg, "239.255.1.1", 5568},
+    };
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    inputs.parameters.setText("Streamindices", "3");
+    const LaserStream stream{800, 50};
+    uint64_t begin = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        for (const auto& other : cases) {
+            inputs.parameters.setNumber(other.toggle, &other == &c ? 1 : 0);
+        }
+        cook(streams(stream, 3, begin, 800, 48000.0));
+        begin += 800;
+        // About 900 points: several datagrams in every layout.
+        ASSERT_GE(sink->sent.size(), 2u);
+        for (const test::SentDatagram& d : sink->sent) {
+            EXPECT_EQ(datagram_decoder::identify(d.bytes), c.program);
+            std::string failure;
+            const auto decoded = datagram_decoder::decode(c.program, d.bytes, &failure);
+            ASSERT_TRUE(decoded) << failure;
+            EXPECT_EQ(decoded->stream, 2);
+            EXPECT_EQ(d.address, c.address != nullptr
+                                     ? c.address
+                                     : "239.255.2." + std::to_string(decoded->packetNumber));
+            EXPECT_EQ(d.port, c.port);
+        }
+    }
+}
+
+// One step of the frame counter per cook: every frame of a cook carries the same counter,
+// and a cook that selects no stream still steps it.
+TEST_F(GlowscopeCook, FrameCounterStepsOncePerCook) {
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    const LaserStream stream{800, 50};
+    const auto first = cook(streams(stream, 2, 0, 800, 48000.0));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].counter, first[1].counter);
+
+    inputs.parameters.setText("Streamindices", "");
+    EXPECT_TRUE(cook(streams(stream, 2, 800, 800, 48000.0)).empty());
+
+    inputs.parameters.setText("Streamindices", "*");
+    const auto third = cook(streams(stream, 2, 1600, 800, 48000.0));
+    ASSERT_EQ(third.size(), 2u);
+    EXPECT_EQ(third[0].counter, static_cast<uint8_t>(first[0].counter + 2));
+    EXPECT_EQ(third[1].counter, third[0].counter);
+}
+
+// The fixed-size cut is due once a tenth of a second (4800 samples at 48 kHz) has passed
+// since the last marker: at 4799 the cook still waits for the next marker, at 4800 it cuts.
+TEST_F(GlowscopeCook, FixedCutIsDueATenthOfASecondAfterTheLastMarker) {
+    inputs.parameters.setNumber("Nomarkerframesize", -1);
+    const LaserStream stream{48000, 50};  // one marker, at sample 0
+    for (uint64_t c = 0; c < 6; ++c) {
+        EXPECT_TRUE(cook(stream.slice(800 * c, 800, 48000.0)).empty()) << "cook " << c;
+    }
+    EXPECT_EQ(op.streamHistories().at(0).samplesSinceMarker(), 4799u);
+    const auto frames = cook(stream.slice(4800, 1, 48000.0));
+    EXPECT_EQ(op.streamHistories().at(0).samplesSinceMarker(), 4800u);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(info(1), 0.0f);
+}
+
+// Streams from the 257th on are never sent, so they get no history; the node says so.
+TEST_F(GlowscopeCook, StreamsPastTheSentOnesGetNoHistory) {
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    const LaserStream stream{80, 5};
+    const auto frames = cook(streams(stream, 258, 0, 80, 4800.0));
+    EXPECT_EQ(info(0), 258.0f);
+    ASSERT_EQ(op.streamHistories().size(), 256u);
+    EXPECT_EQ(op.streamHistories().rbegin()->first, 255);
+    ASSERT_EQ(frames.size(), 256u);
+    EXPECT_EQ(frames.back().stream, 255);
+    EXPECT_EQ(warning(), kUnsentStreamWarning);
+    EXPECT_EQ(error(), "");
+
+    cook(streams(stream, 256, 80, 80, 4800.0));
+    EXPECT_EQ(warning(), "");
+}
+
+// One second of every stream, at most 1 GiB together. At 1 MHz a history takes 20,000,000
+// bytes, so 53 fit (1,060,000,000 of 1,073,741,824); the streams after them are skipped, on
+// every cook, with the warning. At 48 kHz all 60 fit again.
+TEST_F(GlowscopeCook, HistoriesStayWithinTheirBudget) {
+    inputs.parameters.setNumber("Ignoremarkers", 1);
+    const LaserStream stream{1600, 50};
+    for (uint64_t c = 0; c < 2; ++c) {
+        cook(streams(stream, 60, c, 1, 1'000'000.0));
+        EXPECT_EQ(info(0), 60.0f);
+        ASSERT_EQ(op.streamHistories().size(), 53u);
+        EXPECT_EQ(op.streamHistories().rbegin()->first, 52);
+        for (const auto& [number, history] : op.streamHistories()) {
+            EXPECT_EQ(history.capacity(), 1'000'000u);
+            EXPECT_EQ(history.fill(), c + 1);
+        }
+        EXPECT_EQ(warning(), kHistoryMemoryWarning);
+    }
+
+    cook(streams(stream, 60, 0, 800, 48'000.0));
+    ASSERT_EQ(op.streamHistories().size(), 60u);
+    for (const auto& [number, history] : op.streamHistories()) {
+        EXPECT_EQ(history.capacity(), 48'000u);
+    }
+    EXPECT_EQ(warning(), "");
 }
 
 }  // namespace

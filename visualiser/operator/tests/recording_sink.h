@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,9 @@ class RecordingSink final : public DatagramSink {
                 uint16_t port) override {
         if (throwsLeft > 0) {
             --throwsLeft;
+            if (outOfMemory) {
+                throw std::bad_alloc();
+            }
             throw std::runtime_error("sink refused the datagram");
         }
         sent.push_back({{datagram.begin(), datagram.end()}, address, port});
@@ -30,6 +34,7 @@ class RecordingSink final : public DatagramSink {
 
     std::vector<SentDatagram> sent;
     int throwsLeft = 0;
+    bool outOfMemory = false;  // what the refusals throw
 };
 
 }  // namespace qv::glowscope::test
