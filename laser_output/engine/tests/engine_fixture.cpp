@@ -86,8 +86,11 @@ qv::host::SopGeometry hostileGeometry(FixedRandom& random, int lines) {
 }
 
 StreamChannels::StreamChannels(std::vector<std::string> names, int samples) {
-    for (auto& name : names)
+    for (auto& name : names) {
         buffers[name].assign(static_cast<size_t>(samples), 99.0f);
+        // An empty slice still binds its channels: a null buffer would count as missing.
+        buffers[name].reserve(1);
+    }
 }
 
 LaserPathEngine::ChannelMap StreamChannels::map() {
