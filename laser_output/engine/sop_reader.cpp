@@ -173,8 +173,7 @@ class PrimitiveReader {
 
     void addInside(const LaserPoint& v) {
         if (previousOutside) {
-            if (auto entry = borderPoint(v, lastOutside, 1))
-                piece.push_back(*entry);
+            piece.push_back(borderPoint(v, lastOutside, 1));
         }
         piece.push_back(v);
         previousOutside = false;
@@ -190,8 +189,7 @@ class PrimitiveReader {
     void addOutsideEnd(const LaserPoint& v) {
         allInside = false;
         if (!piece.empty()) {
-            if (auto exit = borderPoint(piece.back(), v, 0))
-                piece.push_back(*exit);
+            piece.push_back(borderPoint(piece.back(), v, 0));
             finishPiece(false);
         } else if (previousOutside) {
             LaserPolyline crossing;
@@ -231,58 +229,72 @@ class PrimitiveReader {
         return point;
     }
 
-    // Where the segment from the inside point a to b leaves the square.
-    std::optional<LaserPoint> borderPoint(const LaserPoint& a, const LaserPoint& b,
-                                          int mode) const {
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        std::optional<float> t;
-        if (dx != 0.0f)
-            t = dx > 0.0f ? (1.0f - a.x) / dx : (-1.0f - a.x) / dx;
-        if (dy != 0.0f) {
-            const float ty = dy > 0.0f ? (1.0f - a.y) / dy : (-1.0f - a.y) / dy;
-            t = t ? std::min(*t, ty) : ty;
-        }
-        const float tt = t.value_or(0.0f);
-        LaserPoint point = borderAttributes(a, b, std::clamp(tt, 0.0f, 1.0f), mode);
-        point.x = a.x + tt * dx;
-        point.y = a.y + tt * dy;
-        if (!isFinite(point))
-            return std::nullopt;
+    // The point at parameter t from a toward a + (dx, dy), on the border `hit` (0: x = -1,
+    // 1: x = 1, 2: y = -1, 3: y = 1). The border's own coordinate is set, not computed, and the
+    // other is held in the square: rounding must never put a lit point outside it.
+    LaserPoint pointOnBorder(const LaserPoint& from, const LaserPoint& to, double t, double dx,
+                             double dy, int hit, int mode) const {
+        LaserPoint point =
+            borderAttributes(from, to, std::clamp(static_cast<float>(t), 0.0f, 1.0f), mode);
+        const double x = std::clamp(static_cast<double>(from.x) + t * dx, -1.0, 1.0);
+        const double y = std::clamp(static_cast<double>(from.y) + t * dy, -1.0, 1.0);
+        point.x = hit == 0 ? -1.0f : hit == 1 ? 1.0f : static_cast<float>(x);
+        point.y = hit == 2 ? -1.0f : hit == 3 ? 1.0f : static_cast<float>(y);
         return point;
+    }
+
+    // Where the segment from the inside point a to b leaves the square. In double precision:
+    // far outside points make the single-precision differences lose the border altogether.
+    LaserPoint borderPoint(const LaserPoint& a, const LaserPoint& b, int mode) const {
+        const double dx = static_cast<double>(b.x) - a.x;
+        const double dy = static_cast<double>(b.y) - a.y;
+        double t = 0.0;
+        int hit = -1;
+        if (dx != 0.0) {
+            t = dx > 0.0 ? (1.0 - a.x) / dx : (-1.0 - a.x) / dx;
+            hit = dx > 0.0 ? 1 : 0;
+        }
+        if (dy != 0.0) {
+            const double ty = dy > 0.0 ? (1.0 - a.y) / dy : (-1.0 - a.y) / dy;
+            if (hit < 0 || ty < t) {
+                t = ty;
+                hit = dy > 0.0 ? 3 : 2;
+            }
+        }
+        return pointOnBorder(a, b, t, dx, dy, hit, mode);
     }
 
     // Where the segment from the outside point a to b first enters the square, if it does.
     std::optional<LaserPoint> crossingPoint(const LaserPoint& a, const LaserPoint& b,
                                             int mode) const {
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        if (std::fabs(dx) < 0.00001f && std::fabs(dy) < 0.00001f)
+        const double dx = static_cast<double>(b.x) - a.x;
+        const double dy = static_cast<double>(b.y) - a.y;
+        if (std::fabs(dx) < 0.00001 && std::fabs(dy) < 0.00001)
             return std::nullopt;
-        const std::array<std::pair<float, float>, 4> borders{
-            {{-dx, a.x + 1.0f}, {dx, 1.0f - a.x}, {-dy, a.y + 1.0f}, {dy, 1.0f - a.y}}};
-        float u1 = -FLT_MAX;
-        float u2 = FLT_MAX;
-        for (const auto& [p, q] : borders) {
-            if (std::fabs(p) < 0.00001f) {
-                if (q < 0.0f)
+        // Borders in the order of pointOnBorder's `hit`.
+        const std::array<std::pair<double, double>, 4> borders{
+            {{-dx, a.x + 1.0}, {dx, 1.0 - a.x}, {-dy, a.y + 1.0}, {dy, 1.0 - a.y}}};
+        double u1 = -FLT_MAX;
+        double u2 = FLT_MAX;
+        int hit = -1;
+        for (int e = 0; e < 4; ++e) {
+            const auto [p, q] = borders[static_cast<std::size_t>(e)];
+            if (std::fabs(p) < 0.00001) {
+                if (q < 0.0)
                     return std::nullopt;
                 continue;
             }
-            const float r = q / p;
-            if (p < 0.0f && r > u1)
+            const double r = q / p;
+            if (p < 0.0 && r > u1) {
                 u1 = r;
-            if (p > 0.0f && r < u2)
+                hit = e;
+            }
+            if (p > 0.0 && r < u2)
                 u2 = r;
         }
-        if (u2 < u1 || u1 > 1.0f || u1 < 0.0f)
+        if (u2 < u1 || u1 > 1.0 || u1 < 0.0)
             return std::nullopt;
-        LaserPoint point = borderAttributes(a, b, u1, mode);
-        point.x = a.x + u1 * dx;
-        point.y = a.y + u1 * dy;
-        if (!isFinite(point))
-            return std::nullopt;
-        return point;
+        return pointOnBorder(a, b, u1, dx, dy, hit, mode);
     }
 
     const TD::OP_SOPInput& sop;

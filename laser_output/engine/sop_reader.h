@@ -1,5 +1,6 @@
 // Reads the polygons of a SOP as laser polylines, clipped to the drawable square
-// -1..1 × -1..1; a polygon that leaves the square is cut into open pieces.
+// -1..1 × -1..1; a polygon that leaves the square is cut into open pieces. Every point it
+// gives lies in the square, however far outside the SOP's points are.
 #pragma once
 
 #include <vector>

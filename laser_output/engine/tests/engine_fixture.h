@@ -2,6 +2,7 @@
 // stand-in host, and output channels to stream into.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -25,6 +26,25 @@ qv::host::SopGeometry polylineGeometry(
 std::unique_ptr<qv::host::SopInput> makeSop(qv::host::SopGeometry geometry);
 
 LaserPolyline makePolyline(std::vector<std::pair<float, float>> points, bool closed);
+
+// A fixed sequence of numbers from the generator's own bits, the same on every standard
+// library, so randomized tests are repeatable everywhere.
+class FixedRandom {
+  public:
+    explicit FixedRandom(uint64_t seed = 2024) : state(seed) {}
+    // Uniform in lo..hi.
+    float uniform(float lo, float hi);
+    // 0..n-1.
+    int below(int n) { return static_cast<int>(uniform(0.0f, static_cast<float>(n))) % n; }
+    bool chance(float p) { return uniform(0.0f, 1.0f) < p; }
+
+  private:
+    uint64_t state;
+};
+
+// Polylines, some closed, whose points lie inside the square, on or near its border, a little
+// outside or anywhere up to the largest floats.
+qv::host::SopGeometry hostileGeometry(FixedRandom& random, int lines);
 
 // Output channel buffers by name, sized for one slice.
 class StreamChannels {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -29,17 +31,46 @@ qv::host::SopGeometry geometryOf(const Shape& shape) {
     return g;
 }
 
-void expectPolylines(const std::vector<LaserPolyline>& got, const std::vector<Shape>& expected) {
+void expectPolylines(const std::vector<LaserPolyline>& got, const std::vector<Shape>& expected,
+                     double tolerance = 1e-6) {
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE("polyline " + std::to_string(i));
         EXPECT_EQ(got[i].closed, expected[i].closed);
         ASSERT_EQ(got[i].points.size(), expected[i].points.size());
         for (size_t j = 0; j < got[i].points.size(); ++j) {
-            EXPECT_NEAR(got[i].points[j].x, expected[i].points[j].first, 1e-6) << j;
-            EXPECT_NEAR(got[i].points[j].y, expected[i].points[j].second, 1e-6) << j;
+            EXPECT_NEAR(got[i].points[j].x, expected[i].points[j].first, tolerance) << j;
+            EXPECT_NEAR(got[i].points[j].y, expected[i].points[j].second, tolerance) << j;
         }
     }
+}
+
+bool inSquare(const LaserPoint& p) {
+    return p.x >= -1.0f && p.x <= 1.0f && p.y >= -1.0f && p.y <= 1.0f;
+}
+
+// The part of the segment a-b inside the square, by parametric clipping in double precision:
+// its two ends, or nothing when it misses the square.
+std::vector<std::pair<double, double>> exactClip(std::pair<float, float> a,
+                                                 std::pair<float, float> b) {
+    const double x0 = a.first, y0 = a.second;
+    const double dx = double{b.first} - x0, dy = double{b.second} - y0;
+    double t0 = 0.0, t1 = 1.0;
+    for (const auto& [p, q] : {std::pair{-dx, x0 + 1.0}, std::pair{dx, 1.0 - x0},
+                               std::pair{-dy, y0 + 1.0}, std::pair{dy, 1.0 - y0}}) {
+        if (p == 0.0) {
+            if (q < 0.0)
+                return {};
+            continue;
+        }
+        if (p < 0.0)
+            t0 = std::max(t0, q / p);
+        else
+            t1 = std::min(t1, q / p);
+    }
+    if (t0 > t1)
+        return {};
+    return {{x0 + t0 * dx, y0 + t0 * dy}, {x0 + t1 * dx, y0 + t1 * dy}};
 }
 
 }  // namespace
@@ -172,4 +203,92 @@ TEST(SopReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
         auto sop = makeSop(g);
         EXPECT_EQ(engine.polylineDgcLevel(SopReader::read(*sop, true)[0]), c.level) << c.value;
     }
+}
+
+TEST(SopReader, FarOutsideSegmentsMeetTheBorderExactly) {
+    struct Case {
+        const char* name;
+        Shape input;
+        std::vector<Shape> expected;
+    };
+    const std::vector<Case> cases{
+        {"crossing from far left",
+         {false, {{-1e6f, 0.3f}, {1e7f, 0.3f}}},
+         {{false, {{-1, 0.3f}, {1, 0.3f}}}}},
+        {"crossing from far below",
+         {false, {{0.5f, -1e9f}, {0.5f, 3e9f}}},
+         {{false, {{0.5f, -1}, {0.5f, 1}}}}},
+        // Beyond 1e16 even double precision loses the border: the border's own coordinate is set.
+        {"crossing from the largest floats",
+         {false, {{-1e30f, 0.3f}, {1e30f, 0.3f}}},
+         {{false, {{-1, 0.3f}, {1, 0.3f}}}}},
+        {"crossing down from the largest floats",
+         {false, {{0.3f, 1e30f}, {0.3f, -1e30f}}},
+         {{false, {{0.3f, 1}, {0.3f, -1}}}}},
+        {"leaving far right",
+         {false, {{0.25f, 0.3f}, {1e7f, 0.3f}}},
+         {{false, {{0.25f, 0.3f}, {1, 0.3f}}}}},
+        {"entering at a corner from far away",
+         {false, {{-3e8f, -3e8f}, {0.5f, 0.5f}}},
+         {{false, {{-1, -1}, {0.5f, 0.5f}}}}},
+        {"closed, leaving and entering far beyond the top",
+         {true, {{0, 0}, {0, 1e30f}, {0.5f, 0}}},
+         {{false, {{0.5f, 1}, {0.5f, 0}, {0, 0}, {0, 1}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sop = makeSop(geometryOf(c.input));
+        expectPolylines(SopReader::read(*sop, true), c.expected, 0.0);
+    }
+}
+
+// Whatever the SOP holds, nothing the reader gives may lie outside the square: a lit border
+// point beyond it puts the beam where the show's area says none may go.
+TEST(SopReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
+    FixedRandom random(7);
+    qv::host::SopGeometry g = hostileGeometry(random, 3000);
+    g.colors.assign(g.points.size(), TD::Color(1, 0.5f, 0.25f, 1));
+    auto sop = makeSop(g);
+    size_t points = 0;
+    for (const bool interpolate : {true, false}) {
+        for (const LaserPolyline& line : SopReader::read(*sop, interpolate)) {
+            for (const LaserPoint& p : line.points) {
+                ++points;
+                ASSERT_TRUE(inSquare(p)) << p.x << ", " << p.y;
+            }
+        }
+    }
+    EXPECT_GT(points, 1000u);
+}
+
+// Ordinary clipped segments keep to the exact clip, and their ends stay in the square.
+TEST(SopReader, ClippedSegmentsMatchAnExactClip) {
+    FixedRandom random(11);
+    qv::host::SopGeometry g;
+    std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> segments;
+    for (int i = 0; i < 20000; ++i) {
+        const std::pair<float, float> a{random.uniform(-3, 3), random.uniform(-3, 3)};
+        const std::pair<float, float> b{random.uniform(-3, 3), random.uniform(-3, 3)};
+        segments.emplace_back(a, b);
+        g.addPolygon({g.addPoint(a.first, a.second), g.addPoint(b.first, b.second)}, false);
+    }
+    auto whole = makeSop(g);
+    const std::vector<LaserPolyline> lines = SopReader::read(*whole, true);
+    size_t next = 0;
+    for (const auto& [a, b] : segments) {
+        const auto expected = exactClip(a, b);
+        if (expected.empty())
+            continue;
+        SCOPED_TRACE(std::to_string(a.first) + "," + std::to_string(a.second) + " to " +
+                     std::to_string(b.first) + "," + std::to_string(b.second));
+        ASSERT_LT(next, lines.size());
+        const LaserPolyline& line = lines[next++];
+        ASSERT_EQ(line.points.size(), 2u);
+        for (size_t j = 0; j < 2; ++j) {
+            EXPECT_TRUE(inSquare(line.points[j])) << line.points[j].x << ", " << line.points[j].y;
+            EXPECT_NEAR(line.points[j].x, expected[j].first, 2e-6);
+            EXPECT_NEAR(line.points[j].y, expected[j].second, 2e-6);
+        }
+    }
+    EXPECT_EQ(next, lines.size());
 }

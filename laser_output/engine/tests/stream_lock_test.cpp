@@ -2,7 +2,9 @@
 // single bit. Unlike the other tests, the expected checksums were captured from the engine
 // itself (the straightforward version, before any speed work) on x86-64 Linux: they guard a
 // refactor, they do not say the output is right. When behaviour is changed on purpose, capture
-// them again from the changed engine and say why in the commit.
+// them again from the changed engine and say why in the commit. The four cases with geometry
+// beyond the square were captured again when border points came to be computed in double
+// precision and set exactly on the border (points moved by at most two units in the last place).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,19 +57,6 @@ uint64_t frameChecksum(const std::vector<LaserSample>& frame) {
     return c.value();
 }
 
-// Uniform in lo..hi from the generator's own bits, the same on every standard library.
-class Random {
-  public:
-    float uniform(float lo, float hi) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const float u = static_cast<float>(state >> 40) / 16777216.0f;
-        return lo + (hi - lo) * u;
-    }
-
-  private:
-    uint64_t state = 2024;
-};
-
 struct GeometryShape {
     float extent = 1.0f;  // coordinates in -extent..extent
     int closedEvery = 0;  // every n-th polyline closed; 0 for none
@@ -77,7 +66,7 @@ struct GeometryShape {
 // 50 polylines of 20 random coloured points, as in the benchmark, optionally partly outside the
 // square, partly closed and with every laser point attribute.
 qv::host::SopGeometry randomGeometry(const GeometryShape& shape) {
-    Random random;
+    FixedRandom random;
     qv::host::SopGeometry g;
     std::vector<float> corner, holdAdd, lookupFactor, powerReduce, stepFactor, brush;
     std::vector<int32_t> dgc;
@@ -167,9 +156,9 @@ std::vector<LockCase> lockCases() {
          },
          {"x", "y", "r", "g", "b", "dgc"},
          {1000, 37, 20000, 60000, 5, 48000},
-         {4677756907697937073ull, 13844250610259617861ull, 11002595856065247824ull,
-          11104711420300476890ull, 15808744379185461193ull, 7569886473413837148ull,
-          17243247406658745155ull}},
+         {4203060546126238750ull, 3651475182821747109ull, 12132993507323635938ull,
+          10877054274393319166ull, 10007923067255562421ull, 7569886473413837148ull,
+          14685048712649622530ull}},
         {"brush delay, negative colour delay, no colour interpolation",
          {1.2f, 2, true},
          [] {
@@ -184,9 +173,9 @@ std::vector<LockCase> lockCases() {
          },
          {"x", "y", "r", "g", "b", "l"},
          {700, 30000, 90000, 12345},
-         {1948477602542371061ull, 9479263400404231008ull, 8558443693612391390ull,
-          11676698110390732919ull, 11988901709729297293ull, 7624903183964040366ull,
-          5114300328192529376ull}},
+         {13339457683221634266ull, 15048230473776964359ull, 8558443693612391390ull,
+          11676698110390732919ull, 11988901709729297293ull, 3227009667711838670ull,
+          16315464049154144318ull}},
         {"colour conversion into a yellow channel",
          {1.0f, 4, true},
          [] {
@@ -215,9 +204,9 @@ std::vector<LockCase> lockCases() {
          },
          {"x", "y", "r", "g", "b", "dgc"},
          {4000, 77, 30000, 90000, 6543},
-         {1470120887806626661ull, 7040400327946918931ull, 9111531660924870110ull,
-          13837095340908593094ull, 1466447740191940485ull, 14837564535166395774ull,
-          5322874946015668112ull}},
+         {5633352756741282585ull, 15841524320853700782ull, 17016513928575732272ull,
+          8439772208452714810ull, 833983956594607648ull, 14837564535166395774ull,
+          6912617546090389834ull}},
         {"debug blanking with dgc levels",
          {1.1f, 5, true},
          [] {
@@ -228,9 +217,9 @@ std::vector<LockCase> lockCases() {
          },
          {"x", "y", "r", "g", "b", "dgc"},
          {30000, 30000},
-         {2257740681943270516ull, 1151039777720929142ull, 7254989902568421973ull,
+         {877513268041573595ull, 4879907462787790787ull, 7254989902568421973ull,
           14100060539515074112ull, 5679889282675244872ull, 7017836135152450511ull,
-          11614569770627970810ull}},
+          4435948431769660834ull}},
     };
 }
 

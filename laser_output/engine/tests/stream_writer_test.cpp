@@ -440,3 +440,29 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
     EXPECT_EQ(tail["r"][rest], 0.5f);
     EXPECT_EQ(tail["g"][rest], 0.0f);
 }
+
+// The reader's border points bound what the sampler draws between them: through the whole
+// stream no sample may leave the square, on either way a frame is made.
+TEST(StreamWriter, NoSampleLeavesTheSquareWhateverTheGeometry) {
+    FixedRandom random(5);
+    qv::host::SopGeometry g = hostileGeometry(random, 300);
+    g.addPolygon({g.addPoint(-1e6f, 0.3f), g.addPoint(1e7f, 0.3f)}, false);
+    g.addPolygon({g.addPoint(0.5f, -1e9f), g.addPoint(0.5f, 3e9f)}, false);
+    auto sop = makeSop(g);
+    for (const double padFps : {0.0, 1.0}) {
+        SCOPED_TRACE(padFps == 0.0 ? "made line by line" : "made at once, padded");
+        LaserParameters p = goldenParameters();
+        p.stepSize = p.blankStepSize = 0.01;
+        p.padFps = padFps;
+        LaserPathEngine engine;
+        engine.setParameters(p);
+        for (const int n : {30000, 1, 70000, 4999}) {
+            StreamChannels ch(kRgbChannels, n);
+            ASSERT_TRUE(engine.writeChannels(ch.map(), n, sop.get()));
+            for (int k = 0; k < n; ++k) {
+                ASSERT_TRUE(std::fabs(ch["x"][k]) <= 1.0f && std::fabs(ch["y"][k]) <= 1.0f)
+                    << ch["x"][k] << ", " << ch["y"][k] << " at " << k;
+            }
+        }
+    }
+}

@@ -1,0 +1,179 @@
+// A frame is made either at once or line by line while it plays (with the delay lines stepped
+// in blocks either way). Both must stream the same bits, whatever the geometry, the settings
+// changed between cooks and the slice sizes: random cases against each other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "host/top_texture.h"
+
+namespace {
+
+// Polylines partly beyond the square, with colours of any class and random laser point
+// attributes; a few have none at all.
+qv::host::SopGeometry attributedGeometry(FixedRandom& random) {
+    qv::host::SopGeometry g;
+    const int lines = random.below(7);
+    for (int line = 0; line < lines; ++line) {
+        std::vector<int32_t> indices;
+        const int count = 1 + random.below(10);
+        for (int i = 0; i < count; ++i) {
+            const float x = random.uniform(-1.3f, 1.3f);
+            indices.push_back(g.addPoint(x, random.uniform(-1.3f, 1.3f)));
+        }
+        g.addPolygon(indices, random.chance(0.4f));
+    }
+    const size_t points = g.points.size();
+    const auto values = [&](float lo, float hi) {
+        std::vector<float> v(points);
+        for (float& f : v)
+            f = random.uniform(lo, hi);
+        return v;
+    };
+    const std::array<TD::SOP_AttribClass, 3> classes{
+        TD::SOP_AttribClass::Point, TD::SOP_AttribClass::Vertex, TD::SOP_AttribClass::Primitive};
+    if (random.chance(0.8f)) {
+        g.colorClass = classes[static_cast<size_t>(random.below(3))];
+        const size_t n = std::max<size_t>(points, g.primitives.size());
+        for (size_t i = 0; i < n; ++i) {
+            const float r = random.uniform(-0.1f, 1.2f);
+            const float green = random.uniform(0, 1);
+            g.colors.emplace_back(r, green, random.uniform(0, 1), 1.0f);
+        }
+    }
+    if (random.chance(0.7f)) {
+        std::vector<float> corner = values(-1, 1);
+        for (float& c : corner)
+            c = c < -0.3f ? 0.0f : c;
+        g.addFloatAttribute("QvtCorner", corner);
+    }
+    if (random.chance(0.6f))
+        g.addFloatAttribute("QvtCornerHoldAdd", values(-0.05f, 0.3f));
+    if (random.chance(0.4f))
+        g.addFloatAttribute("QvtCornerHoldLookupFactor", values(0, 3));
+    if (random.chance(0.6f))
+        g.addFloatAttribute("QvtCornerPowerReduce", values(-0.5f, 2));
+    if (random.chance(0.6f))
+        g.addFloatAttribute("QvtStepSizeFactor", values(0, 1.5f));
+    if (random.chance(0.5f))
+        g.addFloatAttribute("QvtBrush", values(-0.2f, 1.2f));
+    if (random.chance(0.6f)) {
+        std::vector<int32_t> dgc(points);
+        for (int32_t& d : dgc)
+            d = random.below(18);
+        g.addIntAttribute("QvtDGC", dgc);
+    }
+    return g;
+}
+
+std::vector<float> randomCurve(FixedRandom& random) {
+    std::vector<float> curve(static_cast<size_t>(random.below(40)));
+    for (float& v : curve)
+        v = random.uniform(0, 1);
+    return curve;
+}
+
+// Every setting the engine honours except the warp texture, at a rate; times in ms.
+LaserParameters randomSettings(FixedRandom& random, int32_t rate) {
+    LaserParameters p;
+    p.outputRate = rate;
+    const double factor = static_cast<double>(192000.0f / static_cast<float>(rate));
+    p.stepSize = 0.01 * factor * random.uniform(0.3f, 4);
+    p.blankStepSize = 0.01 * factor * random.uniform(0.3f, 4);
+    p.minCornerHold = random.uniform(0, 0.3f);
+    p.maxCornerHold = random.uniform(0, 0.5f);
+    p.cornerHoldCurve = random.chance(0.5f) ? defaultCornerHoldCurve() : randomCurve(random);
+    p.powerReducePreDelay = random.uniform(0, 0.15f);
+    p.powerReducePostDelay = random.uniform(0, 0.15f);
+    p.powerReduceCurve = randomCurve(random);
+    p.closedShapeOverlap = random.chance(0.2f) ? 0.0 : random.uniform(0, 0.5f);
+    p.dgcPreDelay = random.uniform(0, 0.4f);
+    p.dgcPostDelay = random.uniform(0, 1.2f);
+    p.dgcOutputDelay = random.uniform(-0.4f, 0.4f);
+    const auto blanking = [&random] { return random.chance(0.2f) ? 0.0 : random.uniform(0, 0.3f); };
+    p.preBlankOn = blanking();
+    p.postBlankOn = blanking();
+    p.preBlankOff = blanking();
+    p.postBlankOff = blanking();
+    p.colorDelay = random.uniform(-0.4f, 0.4f);
+    p.brushDelay = random.uniform(-4, 4);
+    p.interpolateColors = random.chance(0.7f);
+    p.debugBlanking = random.chance(0.1f);
+    p.debugTicks = random.chance(0.2f);
+    p.debugTickInterval = random.uniform(0.02f, 2);
+    p.brightnessCurve = randomCurve(random);
+    p.softEdgeEnabled = random.chance(0.3f);
+    p.softEdgeWidth = {random.chance(0.3f) ? 0.0 : random.uniform(0, 0.4f),
+                       random.uniform(0, 0.4f)};
+    p.softEdgeHeight = {random.uniform(0, 0.4f),
+                        random.chance(0.3f) ? 0.0 : random.uniform(0, 0.4f)};
+    // Padding makes both engines build whole frames for a while. (So does colour conversion,
+    // whose setup is too slow to repeat here on every cook.)
+    if (random.chance(0.15f)) {
+        p.padFps = random.uniform(20, 120);
+        p.padPhase = random.uniform(-0.2f, 1.2f);
+    }
+    return p;
+}
+
+const std::vector<std::vector<std::string>> kLayouts{
+    {"x", "y", "r", "g", "b", "pad0"},
+    {"x", "y", "r", "g", "b", "dgc"},
+    {"x", "y", "r", "g", "b", "yellow", "pad0"},
+    {"x", "y", "r", "g", "b", "l"},
+    {"x", "y", "r", "g", "b", "yellow", "l", "dgc"}};
+
+// The position of the first sample whose bits differ, or -1.
+int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
+    // A warp texture named but never downloaded warps nothing, yet makes every frame whole,
+    // as in the first cook after the warp is switched on.
+    const qv::host::TopInput warp(qv::host::TopTexture{});
+    FixedRandom random(12);
+    const std::array<int32_t, 3> rates{48000, 96000, 192000};
+    for (int c = 0; c < 300; ++c) {
+        const int32_t rate = rates[static_cast<size_t>(random.below(3))];
+        const std::vector<std::string>& layout = kLayouts[static_cast<size_t>(random.below(5))];
+        auto sop = makeSop(attributedGeometry(random));
+        LaserParameters settings = randomSettings(random, rate);
+        LaserPathEngine lines;
+        LaserPathEngine whole;
+        const int cooks = 2 + random.below(7);
+        for (int cook = 0; cook < cooks; ++cook) {
+            if (cook > 0 && random.chance(0.5f))
+                settings = randomSettings(random, rate);
+            if (cook > 0 && random.chance(0.2f))
+                sop = makeSop(attributedGeometry(random));
+            LaserParameters forced = settings;
+            forced.gridWarpEnabled = true;
+            forced.gridWarpTop = &warp;
+            lines.setParameters(settings);
+            whole.setParameters(forced);
+            const int n = random.below(4001);
+            StreamChannels a(layout, n);
+            StreamChannels b(layout, n);
+            ASSERT_TRUE(lines.writeChannels(a.map(), n, sop.get()));
+            ASSERT_TRUE(whole.writeChannels(b.map(), n, sop.get()));
+            for (const std::string& name : layout) {
+                const int k = firstDifference(a[name], b[name]);
+                ASSERT_EQ(k, -1) << "case " << c << ", cook " << cook << ", channel " << name
+                                 << ": line by line " << a[name][static_cast<size_t>(k)]
+                                 << ", whole " << b[name][static_cast<size_t>(k)];
+            }
+        }
+    }
+}
+
+}  // namespace
