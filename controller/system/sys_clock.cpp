@@ -26,11 +26,11 @@ std::uint32_t SteadyMilliseconds() {
 SysClock::SysClock(MsSource source) : source_(std::move(source)) {}
 
 void SysClock::Store(std::uint32_t anchor, std::int64_t total) {
+    // Release stores keep the odd count ahead of the new values for any reader that sees them.
     const std::uint32_t sequence = sequence_.load(std::memory_order_relaxed);
     sequence_.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    anchor_.store(anchor, std::memory_order_relaxed);
-    total_.store(total, std::memory_order_relaxed);
+    anchor_.store(anchor, std::memory_order_release);
+    total_.store(total, std::memory_order_release);
     sequence_.store(sequence + 2, std::memory_order_release);
 }
 
@@ -61,12 +61,11 @@ std::int64_t SysClock::TimeUs(bool reanchor) {
             std::this_thread::yield();
             continue;
         }
-        const std::uint32_t anchor = anchor_.load(std::memory_order_relaxed);
-        const std::int64_t total = total_.load(std::memory_order_relaxed);
+        const std::uint32_t anchor = anchor_.load(std::memory_order_acquire);
+        const std::int64_t total = total_.load(std::memory_order_acquire);
         // Read after the pair: a count read before a re-anchoring could lie before the new
         // anchor and make the difference wrap.
         const std::uint32_t now = source_();
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) != sequence)
             continue;
         elapsed = now - anchor;

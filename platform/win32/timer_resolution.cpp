@@ -1,7 +1,8 @@
 #include "platform/timer_resolution.h"
 
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <timeapi.h>
 
 namespace qv::platform {
 
