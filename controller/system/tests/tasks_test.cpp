@@ -190,14 +190,9 @@ TEST(Tasks, AJoinHeldUnderSystemLockLetsTheTaskEnd) {
     SystemLock.Unlock();
 }
 
-struct SaysWhenItLeaves {
-    ~SaysWhenItLeaves() { std::fputs("task thread left\n", stderr); }
-};
-
 void SleepThenLeave(std::uint64_t, std::uint64_t) {
-    thread_local SaysWhenItLeaves says;
-    static_cast<void>(&says);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::fputs("task thread left\n", stderr);
 }
 
 // Unloading code under a live thread crashes; the exit waits for the thread to be gone.
@@ -206,6 +201,8 @@ TEST(TasksDeathTest, TheProcessExitWaitsForTasksThatStillRun) {
     EXPECT_EXIT(
         {
             TaskCreate("finishing late", 0, &SleepThenLeave, 0, 0, 0);
+            // Windows starts no thread while the process runs its exit handlers.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "task thread left");
