@@ -175,7 +175,7 @@ TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {
 }
 
 TEST(ColorSpaceChop, NullHostPointersAreRefusedNotFollowed) {
-    TD::OP_CHOPInput chop;
+    TD::OP_CHOPInput chop{};
     chop.numChannels = 8;
     chop.numSamples = 1;
     ColorSpacePrimaries out = sentinel();
