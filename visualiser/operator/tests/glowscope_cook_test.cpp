@@ -7,7 +7,7 @@
 
 #include "cook_inputs.h"
 #include "glowscope.h"
-#include "host/host_string.h"
+#include "host/v2020/host_string.h"
 #include "laser_stream.h"
 #include "recording_sink.h"
 
@@ -75,14 +75,14 @@ class GlowscopeCook : public testing::Test {
     }
 
     float info(int32_t index) {
-        host::HostString name;
-        OP_InfoCHOPChan chan;
+        host::v2020::HostString name;
+        OP_InfoCHOPChan chan{};
         chan.name = &name;
         op.getInfoCHOPChan(index, &chan, nullptr);
         return chan.value;
     }
     std::string error() {
-        host::HostString text;
+        host::v2020::HostString text;
         op.getErrorString(&text, nullptr);
         return text.text();
     }
@@ -134,8 +134,8 @@ TEST_F(GlowscopeCook, MarkerFramesAreTheLatestCompleteFrame) {
 }
 
 TEST_F(GlowscopeCook, InfoChannelsBeyondTheTwoAreLeftUntouched) {
-    host::HostString name;
-    OP_InfoCHOPChan chan;
+    host::v2020::HostString name;
+    OP_InfoCHOPChan chan{};
     chan.name = &name;
     chan.value = 42.0f;
     op.getInfoCHOPChan(2, &chan, nullptr);
