@@ -27,7 +27,8 @@ struct _object;
 typedef _object PyObject;
 typedef struct _typeobject PyTypeObject;
 typedef struct PyMethodDef PyMethodDef;
-struct PyGetSetDef;
+// Spelt as the host's headers spell it.
+typedef struct PyGetSetDef PyGetSefDef;
 #endif
 
 struct cudaArray;
