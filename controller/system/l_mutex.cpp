@@ -1,0 +1,159 @@
+#include "controller/system/l_mutex.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "controller/system/sync_center.h"
+#include "controller/system/system_lock.h"
+
+namespace hsdsp {
+
+constinit LMutex SystemLock;
+
+void SystemUnlock() {
+    SystemLock.Unlock();
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits on the SyncCenter until ready() holds; false when the deadline passed first.
+template <typename Ready>
+bool WaitUntil(std::unique_lock<std::mutex>& held, bool forever, Clock::time_point deadline,
+               Ready ready) {
+    auto& changed = SyncCenter::get().changed;
+    if (forever) {
+        changed.wait(held, ready);
+        return true;
+    }
+    return changed.wait_until(held, deadline, ready);
+}
+
+}  // namespace
+
+void LMutex::MakeValid() {
+    if (tag_ == kValidTag)
+        return;
+    owner_ = -1;
+    depth_ = 0;
+    tag_ = kValidTag;
+}
+
+bool LMutex::TakeableBy(std::int32_t thread) const {
+    return tag_ != kValidTag || owner_ == -1 || owner_ == thread;
+}
+
+std::int32_t LMutex::TakeBy(std::int32_t thread) {
+    MakeValid();
+    owner_ = thread;
+    return ++depth_;
+}
+
+void LMutex::Create(const char* name) {
+    static_cast<void>(name);
+    std::lock_guard held(SyncCenter::get().mutex);
+    MakeValid();
+}
+
+void LMutex::Close() {
+    if (this == &SystemLock)
+        return;
+    auto& center = SyncCenter::get();
+    std::lock_guard held(center.mutex);
+    if (tag_ != kValidTag)
+        return;
+    tag_ = 0;
+    owner_ = -1;
+    depth_ = 0;
+    center.changed.notify_all();
+}
+
+std::int32_t LMutex::TimedLock(std::int32_t ticks) {
+    auto& center = SyncCenter::get();
+    const std::int32_t me = SyncCenter::threadId();
+    std::unique_lock held(center.mutex);
+    if (TakeableBy(me))
+        return TakeBy(me);
+    if (ticks <= 0)
+        return 0;
+    const bool forever = ticks > kInfiniteTicks;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::int64_t{ticks} * 10);
+
+    LMutex& system = SystemLock;
+    if (this != &system && system.owner_ == me) {
+        // Give SystemLock up and take both together, so a thread that holds this lock and
+        // wants SystemLock back can finish.
+        const std::int32_t saved = system.depth_;
+        system.owner_ = -1;
+        system.depth_ = 0;
+        center.changed.notify_all();
+        const bool both = WaitUntil(held, forever, deadline,
+                                    [&] { return TakeableBy(me) && system.TakeableBy(me); });
+        if (!both)
+            center.changed.wait(held, [&] { return system.TakeableBy(me); });
+        system.owner_ = me;
+        system.depth_ = saved;
+        return both ? TakeBy(me) : 0;
+    }
+    if (!WaitUntil(held, forever, deadline, [&] { return TakeableBy(me); }))
+        return 0;
+    return TakeBy(me);
+}
+
+std::int32_t LMutex::Unlock() {
+    auto& center = SyncCenter::get();
+    std::lock_guard held(center.mutex);
+    if (tag_ != kValidTag || owner_ != SyncCenter::threadId())
+        return 0;
+    if (--depth_ == 0) {
+        owner_ = -1;
+        center.changed.notify_all();
+    }
+    return depth_;
+}
+
+std::int32_t LMutex::UnlockAll() {
+    auto& center = SyncCenter::get();
+    std::lock_guard held(center.mutex);
+    if (tag_ != kValidTag || owner_ != SyncCenter::threadId())
+        return 0;
+    const std::int32_t saved = depth_;
+    depth_ = 0;
+    owner_ = -1;
+    center.changed.notify_all();
+    return saved;
+}
+
+void LMutex::RelockAll(std::int32_t depth) {
+    if (depth <= 0)
+        return;
+    auto& center = SyncCenter::get();
+    const std::int32_t me = SyncCenter::threadId();
+    std::unique_lock held(center.mutex);
+    center.changed.wait(held, [&] { return TakeableBy(me); });
+    MakeValid();
+    owner_ = me;
+    depth_ += depth;
+}
+
+bool LMutex::IsCreated() const {
+    std::lock_guard held(SyncCenter::get().mutex);
+    return tag_ == kValidTag;
+}
+
+std::int32_t LMutex::Owner() const {
+    std::lock_guard held(SyncCenter::get().mutex);
+    return tag_ == kValidTag ? owner_ : -1;
+}
+
+std::int32_t LMutex::Depth() const {
+    std::lock_guard held(SyncCenter::get().mutex);
+    return tag_ == kValidTag ? depth_ : 0;
+}
+
+bool LMutex::IsHeldByMe() const {
+    return Owner() == SyncCenter::threadId();
+}
+
+}  // namespace hsdsp

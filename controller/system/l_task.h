@@ -1,0 +1,51 @@
+// The record of a task: a named thread with 32 signal bits and a wake event. Every field
+// changes only under SystemLock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "controller/system/l_event.h"
+#include "controller/system/wait_list.h"
+
+namespace hsdsp {
+
+struct LTask;
+
+using TaskEntry = void (*)(std::uint64_t user1, std::uint64_t user2);
+
+// The registry's link to a record, embedded in it.
+struct TaskRegistryNode : WaitNode {
+    LTask* task = nullptr;
+};
+
+struct LTask {
+    LTask() { registryNode.task = this; }
+    LTask(const LTask&) = delete;
+    LTask& operator=(const LTask&) = delete;
+
+    // A private copy for tasks made by TaskCreate, the literal "Auto generated Task" otherwise.
+    const char* name = "";
+    std::unique_ptr<char[]> nameCopy;
+    // Recorded only; the thread runs at the normal priority.
+    std::int32_t priority = 0;
+    TaskEntry entry = nullptr;
+    std::uint64_t user1 = 0;
+    std::uint64_t user2 = 0;
+    // Recorded only; the thread gets the platform's default stack.
+    std::int32_t stackSize = 0;
+    // Records of threads not made by TaskCreate are never freed.
+    bool permanent = false;
+    // Not joinable before the thread starts and after the task ended.
+    std::thread thread;
+    LEvent wake;
+    // Bits 0 to 7 are never handed out.
+    std::uint32_t allocatedSignals = 0xFF;
+    std::uint32_t pendingSignals = 0;
+    // The mask of the wait in progress; 0 when the task does not wait.
+    std::uint32_t wantedSignals = 0;
+    TaskRegistryNode registryNode;
+};
+
+}  // namespace hsdsp

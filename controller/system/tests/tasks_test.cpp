@@ -1,0 +1,219 @@
+#include "controller/system/tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/system/sleep.h"
+#include "controller/system/sys_clock.h"
+#include "controller/system/system_lock.h"
+
+namespace hsdsp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename T>
+std::uint64_t Word(T* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+template <typename T>
+T* FromWord(std::uint64_t word) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(word));
+}
+
+TEST(Tasks, SignalBitsAreHandedOutFromEightUpAndFreedForReuse) {
+    LTask fresh;
+    EXPECT_EQ(TaskAllocSignal(&fresh), 8);
+    EXPECT_EQ(TaskAllocSignal(&fresh), 9);
+    TaskFreeSignal(&fresh, 8);
+    EXPECT_EQ(TaskAllocSignal(&fresh), 8);
+    for (int bit = 10; bit < 32; ++bit)
+        EXPECT_EQ(TaskAllocSignal(&fresh), bit);
+    EXPECT_EQ(TaskAllocSignal(&fresh), -1);
+    TaskFreeSignal(&fresh, 32);
+    TaskFreeSignal(&fresh, -1);
+    EXPECT_EQ(TaskAllocSignal(&fresh), -1);
+    EXPECT_EQ(TaskAllocSignal(nullptr), -1);
+}
+
+TEST(Tasks, ASignalSentBeforeTheWaitIsTakenAtOnceAndOnlyOnce) {
+    LTask* me = TaskGetCurrent();
+    const std::int32_t bit = TaskAllocSignal(me);
+    ASSERT_GE(bit, 8);
+    const std::uint32_t mask = 1u << bit;
+    const std::uint32_t other = 1u << 31;
+    TaskSignal(me, mask | other);
+    const auto start = Clock::now();
+    EXPECT_EQ(TaskWait(me, mask, 500), mask);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(TaskWait(me, mask, 0), 0u);
+    EXPECT_EQ(TaskWait(me, mask, 2), 0u);
+    EXPECT_EQ(TaskWait(nullptr, mask, 2), 0u);
+    TaskFreeSignal(me, bit);
+}
+
+TEST(Tasks, AFurtherEventEndsTheWaitWithoutBits) {
+    LTask* me = TaskGetCurrent();
+    const std::int32_t bit = TaskAllocSignal(me);
+    LEvent event;
+    LEvent* events[] = {&event};
+    event.Set();
+    EXPECT_EQ(TaskWait(me, 1u << bit, 500, 1, events), 0u);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        event.Set();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(TaskWait(me, 1u << bit, 500, 1, events), 0u);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    setter.join();
+    TaskFreeSignal(me, bit);
+}
+
+TEST(Tasks, ProgramThreadsGetTheirOwnLastingRecordsAlsoBeyondThePool) {
+    LTask* me = TaskGetCurrent();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(TaskGetCurrent(), me);
+    EXPECT_STREQ(me->name, "Auto generated Task");
+    EXPECT_TRUE(me->permanent);
+
+    // More threads than the pool holds records.
+    std::vector<LTask*> records(12, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        threads.emplace_back([&records, i] {
+            records[i] = TaskGetCurrent();
+            if (TaskGetCurrent() != records[i])
+                records[i] = nullptr;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<LTask*> distinct{me};
+    for (LTask* record : records) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->name, "Auto generated Task");
+        EXPECT_TRUE(record->permanent);
+        distinct.insert(record);
+    }
+    EXPECT_EQ(distinct.size(), records.size() + 1);
+}
+
+struct Worker {
+    std::atomic<LTask*> self{nullptr};
+    std::atomic<std::uint32_t> mask{0};
+    std::atomic<std::uint32_t> received{0};
+    std::atomic<bool> leave{false};
+};
+
+void WorkerEntry(std::uint64_t user1, std::uint64_t) {
+    auto* worker = FromWord<Worker>(user1);
+    LTask* me = TaskGetCurrent();
+    const std::uint32_t mask = 1u << TaskAllocSignal(me);
+    worker->self = me;
+    worker->mask = mask;
+    while (!worker->leave)
+        worker->received |= TaskWait(me, mask, 100);
+}
+
+TEST(Tasks, ATaskStartsRunsUntilSignalledAndIsJoinedByName) {
+    Worker worker;
+    LTask* task = TaskCreate("Stage Left Worker", 3, &WorkerEntry, 4096, Word(&worker), 0);
+    ASSERT_NE(task, nullptr);
+    EXPECT_STREQ(task->name, "Stage Left Worker");
+    EXPECT_EQ(task->priority, 3);
+    EXPECT_EQ(task->stackSize, 4096);
+    EXPECT_FALSE(task->permanent);
+    EXPECT_EQ(TaskGetCurrent("stage LEFT worker"), task);
+    EXPECT_EQ(TaskGetCurrent("Stage Left"), nullptr);
+    while (worker.mask == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(worker.self.load(), task);
+
+    // Still running: the join runs out of time.
+    const auto start = Clock::now();
+    EXPECT_FALSE(TaskJoin(task, 5));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
+
+    worker.leave = true;
+    TaskSignal(task, worker.mask);
+    EXPECT_TRUE(TaskJoin(task, 500));
+    EXPECT_EQ(worker.received.load(), worker.mask.load());
+    EXPECT_EQ(TaskGetCurrent("Stage Left Worker"), nullptr);
+    // Ended and unregistered: true at once.
+    EXPECT_TRUE(TaskJoin(task, 0));
+    EXPECT_FALSE(TaskJoin(nullptr, 10));
+}
+
+// Set when the task's thread has finished its thread-local clean-up, after its task ended.
+std::atomic<bool> gThreadLeft{false};
+
+struct LeavesSlowly {
+    ~LeavesSlowly() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gThreadLeft = true;
+    }
+};
+
+void SlowLeavingEntry(std::uint64_t, std::uint64_t) {
+    thread_local LeavesSlowly slow;
+    static_cast<void>(&slow);
+}
+
+TEST(Tasks, AJoinReturnsOnlyOnceTheThreadHasLeft) {
+    gThreadLeft = false;
+    LTask* task = TaskCreate("slow leaver", 0, &SlowLeavingEntry, 0, 0, 0);
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(TaskJoin(task, 1000));
+    EXPECT_TRUE(gThreadLeft.load());
+}
+
+TEST(Tasks, AJoinHeldUnderSystemLockLetsTheTaskEnd) {
+    Worker worker;
+    LTask* task = TaskCreate("under lock", 0, &WorkerEntry, 0, Word(&worker), 0);
+    while (worker.mask == 0)
+        std::this_thread::yield();
+    SystemLock.Lock();
+    worker.leave = true;
+    TaskSignal(task, worker.mask);
+    EXPECT_TRUE(TaskJoin(task, 500));
+    EXPECT_EQ(SystemLock.Depth(), 1);
+    SystemLock.Unlock();
+}
+
+// The first use of the framework in a process: several threads at once take SystemLock,
+// sleep with it, and make their task records, while the clock's start creates its own task.
+TEST(TasksDeathTest, FirstUseFromManyThreadsSetsUpOnceWithOneResyncTask) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<std::thread> threads;
+            std::atomic<int> ready{0};
+            for (int i = 0; i < 6; ++i)
+                threads.emplace_back([&] {
+                    ++ready;
+                    while (ready.load() < 6)
+                        std::this_thread::yield();
+                    SleepMs(1);
+                    TaskGetCurrent();
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            LTask* resync = TaskGetCurrent("GetSysTimeUs() resync");
+            const bool one = resync != nullptr && ProcessClock().ResyncTask() == resync;
+            GetSysTimeUsStop();
+            std::exit(one && TaskGetCurrent("GetSysTimeUs() resync") == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace hsdsp
