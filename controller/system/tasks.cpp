@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <new>
 #include <system_error>
 #include <vector>
 
+#include "controller/system/collation.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/never_destroyed.h"
 #include "controller/system/plain_text.h"
@@ -53,15 +53,6 @@ TaskRegistry& Registry() {
 }
 
 thread_local LTask* currentTask = nullptr;
-
-// Stands in for the controller character set's case fold until that lands.
-bool SameNameNoCase(const char* a, const char* b) {
-    for (; *a != 0 && *b != 0; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 bool IsRegistered(const TaskRegistry& registry, const LTask* task) {
     for (WaitNode* node = registry.tasks.First(); node != registry.tasks.End(); node = node->Next())
@@ -194,7 +185,7 @@ LTask* TaskGetCurrent(const char* name) {
         for (WaitNode* node = registry.tasks.First(); node != registry.tasks.End();
              node = node->Next()) {
             LTask* task = static_cast<TaskRegistryNode*>(node)->task;
-            if (SameNameNoCase(task->name, name))
+            if (StrEqualNoCase(task->name, name))
                 return task;
         }
         return nullptr;

@@ -132,7 +132,7 @@ TEST(Tasks, ATaskStartsRunsUntilSignalledAndIsJoinedByName) {
     EXPECT_EQ(task->priority, 3);
     EXPECT_EQ(task->stackSize, 4096);
     EXPECT_FALSE(task->permanent);
-    EXPECT_EQ(TaskGetCurrent("stage LEFT worker"), task);
+    EXPECT_EQ(TaskGetCurrent("STAGE left WORKER"), task);
     EXPECT_EQ(TaskGetCurrent("Stage Left"), nullptr);
     while (worker.mask == 0)
         std::this_thread::yield();
