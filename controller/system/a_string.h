@@ -12,7 +12,8 @@ class AString {
   public:
     AString() = default;
     // A null or empty text, or one that cannot be allocated, gives the empty text.
-    AString(const char* text);  // NOLINT(google-explicit-constructor): texts convert like strings
+    // Implicit, so that a zero-terminated text passes where a text is taken.
+    AString(const char* text);
     AString(const AString&) = default;
     AString& operator=(const AString&) = default;
     AString(AString&& other) noexcept;
