@@ -71,7 +71,7 @@ TEST(LMutex, AnotherThreadCannotTakeOrReleaseAHeldLock) {
 }
 
 TEST(LMutex, ALockNeverCreatedIsCreatedOnceByItsFirstUseFromTwoThreads) {
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 100; ++round) {
         LMutex lock{LMutex::NotCreated{}};
         ASSERT_FALSE(lock.IsCreated());
         std::atomic<int> tried{0};

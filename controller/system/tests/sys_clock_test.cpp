@@ -84,12 +84,13 @@ TEST(SysClock, ReanchorsAfterTenDaysWithoutAJumpAndStaysRightPastManyWraps) {
 TEST(SysClock, AReadOverlappingAReanchoringNeverJumps) {
     FakeMs fake;
     fake.ms = 1000;
-    std::atomic<int> calls{0};
-    std::atomic<int> reanchorAt{-1};
+    // Armed for the test thread's next read; the clock's resync task reads the count too.
+    std::atomic<bool> armed{false};
+    const std::thread::id reader = std::this_thread::get_id();
     SysClock* self = nullptr;
     SysClock clock([&]() -> std::uint32_t {
         const auto now = static_cast<std::uint32_t>(fake.ms.load());
-        if (calls++ == reanchorAt.load()) {
+        if (std::this_thread::get_id() == reader && armed.exchange(false)) {
             // Another thread moves the anchor between this read and its use.
             fake.ms += 5;
             std::thread mover([&] { self->TimeUs(true); });
@@ -100,8 +101,9 @@ TEST(SysClock, AReadOverlappingAReanchoringNeverJumps) {
     self = &clock;
     ASSERT_EQ(clock.TimeUs(false), 0);
     fake.ms = 1000 + kTenDaysMs + 1;
-    reanchorAt = calls.load();
+    armed = true;
     const std::int64_t read = clock.TimeUs(false);
+    EXPECT_FALSE(armed.load());
     EXPECT_GE(read, static_cast<std::int64_t>((kTenDaysMs + 1) * 1000));
     EXPECT_LE(read, static_cast<std::int64_t>((kTenDaysMs + 6) * 1000));
     EXPECT_EQ(clock.TimeUs(false), static_cast<std::int64_t>((kTenDaysMs + 6) * 1000));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -187,6 +188,24 @@ TEST(Tasks, AJoinHeldUnderSystemLockLetsTheTaskEnd) {
     EXPECT_TRUE(TaskJoin(task, 500));
     EXPECT_EQ(SystemLock.Depth(), 1);
     SystemLock.Unlock();
+}
+
+void SleepThenLeave(std::uint64_t, std::uint64_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::fputs("task thread left\n", stderr);
+}
+
+// Unloading code under a live thread crashes; the exit waits for the thread to be gone.
+TEST(TasksDeathTest, TheProcessExitWaitsForTasksThatStillRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TaskCreate("finishing late", 0, &SleepThenLeave, 0, 0, 0);
+            // Windows starts no thread while the process runs its exit handlers.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "task thread left");
 }
 
 // The first use of the framework in a process: several threads at once take SystemLock,
