@@ -134,8 +134,10 @@ TEST(LArchiveBase, TypedWritesMatchTheirHandEncodedBytes) {
         archive.SetWriteBuffer(buffer.data(), capacity);
         archive.WriteBlock(block300.data(), 300);
         archive.FlushWrite();
-        Bytes expected = {0xFE, 0x01, 0x2C};
-        expected.insert(expected.end(), block300.begin(), block300.end());
+        Bytes expected(303, 0x5A);
+        expected[0] = 0xFE;
+        expected[1] = 0x01;
+        expected[2] = 0x2C;
         EXPECT_EQ(archive.Written(), expected);
     }
 }
