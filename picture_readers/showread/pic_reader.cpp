@@ -74,21 +74,21 @@ void buildPicFrame(PicData& data, std::size_t count, bool coloursPresent) {
     const std::size_t kept = std::min(count, kMaxFramePoints);
     frame.points.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
-        const uint8_t* word = data.pointBuffer.data() + i * kPicPointSize;
-        const uint16_t status = readU16BE(word);
+        const uint8_t* word = data.pointBuffer.data() + i * pic::kPicPointSize;
+        const uint16_t status = readU16BE(word + pic::kStatusOffset);
         FramePoint p;
-        p.x = readS16BE(word + 2);
-        p.y = readS16BE(word + 4);
+        p.x = readS16BE(word + pic::kXOffset);
+        p.y = readS16BE(word + pic::kYOffset);
         // Two's complement negation in 16 bits: -32768 stays -32768.
-        p.z = static_cast<int16_t>(static_cast<uint16_t>(0u - readU16BE(word + 6)));
-        p.blanked = (status & 0x40) != 0 ? 1 : 0;
-        p.holdCount = static_cast<uint8_t>(((status >> 9) & 7) + 1);
+        p.z = static_cast<int16_t>(static_cast<uint16_t>(0u - readU16BE(word + pic::kZOffset)));
+        p.blanked = pic::IsBlanked(status) ? 1 : 0;
+        p.holdCount = static_cast<uint8_t>(pic::HoldCount(status));
         RgbBytes colour;
         if (coloursPresent) {
-            const uint8_t* c = data.colorBuffer.data() + i * kPicColorSize;
-            colour = hsvToRgb(c[1], c[2], c[3]);
+            const uint8_t* c = data.colorBuffer.data() + i * pic::kPicColorSize;
+            colour = hsvToRgb(c[pic::kHueOffset], c[pic::kSaturationOffset], c[pic::kValueOffset]);
         } else {
-            colour = builtInPicColour(status & 63);
+            colour = builtInPicColour(pic::ColourIndex(status));
         }
         p.r = colour.r;
         p.g = colour.g;
@@ -116,8 +116,8 @@ std::string readPicFile(PicData& data, const std::string& path) {
         return kUnknownFileFormat;
     }
     const std::size_t count = readU16BE(header.data() + 6);
-    data.pointBuffer.resize(kMaxPicPoints * kPicPointSize);
-    data.colorBuffer.resize(kMaxPicPoints * kPicColorSize);
+    data.pointBuffer.resize(kMaxPicPoints * pic::kPicPointSize);
+    data.colorBuffer.resize(kMaxPicPoints * pic::kPicColorSize);
 
     uint64_t remaining = readU32BE(header.data() + 10);
     // Refused before the walk: a sparse file can announce gigabytes of empty chunks.
@@ -150,8 +150,8 @@ std::string readPicFile(PicData& data, const std::string& path) {
                 std::fflush(stderr);
                 unknownChunkReported = true;
             }
-        } else if (body >= count * kPicColorSize) {
-            const std::size_t colourBytes = count * kPicColorSize;
+        } else if (body >= count * pic::kPicColorSize) {
+            const std::size_t colourBytes = count * pic::kPicColorSize;
             if (file.read(std::span(data.colorBuffer.data(), colourBytes)) != colourBytes) {
                 return kUnknownFileFormat;
             }
@@ -165,7 +165,7 @@ std::string readPicFile(PicData& data, const std::string& path) {
         remaining -= body;
     }
 
-    const std::size_t pointBytes = count * kPicPointSize;
+    const std::size_t pointBytes = count * pic::kPicPointSize;
     if (file.read(std::span(data.pointBuffer.data(), pointBytes)) != pointBytes) {
         return kUnknownFileFormat;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picture_readers/common/frame_record.h"
+#include "picture_readers/common/pic_words.h"
 
 namespace qv::readers {
 
@@ -20,8 +21,6 @@ struct RgbBytes {
     bool operator==(const RgbBytes&) const = default;
 };
 
-inline constexpr std::size_t kPicPointSize = 8;
-inline constexpr std::size_t kPicColorSize = 4;
 // The most a 16-bit point count can declare.
 inline constexpr std::size_t kMaxPicPoints = 65535;
 

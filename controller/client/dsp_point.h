@@ -1,0 +1,10 @@
+// A caller's picture point: the status, x, y and z words of a picture point in host order.
+#pragma once
+
+#include "picture_readers/common/pic_words.h"
+
+namespace hsdsp {
+
+using DspPoint = qv::pic::PicPoint;
+
+}  // namespace hsdsp

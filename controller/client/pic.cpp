@@ -1,0 +1,98 @@
+#include "controller/client/pic.h"
+
+#include <algorithm>
+
+#include "controller/system/a_string.h"
+#include "controller/system/dsp_charset.h"
+#include "controller/system/l_archive_base.h"
+#include "controller/system/plain_text.h"
+
+namespace hsdsp {
+
+AMem<Pic> Pic::Create(const char* name, std::int32_t count, bool withColours, std::uint16_t penMask,
+                      const DspPoint* points, const DspColorRecord* colours) {
+    count = std::max(count, 0);
+    if (count > kMaxPoints || (count > 0 && (points == nullptr || (withColours && !colours)))) {
+        return {};
+    }
+    AMem<Pic> pic;
+    Pic* made = pic.AllocObject();
+    if (made == nullptr) {
+        return {};
+    }
+    made->SetName(name);
+    made->flags_ = withColours ? kWithColours : 0;
+    made->penMask_ = penMask & 0xFF;
+    made->pointCount_ = static_cast<std::int16_t>(count);
+    if (count == 0) {
+        return pic;
+    }
+    DspPoint* ownPoints = made->points_.Alloc(count);
+    if (ownPoints == nullptr) {
+        return {};
+    }
+    std::copy_n(points, count, ownPoints);
+    if (withColours) {
+        DspColorRecord* ownColours = made->colours_.Alloc(count);
+        if (ownColours == nullptr) {
+            return {};
+        }
+        std::copy_n(colours, count, ownColours);
+    }
+    return pic;
+}
+
+std::uint16_t Pic::PenMaskOf(std::span<const DspPoint> points) {
+    unsigned mask = 0;
+    for (const DspPoint& point : points) {
+        mask |= 1u << qv::pic::PenNumber(point.status);
+    }
+    return static_cast<std::uint16_t>(mask);
+}
+
+void Pic::SetName(const char* name) {
+    name_.fill(0);
+    StrCopyMax(name, kMaxNameLength, name_.data());
+}
+
+void Pic::NameToDsp() {
+    const AString converted = AnsiTextToDsp(AString(name_.data()));
+    SetName(converted.GetText());
+}
+
+std::span<const DspPoint> Pic::Points() const {
+    return {points_.GetData(), static_cast<std::size_t>(points_.GetCount())};
+}
+
+std::span<const DspColorRecord> Pic::Colours() const {
+    return {colours_.GetData(), static_cast<std::size_t>(colours_.GetCount())};
+}
+
+void Pic::Write(LArchiveBase& archive) const {
+    const std::int32_t count = pointCount_;
+    const bool withColours = (flags_ & kWithColours) != 0;
+    archive.WriteCompactPair(0, 0);
+    archive.WriteCompact(count);
+    archive.WriteBool(ToLBool(withColours));
+    archive.WriteText(name_.data());
+    archive.WriteCompact(extra_);
+    for (const std::uint16_t word : {flags_, reserved_, penMask_, reserved2_, reserved3_}) {
+        archive.WriteUInt16(word);
+    }
+    archive.WriteCompact(count * static_cast<std::int32_t>(qv::pic::kPicPointSize));
+    for (const DspPoint& point : Points()) {
+        archive.WriteUInt16(point.status);
+        archive.WriteUInt16(static_cast<std::uint16_t>(point.x));
+        archive.WriteUInt16(static_cast<std::uint16_t>(point.y));
+        archive.WriteUInt16(static_cast<std::uint16_t>(point.z));
+    }
+    if (withColours) {
+        const std::int32_t bytes = count * static_cast<std::int32_t>(qv::pic::kPicColorSize);
+        archive.WriteCompact(bytes);
+        archive.WriteBytes(colours_.GetData(), bytes);
+    } else {
+        archive.WriteCompact(0);
+    }
+}
+
+}  // namespace hsdsp

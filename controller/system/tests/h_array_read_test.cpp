@@ -1,0 +1,88 @@
+#include "controller/system/h_array_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/system/tests/support/memory_archive.h"
+#include "controller/system/tests/support/wire_writer.h"
+
+namespace hsdsp {
+namespace {
+
+using testing::MemoryArchive;
+using testing::WireWriter;
+
+std::vector<std::string> Texts(const HArray<AString>& array) {
+    std::vector<std::string> texts;
+    for (const AString& text : array.Elements()) {
+        texts.emplace_back(text.GetText());
+    }
+    return texts;
+}
+
+class HArrayReadTest : public ::testing::Test {
+  protected:
+    void Read(const WireWriter& wire) {
+        archive = std::make_unique<MemoryArchive>(wire.bytes());
+        archive->SetReadBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        array.Append(AString("old"));
+        HArrayRead(*archive, array);
+    }
+    std::string Error() const { return archive->GetError().GetText().GetText(); }
+
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64);
+    std::unique_ptr<MemoryArchive> archive;
+    HArray<AString> array;
+};
+
+TEST_F(HArrayReadTest, ReadsTheCountedTexts) {
+    Read(WireWriter().Compact(3).Text("one").Text("").Text("three").Compact(42));
+    EXPECT_EQ(Texts(array), (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_EQ(archive->ReadCompact(), 42);
+    EXPECT_FALSE(archive->IsError());
+}
+
+TEST_F(HArrayReadTest, ACountOfZeroOrLessEmptiesTheArrayAndReadsNothingMore) {
+    for (const std::int32_t count : {0, -5}) {
+        SCOPED_TRACE(count);
+        Read(WireWriter().Compact(count).Text("next"));
+        EXPECT_EQ(array.GetCount(), 0);
+        AString next;
+        *archive >> next;
+        EXPECT_STREQ(next.GetText(), "next");
+    }
+}
+
+TEST_F(HArrayReadTest, ATimeOutEndsTheItemLoop) {
+    Read(WireWriter().Compact(5).Text("a").Text("b"));
+    EXPECT_EQ(archive->Timeouts(), 1);
+    EXPECT_EQ(Error(), "UnbufferedReadRaw: Timeout!");
+    EXPECT_EQ(array.GetCount(), 5);
+    EXPECT_STREQ(array.GetAt(1)->GetText(), "b");
+}
+
+TEST_F(HArrayReadTest, ACountTooLargeToHoldStillReadsTheTextsToStayInStep) {
+    WireWriter wire;
+    wire.Compact(kMaxReadArrayCount + 1);
+    for (std::int32_t i = 0; i < kMaxReadArrayCount + 1; ++i) {
+        wire.Text(i % 1000 == 0 ? "x" : "");
+    }
+    Read(wire.Compact(42));
+    EXPECT_EQ(Error(), "HArray: Out of memory!");
+    EXPECT_EQ(archive->ReadCompact(), 42);
+    EXPECT_EQ(archive->Timeouts(), 0);
+}
+
+TEST_F(HArrayReadTest, AHugeCountOnADryStreamEndsAtTheFirstMissingText) {
+    Read(WireWriter().Compact(0x7FFFFFFF).Text("a").Text("b"));
+    EXPECT_EQ(Error(), "HArray: Out of memory!");
+    EXPECT_EQ(archive->Timeouts(), 1);
+    EXPECT_EQ(archive->Unread(), 0u);
+}
+
+}  // namespace
+}  // namespace hsdsp
