@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sop_geometry.h"
+#include "host/v2023/sop_input.h"
 #include "laser_path_engine.h"
 
 namespace {
@@ -35,7 +36,7 @@ LaserParameters cookParameters(int32_t rate) {
 }
 
 // 50 open polylines of 20 random points in -1..1, with colours.
-std::unique_ptr<qv::host::SopInput> typicalFrame() {
+std::unique_ptr<qv::host::v2023::SopInput> typicalFrame() {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     std::uniform_real_distribution<float> level(0.0f, 1.0f);
@@ -48,7 +49,7 @@ std::unique_ptr<qv::host::SopInput> typicalFrame() {
         }
         g.addLineStrip(indices);
     }
-    return std::make_unique<qv::host::SopInput>(std::move(g));
+    return std::make_unique<qv::host::v2023::SopInput>(std::move(g));
 }
 
 class Channels {
@@ -119,7 +120,7 @@ void BM_WriteChannelsWithDelays(benchmark::State& state) {
     const int n = 800;
     qv::host::SopGeometry g;
     g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
-    auto sop = std::make_unique<qv::host::SopInput>(std::move(g));
+    auto sop = std::make_unique<qv::host::v2023::SopInput>(std::move(g));
     LaserParameters p = cookParameters(rate);
     p.colorDelay = 0.1;
     p.brushDelay = 3.0;
@@ -144,7 +145,7 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     const int n = 3200;
     qv::host::SopGeometry g;
     g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
-    auto sop = std::make_unique<qv::host::SopInput>(std::move(g));
+    auto sop = std::make_unique<qv::host::v2023::SopInput>(std::move(g));
     LaserParameters p = cookParameters(rate);
     p.padFps = 1.0;
     LaserPathEngine engine;

@@ -30,8 +30,8 @@ class DiscardingSink final : public qv::DatagramSink {
     }
 };
 
-std::vector<std::unique_ptr<qv::host::ChopInput>> fourStreamSlices() {
-    std::vector<std::unique_ptr<qv::host::ChopInput>> slices;
+std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> fourStreamSlices() {
+    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> slices;
     for (std::size_t c = 0; c < kSlices; ++c) {
         qv::host::ChopChannels chop;
         chop.sampleRate = kRate;
@@ -39,7 +39,7 @@ std::vector<std::unique_ptr<qv::host::ChopInput>> fourStreamSlices() {
             kStream.addTo(chop, kSamplesPerCook * c + 977 * s, kSamplesPerCook,
                           s == 0 ? "" : std::to_string(s));
         }
-        slices.push_back(std::make_unique<qv::host::ChopInput>(std::move(chop)));
+        slices.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
     }
     return slices;
 }

@@ -19,23 +19,10 @@ const ChopChannel* ChopChannels::find(const std::string& name) const {
     return nullptr;
 }
 
-ChopInput::ChopInput(ChopChannels channels, const char* path, uint32_t id)
-    : channels_(std::move(channels)), path_(path ? path : "") {
-    const int32_t length = channels_.numSamples();
-    for (auto& channel : channels_.channels) {
-        channel.samples.resize(static_cast<size_t>(length), 0.0f);
-        data_.push_back(channel.samples.data());
-        names_.push_back(channel.name.c_str());
-    }
-    opPath = path_.c_str();
-    opId = id;
-    numChannels = channels_.numChannels();
-    numSamples = length;
-    sampleRate = channels_.sampleRate;
-    startIndex = channels_.startIndex;
-    channelData = data_.empty() ? nullptr : data_.data();
-    nameData = names_.empty() ? nullptr : names_.data();
-    totalCooks = 1;
+void ChopChannels::padToLongest() {
+    const auto length = static_cast<size_t>(numSamples());
+    for (auto& channel : channels)
+        channel.samples.resize(length, 0.0f);
 }
 
 }  // namespace qv::host

@@ -1,11 +1,9 @@
-// CHOP channels as plain values, and their view through the host's CHOP input record.
+// CHOP channels as plain values, whatever SDK generation serves or produces them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "CPlusPlus_Common.h"
 
 namespace qv::host {
 
@@ -26,23 +24,8 @@ struct ChopChannels {
     int32_t numSamples() const;
     int32_t numChannels() const { return static_cast<int32_t>(channels.size()); }
     const ChopChannel* find(const std::string& name) const;
-};
-
-// Serves one ChopChannels (its own copy) through TD::OP_CHOPInput, every channel padded
-// with zeros to the same length.
-class ChopInput final : public TD::OP_CHOPInput {
-  public:
-    explicit ChopInput(ChopChannels channels, const char* path = "/chop", uint32_t id = 1);
-    ChopInput(const ChopInput&) = delete;
-    ChopInput& operator=(const ChopInput&) = delete;
-
-    const ChopChannels& channels() const { return channels_; }
-
-  private:
-    ChopChannels channels_;
-    std::string path_;
-    std::vector<const float*> data_;
-    std::vector<const char*> names_;
+    // Pads every channel with zeros to numSamples().
+    void padToLongest();
 };
 
 }  // namespace qv::host

@@ -1,16 +1,18 @@
-// The host's string object: a plug-in hands texts to the host through it.
+// The host's string object, for the OP_String of either SDK generation: a plug-in hands
+// texts to the host through it.
 #pragma once
 
 #include <string>
 
-#include "CPlusPlus_Common.h"
-
 namespace qv::host {
 
-class HostString final : public TD::OP_String {
+template <class StringBase>
+class HostStringOf final : public StringBase {
   public:
-    HostString() = default;
-    ~HostString() override = default;
+    HostStringOf() = default;
+    HostStringOf(const HostStringOf&) = delete;
+    HostStringOf& operator=(const HostStringOf&) = delete;
+    ~HostStringOf() override = default;
 
     void setString(const char* data) override {
         try {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "host/host_error.h"
-#include "host/host_string.h"
 #include "host/plugin_library.h"
 #include "host/sop_output_recorder.h"
 
@@ -13,8 +12,8 @@ namespace qv::host {
 namespace {
 
 // Bounds on what an operator may ask of the host in one cook.
-constexpr uint32_t kMaxChannels = 1u << 16;
-constexpr uint64_t kMaxOutputFloats = uint64_t{1} << 26;
+constexpr int32_t kMaxChannels = 1 << 16;
+constexpr int64_t kMaxOutputFloats = int64_t{1} << 26;
 constexpr int32_t kMaxInfoChannels = 1 << 16;
 constexpr int32_t kMaxInfoCells = 1 << 20;
 constexpr int32_t kMaxInputs = 64;
@@ -33,9 +32,10 @@ Node::Node(std::string name, const PluginLibrary& library)
       info_(library.info()),
       downloads_(std::make_shared<DownloadQueue>()),
       inputs_(store_, downloads_) {
-    TD::OP_NodeInfo node;
-    node.opPath = path_.c_str();
-    node.opId = nextNodeId();
+    NodeIdentity node;
+    node.path = path_;
+    node.id = nextNodeId();
+    node.pluginPath = library.path();
     if (info_.family == OperatorFamily::Chop) {
         chop_ = library.createChop(node);
     } else {
@@ -170,6 +170,7 @@ void Node::setInput(int32_t index, SopGeometry geometry, std::string_view source
 void Node::cook(double fps) {
     if (delivery_ == DownloadDelivery::NextCook)
         downloads_->deliverAll();
+    inputs_.setTime(cookCount_, fps);
     try {
         if (chop_) {
             cookChop(fps);
@@ -185,22 +186,21 @@ void Node::cook(double fps) {
 }
 
 void Node::cookChop(double fps) {
-    TD::CHOP_GeneralInfo general;
+    ChopGeneralInfo general;
     chop_->getGeneralInfo(general, inputs_);
     chopGeneralInfo_ = general;
 
     // Before getOutputInfo the record describes the first input, as the host fills it.
-    const TD::OP_CHOPInput* first = inputs_.getInputCHOP(0);
-    TD::CHOP_OutputInfo out;
-    out.opInputs = &inputs_;
-    out.numChannels = first ? static_cast<uint32_t>(first->numChannels) : 1u;
-    out.numSamples = first ? static_cast<uint32_t>(first->numSamples) : 1u;
-    out.sampleRate = first ? static_cast<float>(first->sampleRate) : static_cast<float>(fps);
+    const Wired<ChopChannels>* first = inputs_.inputChop(0);
+    ChopOutputInfo out;
+    out.numChannels = first ? first->data.numChannels() : 1;
+    out.numSamples = first ? first->data.numSamples() : 1;
+    out.sampleRate = first ? static_cast<float>(first->data.sampleRate) : static_cast<float>(fps);
     out.startIndex = 0;
     const bool custom = chop_->getOutputInfo(out, inputs_);
 
-    uint64_t numSamples = out.numSamples;
-    size_t startIndex = out.startIndex;
+    int64_t numSamples = out.numSamples;
+    int64_t startIndex = out.startIndex;
     if (general.timeslice && (custom || !first)) {
         const auto slice = slicer_.next(out.sampleRate, fps);
         if (!slice) {
@@ -208,12 +208,12 @@ void Node::cookChop(double fps) {
                    " and " + std::to_string(fps) + " frames per second");
             numSamples = 0;
         } else {
-            numSamples = static_cast<uint64_t>(*slice);
+            numSamples = static_cast<int64_t>(*slice);
         }
-        startIndex = static_cast<size_t>(nextStartIndex_);
+        startIndex = nextStartIndex_;
     }
-    if (out.numChannels > kMaxChannels ||
-        uint64_t{out.numChannels} * numSamples > kMaxOutputFloats) {
+    if (out.numChannels < 0 || numSamples < 0 || out.numChannels > kMaxChannels ||
+        int64_t{out.numChannels} * numSamples > kMaxOutputFloats) {
         record("output of " + std::to_string(out.numChannels) + " channels x " +
                std::to_string(numSamples) + " samples refused");
         out.numChannels = 0;
@@ -223,17 +223,15 @@ void Node::cookChop(double fps) {
     ChopChannels result;
     result.sampleRate = out.sampleRate;
     result.startIndex = static_cast<double>(startIndex);
-    result.channels.resize(out.numChannels);
-    for (uint32_t i = 0; i < out.numChannels; ++i) {
-        auto& channel = result.channels[i];
+    result.channels.resize(static_cast<size_t>(out.numChannels));
+    for (int32_t i = 0; i < out.numChannels; ++i) {
+        auto& channel = result.channels[static_cast<size_t>(i)];
         if (custom || !first) {
-            HostString name;
-            chop_->getChannelName(static_cast<int32_t>(i), name, inputs_);
-            channel.name = name.text();
+            channel.name = chop_->getChannelName(i, inputs_);
         } else {
-            channel.name = first->getChannelName(static_cast<int32_t>(i));
+            channel.name = first->data.channels[static_cast<size_t>(i)].name;
         }
-        channel.samples.assign(numSamples, 0.0f);
+        channel.samples.assign(static_cast<size_t>(numSamples), 0.0f);
     }
 
     std::vector<const char*> names;
@@ -242,19 +240,20 @@ void Node::cookChop(double fps) {
         names.push_back(channel.name.c_str());
         buffers.push_back(channel.samples.data());
     }
-    TD::CHOP_Output output(static_cast<int32_t>(out.numChannels), static_cast<int32_t>(numSamples),
-                           static_cast<int32_t>(std::lround(out.sampleRate)), startIndex,
-                           buffers.data(), names.data());
+    // The SDK's record counts samples in 32 bits: the stream index wraps after 2^32 samples.
+    const ChopOutputBuffers output{out.numChannels, static_cast<int32_t>(numSamples),
+                                   out.sampleRate,  static_cast<uint32_t>(startIndex),
+                                   buffers.data(),  names.data()};
     chop_->execute(output, inputs_);
 
     chopOutput_ = std::move(result);
-    samplesWritten_ += static_cast<int64_t>(numSamples);
+    samplesWritten_ += numSamples;
     if (general.timeslice)
-        nextStartIndex_ += static_cast<int64_t>(numSamples);
+        nextStartIndex_ += numSamples;
 }
 
 void Node::cookSop() {
-    SOP_GeneralInfo general;
+    SopGeneralInfo general;
     sop_->getGeneralInfo(general, inputs_);
     sopGeneralInfo_ = general;
     SopOutputRecorder recorder;
@@ -277,13 +276,8 @@ std::vector<InfoChannel> Node::infoChannels() {
             record("getNumInfoCHOPChans returned " + std::to_string(count));
             return channels;
         }
-        for (int32_t i = 0; i < count; ++i) {
-            HostString name;
-            TD::OP_InfoCHOPChan chan;
-            chan.name = &name;
-            op.getInfoCHOPChan(i, chan);
-            channels.push_back({name.text(), chan.value});
-        }
+        for (int32_t i = 0; i < count; ++i)
+            channels.push_back(op.getInfoCHOPChan(i));
     } catch (...) {
         record("reading info channels threw an exception");
     }
@@ -294,7 +288,7 @@ InfoTable Node::infoTable() {
     OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
     InfoTable table;
     try {
-        TD::OP_InfoDATSize size;
+        InfoTableSize size;
         if (!op.getInfoDATSize(size))
             return table;
         if (size.rows < 0 || size.cols < 0 ||
@@ -311,20 +305,13 @@ InfoTable Node::infoTable() {
                            std::vector<std::string>(static_cast<size_t>(size.cols)));
         const int32_t lines = size.byColumn ? size.cols : size.rows;
         const int32_t entries = size.byColumn ? size.rows : size.cols;
-        std::vector<HostString> cells(static_cast<size_t>(entries));
-        std::vector<TD::OP_String*> pointers;
-        for (auto& cell : cells)
-            pointers.push_back(&cell);
+        std::vector<std::string> cells;
         for (int32_t line = 0; line < lines; ++line) {
-            for (auto& cell : cells)
-                cell.clear();
-            TD::OP_InfoDATEntries row;
-            row.values = pointers.data();
-            op.getInfoDATEntries(line, entries, row);
+            op.getInfoDATEntries(line, entries, cells);
             for (int32_t e = 0; e < entries; ++e) {
                 const auto row = static_cast<size_t>(size.byColumn ? e : line);
                 const auto col = static_cast<size_t>(size.byColumn ? line : e);
-                table.cells[row][col] = cells[static_cast<size_t>(e)].text();
+                table.cells[row][col] = cells[static_cast<size_t>(e)];
             }
         }
     } catch (...) {
@@ -333,37 +320,26 @@ InfoTable Node::infoTable() {
     return table;
 }
 
-std::string Node::warning() {
+std::string Node::text(const char* call, std::string (OperatorInstance::*get)()) {
     OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
-    HostString text;
     try {
-        op.getWarningString(text);
+        return (op.*get)();
     } catch (...) {
-        record("getWarningString threw an exception");
+        record(std::string(call) + " threw an exception");
+        return {};
     }
-    return text.text();
+}
+
+std::string Node::warning() {
+    return text("getWarningString", &OperatorInstance::getWarningString);
 }
 
 std::string Node::error() {
-    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
-    HostString text;
-    try {
-        op.getErrorString(text);
-    } catch (...) {
-        record("getErrorString threw an exception");
-    }
-    return text.text();
+    return text("getErrorString", &OperatorInstance::getErrorString);
 }
 
 std::string Node::popup() {
-    OperatorInstance& op = chop_ ? static_cast<OperatorInstance&>(*chop_) : *sop_;
-    HostString text;
-    try {
-        op.getInfoPopupString(text);
-    } catch (...) {
-        record("getInfoPopupString threw an exception");
-    }
-    return text.text();
+    return text("getInfoPopupString", &OperatorInstance::getInfoPopupString);
 }
 
 }  // namespace qv::host

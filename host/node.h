@@ -21,11 +21,6 @@ namespace qv::host {
 
 class PluginLibrary;
 
-struct InfoChannel {
-    std::string name;
-    float value = 0.0f;
-};
-
 struct InfoTable {
     bool present = false;  // getInfoDATSize returned true
     int32_t rows = 0;
@@ -85,8 +80,8 @@ class Node {
     // Results of the last cook.
     const ChopChannels& chopOutput() const { return chopOutput_; }
     const SopGeometry& sopOutput() const { return sopOutput_; }
-    const TD::CHOP_GeneralInfo& chopGeneralInfo() const { return chopGeneralInfo_; }
-    const SOP_GeneralInfo& sopGeneralInfo() const { return sopGeneralInfo_; }
+    const ChopGeneralInfo& chopGeneralInfo() const { return chopGeneralInfo_; }
+    const SopGeneralInfo& sopGeneralInfo() const { return sopGeneralInfo_; }
     int64_t cookCount() const { return cookCount_; }
     int64_t samplesWritten() const { return samplesWritten_; }  // per channel, all cooks
 
@@ -109,6 +104,7 @@ class Node {
     void cookChop(double fps);
     void cookSop();
     void record(std::string message);
+    std::string text(const char* call, std::string (OperatorInstance::*get)());
     const Parameter& referenceParameter(std::string_view name, ParameterKind kind) const;
     std::string sourcePath(std::string_view source) const;
 
@@ -123,8 +119,8 @@ class Node {
     DownloadDelivery delivery_ = DownloadDelivery::NextCook;
     TimeSlicer slicer_;
     int64_t nextStartIndex_ = 0;
-    TD::CHOP_GeneralInfo chopGeneralInfo_;
-    SOP_GeneralInfo sopGeneralInfo_;
+    ChopGeneralInfo chopGeneralInfo_;
+    SopGeneralInfo sopGeneralInfo_;
     ChopChannels chopOutput_;
     SopGeometry sopOutput_;
     int64_t cookCount_ = 0;

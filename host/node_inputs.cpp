@@ -77,10 +77,10 @@ const Parameter* NodeInputs::lookup(const char* name, const char* call,
     }
 }
 
-double NodeInputs::component(const char* name, const char* call, int32_t index) const {
+std::optional<double> NodeInputs::number(const char* name, const char* call, int32_t index) const {
     const Parameter* p = lookup(name, call, numericOrMenu);
     if (!p)
-        return 0.0;
+        return std::nullopt;
     if (!isNumeric(p->kind())) {
         if (index != 0)
             record(std::string(call) + ": menu \"" + name + "\" has one component");
@@ -93,68 +93,51 @@ double NodeInputs::component(const char* name, const char* call, int32_t index) 
     if (index < 0 || index >= p->declaration.size) {
         record(std::string(call) + ": parameter \"" + name + "\" has no component " +
                std::to_string(index));
-        return 0.0;
+        return std::nullopt;
     }
     return p->values[static_cast<size_t>(index)];
 }
 
-double NodeInputs::getParDouble(const char* name, int32_t index) const {
-    return component(name, "getParDouble", index);
+std::optional<int32_t> NodeInputs::integer(const char* name, const char* call,
+                                           int32_t index) const {
+    const auto value = number(name, call, index);
+    if (!value)
+        return std::nullopt;
+    return toInt(*value);
 }
 
-void NodeInputs::getParDouble2(const char* name, double& v0, double& v1) const {
-    v0 = component(name, "getParDouble2", 0);
-    v1 = component(name, "getParDouble2", 1);
-}
-
-void NodeInputs::getParDouble3(const char* name, double& v0, double& v1, double& v2) const {
-    v0 = component(name, "getParDouble3", 0);
-    v1 = component(name, "getParDouble3", 1);
-    v2 = component(name, "getParDouble3", 2);
-}
-
-int32_t NodeInputs::getParInt(const char* name, int32_t index) const {
-    return toInt(component(name, "getParInt", index));
-}
-
-void NodeInputs::getParInt2(const char* name, int32_t& v0, int32_t& v1) const {
-    v0 = toInt(component(name, "getParInt2", 0));
-    v1 = toInt(component(name, "getParInt2", 1));
-}
-
-const char* NodeInputs::getParString(const char* name) const {
-    const Parameter* p = lookup(name, "getParString", anyText);
+const char* NodeInputs::text(const char* name, const char* call) const {
+    const Parameter* p = lookup(name, call, anyText);
     return p ? p->text.c_str() : "";
 }
 
-const char* NodeInputs::getParFilePath(const char* name) const {
-    const Parameter* p = lookup(name, "getParFilePath", fileLike);
+const char* NodeInputs::filePath(const char* name, const char* call) const {
+    const Parameter* p = lookup(name, call, fileLike);
     return p ? p->text.c_str() : "";
 }
 
-const TD::OP_CHOPInput* NodeInputs::getParCHOP(const char* name) const {
+const Wired<ChopChannels>* NodeInputs::chop(const char* name) const {
     if (!lookup(name, "getParCHOP", chopKind))
         return nullptr;
     const auto it = chops_.find(name);
     return it == chops_.end() ? nullptr : it->second.get();
 }
 
-const TD::OP_SOPInput* NodeInputs::getParSOP(const char* name) const {
+const Wired<SopGeometry>* NodeInputs::sop(const char* name) const {
     if (!lookup(name, "getParSOP", sopKind))
         return nullptr;
     const auto it = sops_.find(name);
     return it == sops_.end() ? nullptr : it->second.get();
 }
 
-const TD::OP_TOPInput* NodeInputs::getParTOP(const char* name) const {
+const Wired<TopTexture>* NodeInputs::top(const char* name) const {
     if (!lookup(name, "getParTOP", topKind))
         return nullptr;
     const auto it = tops_.find(name);
     return it == tops_.end() ? nullptr : it->second.get();
 }
 
-int32_t NodeInputs::getNumInputs() const {
-    // Inputs count up to the last one wired, as the host's connectors do.
+int32_t NodeInputs::numInputs() const {
     int32_t count = 0;
     for (size_t i = 0; i < inputs_.size(); ++i) {
         if (inputs_[i].chop || inputs_[i].sop)
@@ -163,36 +146,57 @@ int32_t NodeInputs::getNumInputs() const {
     return count;
 }
 
-const TD::OP_CHOPInput* NodeInputs::getInputCHOP(int32_t index) const {
+const Wired<ChopChannels>* NodeInputs::inputChop(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= inputs_.size())
         return nullptr;
     return inputs_[static_cast<size_t>(index)].chop.get();
 }
 
-const TD::OP_SOPInput* NodeInputs::getInputSOP(int32_t index) const {
+const Wired<SopGeometry>* NodeInputs::inputSop(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= inputs_.size())
         return nullptr;
     return inputs_[static_cast<size_t>(index)].sop.get();
 }
 
+namespace {
+
+std::unique_ptr<Wired<ChopChannels>> wired(ChopChannels channels, const std::string& path) {
+    channels.padToLongest();
+    return std::make_unique<Wired<ChopChannels>>(
+        Wired<ChopChannels>{std::move(channels), path, nullptr});
+}
+
+std::unique_ptr<Wired<SopGeometry>> wired(SopGeometry geometry, const std::string& path) {
+    geometry.padAttributes();
+    return std::make_unique<Wired<SopGeometry>>(
+        Wired<SopGeometry>{std::move(geometry), path, nullptr});
+}
+
+}  // namespace
+
 void NodeInputs::setSop(const std::string& parameter, SopGeometry geometry,
                         const std::string& path) {
-    sops_[parameter] = std::make_unique<SopInput>(std::move(geometry), path.c_str());
+    sops_[parameter] = wired(std::move(geometry), path);
+    ++revision_;
 }
 
 void NodeInputs::setChop(const std::string& parameter, ChopChannels channels,
                          const std::string& path) {
-    chops_[parameter] = std::make_unique<ChopInput>(std::move(channels), path.c_str());
+    chops_[parameter] = wired(std::move(channels), path);
+    ++revision_;
 }
 
 void NodeInputs::setTop(const std::string& parameter, TopTexture texture, const std::string& path) {
-    tops_[parameter] = std::make_unique<TopInput>(std::move(texture), downloads_, path.c_str());
+    tops_[parameter] =
+        std::make_unique<Wired<TopTexture>>(Wired<TopTexture>{std::move(texture), path, nullptr});
+    ++revision_;
 }
 
 void NodeInputs::clearReference(const std::string& parameter) {
     sops_.erase(parameter);
     chops_.erase(parameter);
     tops_.erase(parameter);
+    ++revision_;
 }
 
 NodeInputs::Input& NodeInputs::inputAt(int32_t index) {
@@ -204,17 +208,20 @@ NodeInputs::Input& NodeInputs::inputAt(int32_t index) {
 void NodeInputs::setInput(int32_t index, ChopChannels channels, const std::string& path) {
     Input& input = inputAt(index);
     input.sop.reset();
-    input.chop = std::make_unique<ChopInput>(std::move(channels), path.c_str());
+    input.chop = wired(std::move(channels), path);
+    ++revision_;
 }
 
 void NodeInputs::setInput(int32_t index, SopGeometry geometry, const std::string& path) {
     Input& input = inputAt(index);
     input.chop.reset();
-    input.sop = std::make_unique<SopInput>(std::move(geometry), path.c_str());
+    input.sop = wired(std::move(geometry), path);
+    ++revision_;
 }
 
 void NodeInputs::clearInputs() {
     inputs_.clear();
+    ++revision_;
 }
 
 }  // namespace qv::host

@@ -1,32 +1,38 @@
-// Makes host-side operator instances: from a plug-in library's exports, or from an operator
-// object built in this process (tests and built-in nodes).
+// The SDK generations the host speaks: each makes host-side instances from a plug-in
+// library's exports and reads its plug-in info. A CHOP library's info is read through the
+// 2023 record, whose fields an API-8 plug-in fills in the same places.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/operator_instance.h"
-
-namespace TD {
-class CHOP_CPlusPlusBase;
-}
-class CHOP_CPlusPlusBase;
-class SOP_CPlusPlusBase;
+#include "host/plugin_info.h"
 
 namespace qv::host {
 
-// create and destroy are the library's exports; library keeps it loaded. Null when the
-// create export returned null.
-std::unique_ptr<ChopInstance> createChopApi9(void* create, void* destroy,
-                                             const TD::OP_NodeInfo& node,
-                                             std::shared_ptr<const void> library);
-std::unique_ptr<ChopInstance> createChopApi8(void* create, void* destroy,
-                                             const TD::OP_NodeInfo& node,
-                                             std::shared_ptr<const void> library);
-std::unique_ptr<SopInstance> createSop(void* create, void* destroy, const TD::OP_NodeInfo& node,
-                                       std::shared_ptr<const void> library);
+// The node an instance is made for.
+struct NodeIdentity {
+    std::string path;
+    uint32_t id = 0;
+    std::string pluginPath;
+};
 
-std::unique_ptr<ChopInstance> adoptChop(std::unique_ptr<TD::CHOP_CPlusPlusBase> op);
-std::unique_ptr<ChopInstance> adoptChopApi8(std::unique_ptr<::CHOP_CPlusPlusBase> op);
-std::unique_ptr<SopInstance> adoptSop(std::unique_ptr<::SOP_CPlusPlusBase> op);
+// create and destroy are the library's exports and library keeps them loaded. Null when
+// the create export returned null. The fill functions throw HostError when the export throws.
+namespace v2023 {
+PluginInfo fillChopPluginInfo(void* fill, const std::string& path);
+std::unique_ptr<ChopInstance> createChop(void* create, void* destroy, const NodeIdentity& node,
+                                         std::shared_ptr<const void> library);
+}  // namespace v2023
+
+namespace v2020 {
+PluginInfo fillSopPluginInfo(void* fill, const std::string& path);
+std::unique_ptr<ChopInstance> createChop(void* create, void* destroy, const NodeIdentity& node,
+                                         std::shared_ptr<const void> library);
+std::unique_ptr<SopInstance> createSop(void* create, void* destroy, const NodeIdentity& node,
+                                       std::shared_ptr<const void> library);
+}  // namespace v2020
 
 }  // namespace qv::host

@@ -1,47 +1,89 @@
-// One operator instance as the host drives it, whatever its family and API version.
+// One operator instance as the host drives it, whatever its family and SDK generation: the
+// host's side of every call, in the host's own values.
 #pragma once
 
 #include <cstdint>
-
-#include "CHOP_Records.h"
-#include "SOP_CPlusPlusBase.h"
+#include <string>
+#include <vector>
 
 namespace qv::host {
 
+class NodeInputs;
+class ParameterStore;
 class SopOutputRecorder;
+
+struct InfoChannel {
+    std::string name;
+    float value = 0.0f;
+};
+
+struct InfoTableSize {
+    int32_t rows = 0;
+    int32_t cols = 0;
+    bool byColumn = false;
+};
+
+struct ChopGeneralInfo {
+    bool cookEveryFrame = false;
+    bool cookEveryFrameIfAsked = false;
+    bool timeslice = false;
+    int32_t inputMatchIndex = 0;
+};
+
+struct ChopOutputInfo {
+    int32_t numChannels = 0;
+    int32_t numSamples = 0;
+    uint32_t startIndex = 0;
+    float sampleRate = 0.0f;
+};
+
+// The buffers a CHOP fills in execute: numChannels names and buffers of numSamples floats.
+struct ChopOutputBuffers {
+    int32_t numChannels = 0;
+    int32_t numSamples = 0;
+    float sampleRate = 0.0f;
+    uint32_t startIndex = 0;
+    float** channels = nullptr;
+    const char** names = nullptr;
+};
+
+struct SopGeneralInfo {
+    bool cookEveryFrame = false;
+    bool cookEveryFrameIfAsked = false;
+    bool directToGPU = false;
+};
 
 class OperatorInstance {
   public:
     virtual ~OperatorInstance() = default;
 
-    virtual void setupParameters(TD::OP_ParameterManager& manager) = 0;
+    virtual void setupParameters(ParameterStore& store) = 0;
     virtual void pulsePressed(const char* name) = 0;
 
     virtual int32_t getNumInfoCHOPChans() = 0;
-    virtual void getInfoCHOPChan(int32_t index, TD::OP_InfoCHOPChan& chan) = 0;
-    virtual bool getInfoDATSize(TD::OP_InfoDATSize& size) = 0;
+    virtual InfoChannel getInfoCHOPChan(int32_t index) = 0;
+    virtual bool getInfoDATSize(InfoTableSize& size) = 0;
+    // entries holds nEntries texts, empty where the operator set none.
     virtual void getInfoDATEntries(int32_t index, int32_t nEntries,
-                                   TD::OP_InfoDATEntries& entries) = 0;
-    virtual void getWarningString(TD::OP_String& text) = 0;
-    virtual void getErrorString(TD::OP_String& text) = 0;
-    virtual void getInfoPopupString(TD::OP_String& text) = 0;
+                                   std::vector<std::string>& entries) = 0;
+    virtual std::string getWarningString() = 0;
+    virtual std::string getErrorString() = 0;
+    virtual std::string getInfoPopupString() = 0;
 };
 
 class ChopInstance : public OperatorInstance {
   public:
-    virtual void getGeneralInfo(TD::CHOP_GeneralInfo& info, const TD::OP_Inputs& inputs) = 0;
-    virtual bool getOutputInfo(TD::CHOP_OutputInfo& info, const TD::OP_Inputs& inputs) = 0;
-    virtual void getChannelName(int32_t index, TD::OP_String& name,
-                                const TD::OP_Inputs& inputs) = 0;
-    virtual void execute(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) = 0;
+    virtual void getGeneralInfo(ChopGeneralInfo& info, const NodeInputs& inputs) = 0;
+    virtual bool getOutputInfo(ChopOutputInfo& info, const NodeInputs& inputs) = 0;
+    virtual std::string getChannelName(int32_t index, const NodeInputs& inputs) = 0;
+    virtual void execute(const ChopOutputBuffers& output, const NodeInputs& inputs) = 0;
 };
 
 class SopInstance : public OperatorInstance {
   public:
-    virtual void getGeneralInfo(SOP_GeneralInfo& info, const TD::OP_Inputs& inputs) = 0;
-    // The recorder is the host's SOP_Output; in-process operators may use its extensions.
-    virtual void execute(SopOutputRecorder& output, const TD::OP_Inputs& inputs) = 0;
-    virtual void executeVBO(const TD::OP_Inputs& inputs) = 0;
+    virtual void getGeneralInfo(SopGeneralInfo& info, const NodeInputs& inputs) = 0;
+    virtual void execute(SopOutputRecorder& output, const NodeInputs& inputs) = 0;
+    virtual void executeVBO(const NodeInputs& inputs) = 0;
 };
 
 }  // namespace qv::host

@@ -223,148 +223,64 @@ void ParameterStore::refuse(std::string message) {
     }
 }
 
-TD::OP_ParAppendResult ParameterStore::checkName(const char* name) {
+DeclareResult ParameterStore::checkName(const char* name) {
     if (!name || !validName(name)) {
         refuse(std::string("invalid parameter name \"") + (name ? name : "(null)") + "\"");
-        return TD::OP_ParAppendResult::InvalidName;
+        return DeclareResult::InvalidName;
     }
     if (find(name)) {
         refuse(std::string("parameter \"") + name + "\" declared twice");
-        return TD::OP_ParAppendResult::NameAlreadyExists;
+        return DeclareResult::InvalidName;
     }
-    return TD::OP_ParAppendResult::Success;
+    return DeclareResult::Success;
 }
 
-TD::OP_ParAppendResult ParameterStore::appendNumeric(ParameterKind kind,
-                                                     const TD::OP_NumericParameter& np,
-                                                     int32_t size) {
-    try {
-        if (auto result = checkName(np.name); result != TD::OP_ParAppendResult::Success)
-            return result;
-        if (size < 1 || size > 4) {
-            refuse(std::string("parameter \"") + np.name + "\": size " + std::to_string(size));
-            return TD::OP_ParAppendResult::InvalidSize;
-        }
-        Parameter p;
-        auto& d = p.declaration;
-        d.kind = kind;
-        d.name = np.name;
-        d.label = np.label ? np.label : "";
-        d.page = np.page ? np.page : "";
-        d.size = size;
-        for (size_t i = 0; i < 4; ++i) {
-            d.defaultValues[i] = np.defaultValues[i];
-            d.minValues[i] = np.minValues[i];
-            d.maxValues[i] = np.maxValues[i];
-            d.clampMins[i] = np.clampMins[i];
-            d.clampMaxes[i] = np.clampMaxes[i];
-            d.minSliders[i] = np.minSliders[i];
-            d.maxSliders[i] = np.maxSliders[i];
-            p.values[i] = i < static_cast<size_t>(size) ? np.defaultValues[i] : 0.0;
-        }
-        if (kind == ParameterKind::Toggle)
-            p.values[0] = np.defaultValues[0] != 0.0 ? 1.0 : 0.0;
-        if (kind == ParameterKind::Pulse)
-            p.values[0] = 0.0;
-        parameters_.push_back(std::move(p));
-        return TD::OP_ParAppendResult::Success;
-    } catch (...) {
-        return TD::OP_ParAppendResult::InvalidName;
+DeclareResult ParameterStore::declareNumeric(Parameter p) {
+    auto& d = p.declaration;
+    if (d.size < 1 || d.size > 4) {
+        refuse("parameter \"" + d.name + "\": size " + std::to_string(d.size));
+        return DeclareResult::InvalidSize;
     }
+    for (size_t i = 0; i < 4; ++i)
+        p.values[i] = i < static_cast<size_t>(d.size) ? d.defaultValues[i] : 0.0;
+    if (d.kind == ParameterKind::Toggle)
+        p.values[0] = d.defaultValues[0] != 0.0 ? 1.0 : 0.0;
+    if (d.kind == ParameterKind::Pulse)
+        p.values[0] = 0.0;
+    parameters_.push_back(std::move(p));
+    return DeclareResult::Success;
 }
 
-TD::OP_ParAppendResult ParameterStore::appendText(ParameterKind kind,
-                                                  const TD::OP_StringParameter& sp, int32_t nItems,
-                                                  const char** names, const char** labels) {
-    try {
-        if (auto result = checkName(sp.name); result != TD::OP_ParAppendResult::Success)
-            return result;
-        Parameter p;
-        auto& d = p.declaration;
-        d.kind = kind;
-        d.name = sp.name;
-        d.label = sp.label ? sp.label : "";
-        d.page = sp.page ? sp.page : "";
-        d.defaultText = sp.defaultValue ? sp.defaultValue : "";
-        auto result = TD::OP_ParAppendResult::Success;
-        if (kind == ParameterKind::Menu || kind == ParameterKind::StringMenu) {
-            if (nItems < 0 || nItems > kMaxMenuItems || (nItems > 0 && !names)) {
-                refuse("menu \"" + d.name + "\": " + std::to_string(nItems) + " items");
-                return TD::OP_ParAppendResult::InvalidSize;
-            }
-            for (int32_t i = 0; i < nItems; ++i) {
-                const char* entry = names[i] ? names[i] : "";
-                const char* label = labels && labels[i] ? labels[i] : entry;
-                d.menuNames.emplace_back(entry);
-                d.menuLabels.emplace_back(label);
-            }
+DeclareResult ParameterStore::declareText(Parameter p, int32_t nItems, const char** names,
+                                          const char** labels) {
+    auto& d = p.declaration;
+    if (d.kind == ParameterKind::Menu || d.kind == ParameterKind::StringMenu) {
+        if (nItems < 0 || nItems > kMaxMenuItems || (nItems > 0 && !names)) {
+            refuse("menu \"" + d.name + "\": " + std::to_string(nItems) + " items");
+            return DeclareResult::InvalidSize;
         }
-        p.text = d.defaultText;
-        if (kind == ParameterKind::Menu) {
-            const auto it = std::find(d.menuNames.begin(), d.menuNames.end(), d.defaultText);
-            if (it != d.menuNames.end()) {
-                p.values[0] = static_cast<double>(it - d.menuNames.begin());
-            } else {
-                if (!d.defaultText.empty()) {
-                    refuse("menu \"" + d.name + "\": default \"" + d.defaultText +
-                           "\" is not an entry");
-                    result = TD::OP_ParAppendResult::InvalidDefaultValue;
-                }
-                p.text = d.menuNames.empty() ? "" : d.menuNames.front();
-            }
+        for (int32_t i = 0; i < nItems; ++i) {
+            const char* entry = names[i] ? names[i] : "";
+            const char* label = labels && labels[i] ? labels[i] : entry;
+            d.menuNames.emplace_back(entry);
+            d.menuLabels.emplace_back(label);
         }
-        parameters_.push_back(std::move(p));
-        return result;
-    } catch (...) {
-        return TD::OP_ParAppendResult::InvalidName;
     }
-}
-
-TD::OP_ParAppendResult ParameterStore::appendFloat(const TD::OP_NumericParameter& np,
-                                                   int32_t size) {
-    return appendNumeric(ParameterKind::Float, np, size);
-}
-TD::OP_ParAppendResult ParameterStore::appendInt(const TD::OP_NumericParameter& np, int32_t size) {
-    return appendNumeric(ParameterKind::Int, np, size);
-}
-TD::OP_ParAppendResult ParameterStore::appendXY(const TD::OP_NumericParameter& np) {
-    return appendNumeric(ParameterKind::XY, np, 2);
-}
-TD::OP_ParAppendResult ParameterStore::appendToggle(const TD::OP_NumericParameter& np) {
-    return appendNumeric(ParameterKind::Toggle, np, 1);
-}
-TD::OP_ParAppendResult ParameterStore::appendPulse(const TD::OP_NumericParameter& np) {
-    return appendNumeric(ParameterKind::Pulse, np, 1);
-}
-TD::OP_ParAppendResult ParameterStore::appendString(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::String, sp);
-}
-TD::OP_ParAppendResult ParameterStore::appendFile(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::File, sp);
-}
-TD::OP_ParAppendResult ParameterStore::appendFolder(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::Folder, sp);
-}
-TD::OP_ParAppendResult ParameterStore::appendMenu(const TD::OP_StringParameter& sp, int32_t nItems,
-                                                  const char** names, const char** labels) {
-    return appendText(ParameterKind::Menu, sp, nItems, names, labels);
-}
-TD::OP_ParAppendResult ParameterStore::appendStringMenu(const TD::OP_StringParameter& sp,
-                                                        int32_t nItems, const char** names,
-                                                        const char** labels) {
-    return appendText(ParameterKind::StringMenu, sp, nItems, names, labels);
-}
-TD::OP_ParAppendResult ParameterStore::appendCHOP(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::Chop, sp);
-}
-TD::OP_ParAppendResult ParameterStore::appendSOP(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::Sop, sp);
-}
-TD::OP_ParAppendResult ParameterStore::appendTOP(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::Top, sp);
-}
-TD::OP_ParAppendResult ParameterStore::appendDAT(const TD::OP_StringParameter& sp) {
-    return appendText(ParameterKind::Dat, sp);
+    p.text = d.defaultText;
+    if (d.kind == ParameterKind::Menu) {
+        const auto it = std::find(d.menuNames.begin(), d.menuNames.end(), d.defaultText);
+        if (it != d.menuNames.end()) {
+            p.values[0] = static_cast<double>(it - d.menuNames.begin());
+        } else {
+            // Declared anyway, on its first entry: the host keeps such a menu.
+            if (!d.defaultText.empty())
+                refuse("menu \"" + d.name + "\": default \"" + d.defaultText +
+                       "\" is not an entry");
+            p.text = d.menuNames.empty() ? "" : d.menuNames.front();
+        }
+    }
+    parameters_.push_back(std::move(p));
+    return DeclareResult::Success;
 }
 
 }  // namespace qv::host

@@ -6,17 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
 #include "host/parameter.h"
 
 namespace qv::host {
 
-class ParameterStore final : public TD::OP_ParameterManager {
+enum class DeclareResult { Success, InvalidName, InvalidSize };
+
+class ParameterStore final {
   public:
     ParameterStore() = default;
     ParameterStore(const ParameterStore&) = delete;
     ParameterStore& operator=(const ParameterStore&) = delete;
-    ~ParameterStore() override = default;
 
     const std::vector<Parameter>& parameters() const { return parameters_; }
     const Parameter* find(std::string_view name) const;
@@ -35,35 +35,72 @@ class ParameterStore final : public TD::OP_ParameterManager {
     // Throws HostError when the name was never declared.
     const Parameter& at(std::string_view name) const;
 
-    TD::OP_ParAppendResult appendFloat(const TD::OP_NumericParameter& np, int32_t size) override;
-    TD::OP_ParAppendResult appendInt(const TD::OP_NumericParameter& np, int32_t size) override;
-    TD::OP_ParAppendResult appendXY(const TD::OP_NumericParameter& np) override;
-    TD::OP_ParAppendResult appendToggle(const TD::OP_NumericParameter& np) override;
-    TD::OP_ParAppendResult appendPulse(const TD::OP_NumericParameter& np) override;
-    TD::OP_ParAppendResult appendString(const TD::OP_StringParameter& sp) override;
-    TD::OP_ParAppendResult appendFile(const TD::OP_StringParameter& sp) override;
-    TD::OP_ParAppendResult appendFolder(const TD::OP_StringParameter& sp) override;
-    TD::OP_ParAppendResult appendMenu(const TD::OP_StringParameter& sp, int32_t nItems,
-                                      const char** names, const char** labels) override;
-    TD::OP_ParAppendResult appendStringMenu(const TD::OP_StringParameter& sp, int32_t nItems,
-                                            const char** names, const char** labels) override;
-    TD::OP_ParAppendResult appendCHOP(const TD::OP_StringParameter& sp) override;
-    TD::OP_ParAppendResult appendSOP(const TD::OP_StringParameter& sp) override;
-    TD::OP_ParAppendResult appendTOP(const TD::OP_StringParameter& sp) override;
-    TD::OP_ParAppendResult appendDAT(const TD::OP_StringParameter& sp) override;
+    // Declarations as setupParameters makes them, from either SDK generation's records
+    // (OP_NumericParameter, OP_StringParameter): their fields have the same names.
+    template <class Numeric>
+    DeclareResult appendNumeric(ParameterKind kind, const Numeric& np, int32_t size);
+    template <class Text>
+    DeclareResult appendText(ParameterKind kind, const Text& sp, int32_t nItems = 0,
+                             const char** names = nullptr, const char** labels = nullptr);
+    // Records a declaration refused before it reached the store.
+    void refuseDeclaration(std::string message) { refuse(std::move(message)); }
 
   private:
-    Parameter& mutableAt(std::string_view name);
-    TD::OP_ParAppendResult appendNumeric(ParameterKind kind, const TD::OP_NumericParameter& np,
-                                         int32_t size);
-    TD::OP_ParAppendResult appendText(ParameterKind kind, const TD::OP_StringParameter& sp,
-                                      int32_t nItems = 0, const char** names = nullptr,
-                                      const char** labels = nullptr);
-    TD::OP_ParAppendResult checkName(const char* name);
     void refuse(std::string message);
+
+    Parameter& mutableAt(std::string_view name);
+    DeclareResult declareNumeric(Parameter p);
+    DeclareResult declareText(Parameter p, int32_t nItems, const char** names, const char** labels);
+    DeclareResult checkName(const char* name);
 
     std::vector<Parameter> parameters_;
     std::vector<std::string> declarationErrors_;
 };
+
+template <class Numeric>
+DeclareResult ParameterStore::appendNumeric(ParameterKind kind, const Numeric& np, int32_t size) {
+    try {
+        if (auto result = checkName(np.name); result != DeclareResult::Success)
+            return result;
+        Parameter p;
+        auto& d = p.declaration;
+        d.kind = kind;
+        d.name = np.name;
+        d.label = np.label ? np.label : "";
+        d.page = np.page ? np.page : "";
+        d.size = size;
+        for (size_t i = 0; i < 4; ++i) {
+            d.defaultValues[i] = np.defaultValues[i];
+            d.minValues[i] = np.minValues[i];
+            d.maxValues[i] = np.maxValues[i];
+            d.clampMins[i] = np.clampMins[i];
+            d.clampMaxes[i] = np.clampMaxes[i];
+            d.minSliders[i] = np.minSliders[i];
+            d.maxSliders[i] = np.maxSliders[i];
+        }
+        return declareNumeric(std::move(p));
+    } catch (...) {
+        return DeclareResult::InvalidName;
+    }
+}
+
+template <class Text>
+DeclareResult ParameterStore::appendText(ParameterKind kind, const Text& sp, int32_t nItems,
+                                         const char** names, const char** labels) {
+    try {
+        if (auto result = checkName(sp.name); result != DeclareResult::Success)
+            return result;
+        Parameter p;
+        auto& d = p.declaration;
+        d.kind = kind;
+        d.name = sp.name;
+        d.label = sp.label ? sp.label : "";
+        d.page = sp.page ? sp.page : "";
+        d.defaultText = sp.defaultValue ? sp.defaultValue : "";
+        return declareText(std::move(p), nItems, names, labels);
+    } catch (...) {
+        return DeclareResult::InvalidName;
+    }
+}
 
 }  // namespace qv::host

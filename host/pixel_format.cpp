@@ -9,18 +9,19 @@ namespace qv::host {
 
 namespace {
 
-using TD::OP_PixelFormat;
-
 // Which RGBA component each stored channel holds, in storage order.
 struct ChannelOrder {
     int component[4] = {0, 1, 2, 3};
 };
 
-ChannelOrder channelOrder(OP_PixelFormat format) {
+ChannelOrder channelOrder(PixelFormat format) {
     switch (format) {
-        case OP_PixelFormat::BGRA8Fixed:
+        case PixelFormat::BGRA8Fixed:
             return {{2, 1, 0, 3}};
-        case OP_PixelFormat::A8Fixed:
+        case PixelFormat::A8Fixed:
+        case PixelFormat::A16Fixed:
+        case PixelFormat::A16Float:
+        case PixelFormat::A32Float:
             return {{3, 0, 0, 0}};
         default:
             return {};
@@ -85,38 +86,43 @@ void writeChannel(std::byte* p, const PixelLayout& layout, float value) {
 
 }  // namespace
 
-std::optional<PixelLayout> pixelLayout(OP_PixelFormat format) {
+std::optional<PixelLayout> pixelLayout(PixelFormat format) {
     switch (format) {
-        case OP_PixelFormat::BGRA8Fixed:
-        case OP_PixelFormat::RGBA8Fixed:
+        case PixelFormat::BGRA8Fixed:
+        case PixelFormat::RGBA8Fixed:
             return PixelLayout{4, 1, false};
-        case OP_PixelFormat::RGBA16Float:
-            return PixelLayout{4, 2, true};
-        case OP_PixelFormat::RGBA16Fixed:
+        case PixelFormat::RGBA16Fixed:
             return PixelLayout{4, 2, false};
-        case OP_PixelFormat::RGBA32Fixed:
-            return PixelLayout{4, 4, false};
-        case OP_PixelFormat::RG8Fixed:
-            return PixelLayout{2, 1, false};
-        case OP_PixelFormat::RG32Float:
-            return PixelLayout{2, 4, true};
-        case OP_PixelFormat::R8Fixed:
-        case OP_PixelFormat::A8Fixed:
-            return PixelLayout{1, 1, false};
-        case OP_PixelFormat::R16Float:
-            return PixelLayout{1, 2, true};
-        case OP_PixelFormat::R32Float:
-            return PixelLayout{1, 4, true};
-        case OP_PixelFormat::RG16Float:
-            return PixelLayout{2, 2, true};
-        case OP_PixelFormat::RGBA32Float:
+        case PixelFormat::RGBA16Float:
+            return PixelLayout{4, 2, true};
+        case PixelFormat::RGBA32Float:
             return PixelLayout{4, 4, true};
+        case PixelFormat::Mono8Fixed:
+        case PixelFormat::A8Fixed:
+            return PixelLayout{1, 1, false};
+        case PixelFormat::Mono16Fixed:
+        case PixelFormat::A16Fixed:
+            return PixelLayout{1, 2, false};
+        case PixelFormat::Mono16Float:
+        case PixelFormat::A16Float:
+            return PixelLayout{1, 2, true};
+        case PixelFormat::Mono32Float:
+        case PixelFormat::A32Float:
+            return PixelLayout{1, 4, true};
+        case PixelFormat::RG8Fixed:
+            return PixelLayout{2, 1, false};
+        case PixelFormat::RG16Fixed:
+            return PixelLayout{2, 2, false};
+        case PixelFormat::RG16Float:
+            return PixelLayout{2, 2, true};
+        case PixelFormat::RG32Float:
+            return PixelLayout{2, 4, true};
         default:
             return std::nullopt;
     }
 }
 
-std::vector<float> decodePixels(OP_PixelFormat format, std::span<const std::byte> bytes,
+std::vector<float> decodePixels(PixelFormat format, std::span<const std::byte> bytes,
                                 size_t pixelCount) {
     std::vector<float> rgba(pixelCount * 4, 0.0f);
     for (size_t i = 0; i < pixelCount; ++i)
@@ -137,7 +143,7 @@ std::vector<float> decodePixels(OP_PixelFormat format, std::span<const std::byte
     return rgba;
 }
 
-std::vector<std::byte> encodePixels(OP_PixelFormat format, std::span<const float> rgba,
+std::vector<std::byte> encodePixels(PixelFormat format, std::span<const float> rgba,
                                     size_t pixelCount) {
     const auto layout = pixelLayout(format);
     if (!layout)

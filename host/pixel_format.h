@@ -7,9 +7,29 @@
 #include <span>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
-
 namespace qv::host {
+
+// Texture pixel formats the host knows; Mono formats hold red only, A formats alpha only.
+enum class PixelFormat {
+    Invalid,
+    BGRA8Fixed,
+    RGBA8Fixed,
+    RGBA16Fixed,
+    RGBA16Float,
+    RGBA32Float,
+    Mono8Fixed,
+    Mono16Fixed,
+    Mono16Float,
+    Mono32Float,
+    RG8Fixed,
+    RG16Fixed,
+    RG16Float,
+    RG32Float,
+    A8Fixed,
+    A16Fixed,
+    A16Float,
+    A32Float,
+};
 
 struct PixelLayout {
     int channels = 0;         // stored channels per pixel
@@ -18,13 +38,13 @@ struct PixelLayout {
     size_t bytesPerPixel() const { return static_cast<size_t>(channels * bytesPerChannel); }
 };
 
-// Empty for Invalid and for codes the host does not know.
-std::optional<PixelLayout> pixelLayout(TD::OP_PixelFormat format);
+// Empty for Invalid.
+std::optional<PixelLayout> pixelLayout(PixelFormat format);
 
 // Pixels as RGBA floats (4 per pixel; missing colour channels 0, missing alpha 1).
-std::vector<float> decodePixels(TD::OP_PixelFormat format, std::span<const std::byte> bytes,
+std::vector<float> decodePixels(PixelFormat format, std::span<const std::byte> bytes,
                                 size_t pixelCount);
-std::vector<std::byte> encodePixels(TD::OP_PixelFormat format, std::span<const float> rgba,
+std::vector<std::byte> encodePixels(PixelFormat format, std::span<const float> rgba,
                                     size_t pixelCount);
 
 uint16_t floatToHalf(float value);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "CPlusPlus_Common.h"
+#include "host/operator_factory.h"
 #include "host/operator_instance.h"
 #include "host/plugin_info.h"
 
@@ -26,8 +26,8 @@ class PluginLibrary {
     const std::string& path() const { return path_; }
 
     // Null never: a create export that returns null is a HostError.
-    std::unique_ptr<ChopInstance> createChop(const TD::OP_NodeInfo& node) const;
-    std::unique_ptr<SopInstance> createSop(const TD::OP_NodeInfo& node) const;
+    std::unique_ptr<ChopInstance> createChop(const NodeIdentity& node) const;
+    std::unique_ptr<SopInstance> createSop(const NodeIdentity& node) const;
 
   private:
     PluginLibrary() = default;

@@ -1,18 +1,26 @@
-// Forwards the host's calls to an operator object of one SDK base class. Included only by
-// the sources that know that base class, so the two CHOP API versions never meet.
+// Forwards the host's calls to an operator object of one SDK base class, translating the
+// host's values into that generation's records (Sdk names its types). Included only by the
+// sources of one generation, so the generations never meet.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "host/node_inputs.h"
 #include "host/operator_instance.h"
 #include "host/sop_output_recorder.h"
 
 namespace qv::host {
 
-template <class Base, class Interface>
+template <class Base, class Sdk, class Interface>
 class PluginOperator : public Interface {
+  protected:
+    using HostString = typename Sdk::HostString;
+    using Inputs = typename Sdk::Inputs;
+
   public:
     using Destroy = std::function<void(Base*)>;
 
@@ -26,72 +34,133 @@ class PluginOperator : public Interface {
             destroy_(op_);
     }
 
-    void setupParameters(TD::OP_ParameterManager& manager) override {
+    void setupParameters(ParameterStore& store) override {
+        typename Sdk::ParameterManager manager(store);
         op_->setupParameters(&manager, nullptr);
     }
     void pulsePressed(const char* name) override { op_->pulsePressed(name, nullptr); }
     int32_t getNumInfoCHOPChans() override { return op_->getNumInfoCHOPChans(nullptr); }
-    void getInfoCHOPChan(int32_t index, TD::OP_InfoCHOPChan& chan) override {
+    InfoChannel getInfoCHOPChan(int32_t index) override {
+        HostString name;
+        typename Sdk::OP_InfoCHOPChan chan{};
+        chan.name = &name;
         op_->getInfoCHOPChan(index, &chan, nullptr);
+        return {name.text(), chan.value};
     }
-    bool getInfoDATSize(TD::OP_InfoDATSize& size) override {
-        return op_->getInfoDATSize(&size, nullptr);
+    bool getInfoDATSize(InfoTableSize& size) override {
+        typename Sdk::OP_InfoDATSize record{};
+        record.rows = size.rows;
+        record.cols = size.cols;
+        record.byColumn = size.byColumn;
+        const bool present = op_->getInfoDATSize(&record, nullptr);
+        size = {record.rows, record.cols, record.byColumn};
+        return present;
     }
     void getInfoDATEntries(int32_t index, int32_t nEntries,
-                           TD::OP_InfoDATEntries& entries) override {
-        op_->getInfoDATEntries(index, nEntries, &entries, nullptr);
+                           std::vector<std::string>& entries) override {
+        const auto count = static_cast<size_t>(nEntries > 0 ? nEntries : 0);
+        std::vector<HostString> cells(count);
+        std::vector<typename Sdk::OP_String*> pointers;
+        for (auto& cell : cells)
+            pointers.push_back(&cell);
+        typename Sdk::OP_InfoDATEntries record{};
+        record.values = pointers.data();
+        op_->getInfoDATEntries(index, nEntries, &record, nullptr);
+        entries.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            entries[i] = cells[i].text();
     }
-    void getWarningString(TD::OP_String& text) override { op_->getWarningString(&text, nullptr); }
-    void getErrorString(TD::OP_String& text) override { op_->getErrorString(&text, nullptr); }
-    void getInfoPopupString(TD::OP_String& text) override {
+    std::string getWarningString() override {
+        HostString text;
+        op_->getWarningString(&text, nullptr);
+        return text.text();
+    }
+    std::string getErrorString() override {
+        HostString text;
+        op_->getErrorString(&text, nullptr);
+        return text.text();
+    }
+    std::string getInfoPopupString() override {
+        HostString text;
         op_->getInfoPopupString(&text, nullptr);
+        return text.text();
     }
 
   protected:
+    // This generation's inputs object over the node's inputs, kept while they stay the same.
+    const Inputs* inputsFor(const NodeInputs& inputs) {
+        if (!inputs_ || &inputs_->source() != &inputs)
+            inputs_ = std::make_unique<Inputs>(inputs);
+        return inputs_.get();
+    }
+
     Base* op_;
 
   private:
     Destroy destroy_;
     std::shared_ptr<const void> keepAlive_;
+    std::unique_ptr<Inputs> inputs_;
 };
 
-template <class Base>
-class ChopPluginOperator final : public PluginOperator<Base, ChopInstance> {
+template <class Base, class Sdk>
+class ChopPluginOperator final : public PluginOperator<Base, Sdk, ChopInstance> {
   public:
-    using PluginOperator<Base, ChopInstance>::PluginOperator;
+    using PluginOperator<Base, Sdk, ChopInstance>::PluginOperator;
 
-    void getGeneralInfo(TD::CHOP_GeneralInfo& info, const TD::OP_Inputs& inputs) override {
-        this->op_->getGeneralInfo(&info, &inputs, nullptr);
+    void getGeneralInfo(ChopGeneralInfo& info, const NodeInputs& inputs) override {
+        typename Sdk::CHOP_GeneralInfo record{};
+        record.cookEveryFrame = info.cookEveryFrame;
+        record.cookEveryFrameIfAsked = info.cookEveryFrameIfAsked;
+        record.timeslice = info.timeslice;
+        record.inputMatchIndex = info.inputMatchIndex;
+        this->op_->getGeneralInfo(&record, this->inputsFor(inputs), nullptr);
+        info = {record.cookEveryFrame, record.cookEveryFrameIfAsked, record.timeslice,
+                record.inputMatchIndex};
     }
-    bool getOutputInfo(TD::CHOP_OutputInfo& info, const TD::OP_Inputs& inputs) override {
-        return this->op_->getOutputInfo(&info, &inputs, nullptr);
+    bool getOutputInfo(ChopOutputInfo& info, const NodeInputs& inputs) override {
+        typename Sdk::CHOP_OutputInfo record{};
+        record.numChannels = info.numChannels;
+        record.numSamples = info.numSamples;
+        record.startIndex = info.startIndex;
+        record.sampleRate = info.sampleRate;
+        const bool custom = this->op_->getOutputInfo(&record, this->inputsFor(inputs), nullptr);
+        info = {record.numChannels, record.numSamples, record.startIndex, record.sampleRate};
+        return custom;
     }
-    void getChannelName(int32_t index, TD::OP_String& name, const TD::OP_Inputs& inputs) override {
-        this->op_->getChannelName(index, &name, &inputs, nullptr);
+    std::string getChannelName(int32_t index, const NodeInputs& inputs) override {
+        typename Sdk::HostString name;
+        this->op_->getChannelName(index, &name, this->inputsFor(inputs), nullptr);
+        return name.text();
     }
-    void execute(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) override {
-        this->op_->execute(&output, &inputs, nullptr);
+    void execute(const ChopOutputBuffers& buffers, const NodeInputs& inputs) override {
+        typename Sdk::CHOP_Output output(buffers.numChannels, buffers.numSamples,
+                                         buffers.sampleRate, buffers.startIndex, buffers.channels,
+                                         buffers.names);
+        this->op_->execute(&output, this->inputsFor(inputs), nullptr);
     }
 };
 
-template <class Base>
-class SopPluginOperator final : public PluginOperator<Base, SopInstance> {
+template <class Base, class Sdk>
+class SopPluginOperator final : public PluginOperator<Base, Sdk, SopInstance> {
   public:
-    using PluginOperator<Base, SopInstance>::PluginOperator;
+    using PluginOperator<Base, Sdk, SopInstance>::PluginOperator;
 
-    void getGeneralInfo(SOP_GeneralInfo& info, const TD::OP_Inputs& inputs) override {
-        this->op_->getGeneralInfo(&info, &inputs, nullptr);
+    void getGeneralInfo(SopGeneralInfo& info, const NodeInputs& inputs) override {
+        typename Sdk::SOP_GeneralInfo record{};
+        record.cookEveryFrame = info.cookEveryFrame;
+        record.cookEveryFrameIfAsked = info.cookEveryFrameIfAsked;
+        record.directToGPU = info.directToGPU;
+        this->op_->getGeneralInfo(&record, this->inputsFor(inputs), nullptr);
+        info = {record.cookEveryFrame, record.cookEveryFrameIfAsked, record.directToGPU};
     }
-    void execute(SopOutputRecorder& output, const TD::OP_Inputs& inputs) override {
-        this->op_->execute(&output, &inputs, nullptr);
+    void execute(SopOutputRecorder& recorder, const NodeInputs& inputs) override {
+        typename Sdk::SopOutput output(recorder);
+        this->op_->execute(&output, this->inputsFor(inputs), nullptr);
     }
-    void executeVBO(const TD::OP_Inputs& inputs) override {
-        SopVboOutput vbo;
-        this->op_->executeVBO(&vbo, &inputs, nullptr);
+    void executeVBO(const NodeInputs& inputs) override {
+        typename Sdk::SopVboOutput output;
+        this->op_->executeVBO(&output, this->inputsFor(inputs), nullptr);
     }
-
-  private:
-    class SopVboOutput final : public SOP_VBOOutput {};
 };
 
 }  // namespace qv::host

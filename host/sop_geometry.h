@@ -1,4 +1,4 @@
-// SOP geometry as plain values, and its view through the host's SOP input interface.
+// SOP geometry as plain values, whatever SDK generation serves or produces it.
 #pragma once
 
 #include <cstdint>
@@ -6,34 +6,66 @@
 #include <string>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
-
 namespace qv::host {
+
+struct SopPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct SopVector {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct SopColor {
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+};
+
+struct SopBoundingBox {
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float minZ = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    float maxZ = 0.0f;
+};
+
+// Particle stands for any primitive that is not a polygon.
+enum class SopPrimitiveType { Polygon, Particle };
+enum class SopAttributeType { Float, Int };
+// What the colour list is indexed by.
+enum class SopColorClass { Point, Vertex, Primitive };
 
 struct SopPrimitive {
     std::vector<int32_t> pointIndices;
-    TD::PrimitiveType type = TD::PrimitiveType::Polygon;
+    SopPrimitiveType type = SopPrimitiveType::Polygon;
     bool closed = false;
 };
 
 // A custom point attribute: numComponents values per point, in the list of its type.
 struct SopCustomAttribute {
     std::string name;
-    TD::AttribType type = TD::AttribType::Float;
+    SopAttributeType type = SopAttributeType::Float;
     int32_t numComponents = 1;
     std::vector<float> floatValues;
     std::vector<int32_t> intValues;
 };
 
 struct SopGeometry {
-    std::vector<TD::Position> points;
-    std::vector<TD::Vector> normals;  // empty, or one per point
+    std::vector<SopPoint> points;
+    std::vector<SopVector> normals;  // empty, or one per point
     // Empty means the SOP has no colours; otherwise indexed by point, vertex or primitive.
-    std::vector<TD::Color> colors;
-    TD::SOP_AttribClass colorClass = TD::SOP_AttribClass::Point;
+    std::vector<SopColor> colors;
+    SopColorClass colorClass = SopColorClass::Point;
     std::vector<SopPrimitive> primitives;
     std::vector<SopCustomAttribute> customAttributes;
-    std::optional<TD::BoundingBox> boundingBox;
+    std::optional<SopBoundingBox> boundingBox;
 
     int32_t addPoint(float x, float y, float z = 0.0f);
     // Closed or open polygon through existing points; returns its primitive index.
@@ -47,37 +79,9 @@ struct SopGeometry {
 
     const SopCustomAttribute* findAttribute(const std::string& name) const;
     int32_t numVertices() const;
-};
-
-// Serves one SopGeometry (its own copy) through TD::OP_SOPInput. Attribute value lists
-// shorter than points x components read as zeros, so a plug-in never reads past them.
-class SopInput final : public TD::OP_SOPInput {
-  public:
-    explicit SopInput(SopGeometry geometry, const char* path = "/sop", uint32_t id = 1);
-    SopInput(const SopInput&) = delete;
-    SopInput& operator=(const SopInput&) = delete;
-    ~SopInput() override = default;
-
-    const SopGeometry& geometry() const { return geometry_; }
-
-    int32_t getNumPoints() const override;
-    int32_t getNumVertices() const override;
-    int32_t getNumPrimitives() const override;
-    int32_t getNumCustomAttributes() const override;
-    const TD::Position* getPointPositions() const override;
-    const TD::Vector* getNormals() const override;
-    bool hasColors() const override;
-    const TD::SOP_Colors* getColors() const override;
-    TD::SOP_PrimitiveInfo getPrimitive(int32_t index) const override;
-    const TD::SOP_CustomAttribData* getCustomAttribute(const char* name) const override;
-    const TD::SOP_CustomAttribData* getCustomAttribute(int32_t index) const override;
-
-  private:
-    SopGeometry geometry_;
-    std::string path_;
-    std::vector<int32_t> vertexOffsets_;
-    TD::SOP_Colors colors_;
-    std::vector<TD::SOP_CustomAttribData> attributes_;
+    // Every attribute's value list padded with zeros to points x components, so that whoever
+    // serves it never reads past it. Negative component counts get no values.
+    void padAttributes();
 };
 
 }  // namespace qv::host

@@ -23,15 +23,15 @@ void SopOutputRecorder::refuse(std::string message) {
     }
 }
 
-int32_t SopOutputRecorder::addPoint(const TD::Position& pos) {
+int32_t SopOutputRecorder::addPoint(const SopPoint& pos) {
     try {
         if (points_.size() >= kMaxPoints) {
             refuse("addPoint: too many points");
             return -1;
         }
         points_.push_back(pos);
-        normals_.emplace_back(0.0f, 0.0f, 0.0f);
-        colors_.emplace_back(1.0f, 1.0f, 1.0f, 1.0f);
+        normals_.push_back({0.0f, 0.0f, 0.0f});
+        colors_.push_back({1.0f, 1.0f, 1.0f, 1.0f});
         return static_cast<int32_t>(points_.size() - 1);
     } catch (...) {
         refuse("addPoint: out of memory");
@@ -39,7 +39,7 @@ int32_t SopOutputRecorder::addPoint(const TD::Position& pos) {
     }
 }
 
-bool SopOutputRecorder::setNormal(const TD::Vector& n, int32_t pointIndex) {
+bool SopOutputRecorder::setNormal(const SopVector& n, int32_t pointIndex) {
     if (pointIndex < 0 || pointIndex >= numPoints()) {
         refuse("setNormal: point index " + std::to_string(pointIndex) + " out of range");
         return false;
@@ -49,7 +49,7 @@ bool SopOutputRecorder::setNormal(const TD::Vector& n, int32_t pointIndex) {
     return true;
 }
 
-bool SopOutputRecorder::setColor(const TD::Color& c, int32_t pointIndex) {
+bool SopOutputRecorder::setColor(const SopColor& c, int32_t pointIndex) {
     if (pointIndex < 0 || pointIndex >= numPoints()) {
         refuse("setColor: point index " + std::to_string(pointIndex) + " out of range");
         return false;
@@ -59,41 +59,41 @@ bool SopOutputRecorder::setColor(const TD::Color& c, int32_t pointIndex) {
     return true;
 }
 
-bool SopOutputRecorder::setCustomAttribute(const TD::SOP_CustomAttribData* cu, int32_t numPoints) {
+bool SopOutputRecorder::setCustomAttribute(const char* name, int32_t numComponents,
+                                           SopAttributeType type, const float* floatData,
+                                           const int32_t* intData, int32_t numPoints) {
     try {
-        if (!cu || !cu->name || cu->name[0] == '\0') {
+        if (!name || name[0] == '\0') {
             refuse("setCustomAttribute: no attribute or no name");
             return false;
         }
-        const std::string name = cu->name;
-        if (cu->numComponents < 1 || cu->numComponents > kMaxComponents) {
-            refuse("setCustomAttribute " + name + ": " + std::to_string(cu->numComponents) +
-                   " components");
+        if (numComponents < 1 || numComponents > kMaxComponents) {
+            refuse("setCustomAttribute " + std::string(name) + ": " +
+                   std::to_string(numComponents) + " components");
             return false;
         }
         if (numPoints < 0 || numPoints > this->numPoints()) {
-            refuse("setCustomAttribute " + name + ": " + std::to_string(numPoints) +
+            refuse("setCustomAttribute " + std::string(name) + ": " + std::to_string(numPoints) +
                    " points, but the SOP has " + std::to_string(this->numPoints()));
             return false;
         }
-        SopCustomAttribute attribute{name, cu->attribType, cu->numComponents, {}, {}};
-        const size_t count =
-            static_cast<size_t>(numPoints) * static_cast<size_t>(cu->numComponents);
-        if (cu->attribType == TD::AttribType::Int) {
-            if (!cu->intData && count > 0) {
-                refuse("setCustomAttribute " + name + ": no integer data");
+        SopCustomAttribute attribute{name, type, numComponents, {}, {}};
+        const size_t count = static_cast<size_t>(numPoints) * static_cast<size_t>(numComponents);
+        if (type == SopAttributeType::Int) {
+            if (!intData && count > 0) {
+                refuse("setCustomAttribute " + attribute.name + ": no integer data");
                 return false;
             }
-            attribute.intValues.assign(cu->intData, cu->intData + count);
+            attribute.intValues.assign(intData, intData + count);
         } else {
-            if (!cu->floatData && count > 0) {
-                refuse("setCustomAttribute " + name + ": no float data");
+            if (!floatData && count > 0) {
+                refuse("setCustomAttribute " + attribute.name + ": no float data");
                 return false;
             }
-            attribute.floatValues.assign(cu->floatData, cu->floatData + count);
+            attribute.floatValues.assign(floatData, floatData + count);
         }
         auto same = std::find_if(attributes_.begin(), attributes_.end(),
-                                 [&](const auto& a) { return a.name == name; });
+                                 [&](const auto& a) { return a.name == attribute.name; });
         if (same != attributes_.end()) {
             *same = std::move(attribute);
         } else {
@@ -106,7 +106,8 @@ bool SopOutputRecorder::setCustomAttribute(const TD::SOP_CustomAttribData* cu, i
     }
 }
 
-bool SopOutputRecorder::addPolygon(const std::vector<int32_t>& indices, bool closed) {
+bool SopOutputRecorder::addPolygon(const std::vector<int32_t>& indices, bool closed,
+                                   SopPrimitiveType type) {
     try {
         for (const int32_t index : indices) {
             if (index < 0 || index >= numPoints()) {
@@ -118,7 +119,7 @@ bool SopOutputRecorder::addPolygon(const std::vector<int32_t>& indices, bool clo
             refuse("primitive: too many vertices");
             return false;
         }
-        primitives_.push_back({indices, TD::PrimitiveType::Polygon, closed});
+        primitives_.push_back({indices, type, closed});
         vertices_ += indices.size();
         return true;
     } catch (...) {
@@ -143,7 +144,7 @@ bool SopOutputRecorder::addLineStrip(const int32_t* indices, int32_t size) {
     }
 }
 
-bool SopOutputRecorder::setBoundingBox(const TD::BoundingBox& bbox) {
+bool SopOutputRecorder::setBoundingBox(const SopBoundingBox& bbox) {
     boundingBox_ = bbox;
     return true;
 }
@@ -155,18 +156,10 @@ SopGeometry SopOutputRecorder::geometry() const {
         g.normals = normals_;
     if (hasColors_)
         g.colors = colors_;
-    g.colorClass = TD::SOP_AttribClass::Point;
+    g.colorClass = SopColorClass::Point;
     g.primitives = primitives_;
     g.customAttributes = attributes_;
-    const size_t n = points_.size();
-    for (auto& attribute : g.customAttributes) {
-        const size_t wanted = n * static_cast<size_t>(attribute.numComponents);
-        if (attribute.type == TD::AttribType::Int) {
-            attribute.intValues.resize(wanted, 0);
-        } else {
-            attribute.floatValues.resize(wanted, 0.0f);
-        }
-    }
+    g.padAttributes();
     g.boundingBox = boundingBox_;
     return g;
 }

@@ -1,4 +1,5 @@
-// The host's SOP output: records what a SOP writes and reads it back as SOP geometry.
+// What a SOP writes, whatever SDK generation it writes through, read back as SOP geometry.
+// Calls that break the rules are refused and recorded.
 #pragma once
 
 #include <cstdint>
@@ -6,25 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "SOP_CPlusPlusBase.h"
 #include "host/sop_geometry.h"
 
 namespace qv::host {
 
-class SopOutputRecorder final : public SOP_Output {
+class SopOutputRecorder final {
   public:
-    SopOutputRecorder() = default;
-    ~SopOutputRecorder() override = default;
-
-    int32_t addPoint(const TD::Position& pos) override;
-    bool setNormal(const TD::Vector& n, int32_t pointIndex) override;
-    bool setColor(const TD::Color& c, int32_t pointIndex) override;
-    bool setCustomAttribute(const TD::SOP_CustomAttribData* cu, int32_t numPoints) override;
-    bool addLineStrip(const int32_t* indices, int32_t size) override;
-    bool setBoundingBox(const TD::BoundingBox& bbox) override;
-
-    // Host extension for operators built into the host: a polygon that may be closed.
-    bool addPolygon(const std::vector<int32_t>& indices, bool closed);
+    // Returns the new point's index, or -1 when refused.
+    int32_t addPoint(const SopPoint& pos);
+    bool setNormal(const SopVector& n, int32_t pointIndex);
+    bool setColor(const SopColor& c, int32_t pointIndex);
+    // Values for points 0 .. numPoints - 1, numComponents each, from the list of its type.
+    bool setCustomAttribute(const char* name, int32_t numComponents, SopAttributeType type,
+                            const float* floatData, const int32_t* intData, int32_t numPoints);
+    // An open polyline.
+    bool addLineStrip(const int32_t* indices, int32_t size);
+    bool addPolygon(const std::vector<int32_t>& indices, bool closed,
+                    SopPrimitiveType type = SopPrimitiveType::Polygon);
+    bool setBoundingBox(const SopBoundingBox& bbox);
+    void refuse(std::string message);
 
     // Line strips read back as open polygons; unset normals (0, 0, 0), unset colours white.
     SopGeometry geometry() const;
@@ -33,19 +34,22 @@ class SopOutputRecorder final : public SOP_Output {
     // Calls the host refused, e.g. an index past the last point.
     const std::vector<std::string>& errors() const { return errors_; }
 
-  private:
-    void refuse(std::string message);
+    int32_t numPrimitives() const { return static_cast<int32_t>(primitives_.size()); }
+    bool hasNormals() const { return hasNormals_; }
+    bool hasColors() const { return hasColors_; }
+    bool hasCustomAttributes() const { return !attributes_.empty(); }
 
-    std::vector<TD::Position> points_;
-    std::vector<TD::Vector> normals_;
-    std::vector<TD::Color> colors_;
+  private:
+    std::vector<SopPoint> points_;
+    std::vector<SopVector> normals_;
+    std::vector<SopColor> colors_;
     bool hasNormals_ = false;
     bool hasColors_ = false;
     std::vector<SopCustomAttribute> attributes_;
     std::vector<SopPrimitive> primitives_;
     size_t vertices_ = 0;
     int32_t lineStrips_ = 0;
-    std::optional<TD::BoundingBox> boundingBox_;
+    std::optional<SopBoundingBox> boundingBox_;
     std::vector<std::string> errors_;
 };
 

@@ -1,9 +1,6 @@
 #include "host/top_texture.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "host/pixel_format.h"
 
 namespace qv::host {
 
@@ -14,27 +11,27 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 
 }  // namespace
 
-TopTexture TopTexture::fromValues(uint32_t width, uint32_t height, TD::OP_PixelFormat format,
+TopTexture TopTexture::fromValues(uint32_t width, uint32_t height, PixelFormat format,
                                   std::span<const float> values) {
     TopTexture texture;
     texture.desc.width = width;
     texture.desc.height = height;
     texture.desc.depth = 1;
-    texture.desc.texDim = TD::OP_TexDim::e2D;
+    texture.desc.dim = TextureDim::Tex2D;
     texture.desc.pixelFormat = format;
     const auto layout = pixelLayout(format);
     const size_t count = texture.pixelCount();
     if (!layout || count == 0)
         return texture;
+    const bool alphaOnly = format == PixelFormat::A8Fixed || format == PixelFormat::A16Fixed ||
+                           format == PixelFormat::A16Float || format == PixelFormat::A32Float;
     std::vector<float> rgba(count * 4, 0.0f);
     for (size_t i = 0; i < count; ++i) {
         rgba[i * 4 + 3] = 1.0f;
         for (int c = 0; c < layout->channels; ++c) {
             const size_t from = i * static_cast<size_t>(layout->channels) + static_cast<size_t>(c);
             const float value = from < values.size() ? values[from] : 0.0f;
-            int component = c;
-            if (format == TD::OP_PixelFormat::A8Fixed)
-                component = 3;
+            const int component = alphaOnly ? 3 : c;
             rgba[i * 4 + static_cast<size_t>(component)] = value;
         }
     }
@@ -48,36 +45,36 @@ size_t TopTexture::pixelCount() const {
     return count > kMaxPixels ? 0 : static_cast<size_t>(count);
 }
 
-std::shared_ptr<TopDownload> TopDownload::create(TD::OP_TextureDesc desc,
-                                                 std::vector<std::byte> data) {
-    auto download = std::make_shared<TopDownload>(Key{});
-    download->textureDesc = desc;
-    download->data_ = std::move(data);
-    download->size = static_cast<int64_t>(download->data_.size());
-    return download;
-}
-
-void TopDownload::acquire() {
-    if (references_++ == 0)
-        self_ = shared_from_this();
-}
-
-void TopDownload::release() {
-    if (references_ <= 0)
-        return;
-    if (--references_ == 0) {
-        // The last plug-in reference is gone; the host's own handles may still keep it.
-        auto last = std::move(self_);
+DownloadedPixels TopTexture::download(PixelFormat format, bool verticalFlip) const {
+    DownloadedPixels result{desc, {}};
+    const size_t count = pixelCount();
+    const auto source = pixelLayout(desc.pixelFormat);
+    const bool convert = format != PixelFormat::Invalid && format != desc.pixelFormat &&
+                         pixelLayout(format) && source;
+    auto& data = result.data;
+    if (convert) {
+        data = encodePixels(format, decodePixels(desc.pixelFormat, pixels, count), count);
+        result.desc.pixelFormat = format;
+    } else {
+        data = pixels;
+        if (source)
+            data.resize(count * source->bytesPerPixel());
     }
+    const uint32_t height = result.desc.height;
+    const size_t layers = std::max<uint32_t>(result.desc.depth, 1);
+    if (verticalFlip && source && height > 1) {
+        const size_t row = data.size() / (size_t{height} * layers);
+        for (size_t layer = 0; layer < layers; ++layer) {
+            std::byte* base = data.data() + layer * row * height;
+            for (uint32_t y = 0; y < height / 2; ++y)
+                std::swap_ranges(base + y * row, base + (y + 1) * row,
+                                 base + (height - 1 - y) * row);
+        }
+    }
+    return result;
 }
 
-void* TopDownload::getData() {
-    if (!delivered_ || data_.empty())
-        return nullptr;
-    return data_.data();
-}
-
-void DownloadQueue::add(std::shared_ptr<TopDownload> download) {
+void DownloadQueue::add(std::shared_ptr<PendingDownload> download) {
     ++requests_;
     issued_.push_back(download);
     pending_.push_back(std::move(download));
@@ -97,58 +94,6 @@ int DownloadQueue::heldReferences() const {
             total += download->references();
     }
     return total;
-}
-
-TopInput::TopInput(TopTexture texture, std::shared_ptr<DownloadQueue> queue, const char* path)
-    : texture_(std::move(texture)),
-      queue_(queue ? std::move(queue) : std::make_shared<DownloadQueue>()),
-      path_(path ? path : "") {
-    opPath = path_.c_str();
-    opId = texture_.id;
-    textureDesc = texture_.desc;
-    totalCooks = texture_.totalCooks;
-}
-
-TD::OP_SmartRef<TD::OP_TOPDownloadResult> TopInput::downloadTexture(
-    const TD::OP_TOPInputDownloadOptions& options, void*) const {
-    try {
-        TD::OP_TextureDesc desc = texture_.desc;
-        const size_t count = texture_.pixelCount();
-        std::vector<std::byte> data;
-        const auto source = pixelLayout(texture_.desc.pixelFormat);
-        const bool convert = options.pixelFormat != TD::OP_PixelFormat::Invalid &&
-                             options.pixelFormat != texture_.desc.pixelFormat &&
-                             pixelLayout(options.pixelFormat) && source;
-        if (convert) {
-            const auto rgba = decodePixels(texture_.desc.pixelFormat, texture_.pixels, count);
-            data = encodePixels(options.pixelFormat, rgba, count);
-            desc.pixelFormat = options.pixelFormat;
-        } else {
-            data = texture_.pixels;
-            if (source)
-                data.resize(count * source->bytesPerPixel());
-        }
-        if (options.verticalFlip && source && desc.height > 1) {
-            const size_t row =
-                data.size() / (size_t{desc.height} * std::max<uint32_t>(desc.depth, 1));
-            for (size_t layer = 0; layer < std::max<uint32_t>(desc.depth, 1); ++layer) {
-                std::byte* base = data.data() + layer * row * desc.height;
-                for (uint32_t y = 0; y < desc.height / 2; ++y) {
-                    std::swap_ranges(base + y * row, base + (y + 1) * row,
-                                     base + (desc.height - 1 - y) * row);
-                }
-            }
-        }
-        auto download = TopDownload::create(desc, std::move(data));
-        download->acquire();  // the reference handed to the plug-in
-        if (options.downloadType == TD::OP_TOPInputDownloadType::Instant)
-            download->deliver();
-        else
-            queue_->add(download);
-        return TD::OP_SmartRef<TD::OP_TOPDownloadResult>(download.get());
-    } catch (...) {
-        return {};
-    }
 }
 
 }  // namespace qv::host

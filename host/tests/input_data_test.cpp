@@ -2,12 +2,16 @@
 
 #include <cstring>
 
-#include "host/chop_channels.h"
-#include "host/sop_geometry.h"
-#include "host/top_texture.h"
+#include "host/v2023/chop_input.h"
+#include "host/v2023/sop_input.h"
+#include "host/v2023/top_input.h"
 
 namespace qv::host {
 namespace {
+
+using v2023::ChopInput;
+using v2023::SopInput;
+using v2023::TopInput;
 
 TEST(SopInput, ServesPrimitivesColoursAndAttributes) {
     SopGeometry g;
@@ -16,11 +20,11 @@ TEST(SopInput, ServesPrimitivesColoursAndAttributes) {
     g.addPolygon({0, 1, 2}, true);
     g.addLineStrip({2, 3});
     g.colors = {{1, 0, 0, 1}, {0, 1, 0, 1}};
-    g.colorClass = TD::SOP_AttribClass::Primitive;
+    g.colorClass = SopColorClass::Primitive;
     g.addFloatAttribute("QvtCorner", {1, 0});  // shorter than the point count
     g.addIntAttribute("QvtDGC", {3, 4, 5, 6});
 
-    const SopInput in(g);
+    SopInput in(g);
     EXPECT_EQ(in.getNumPoints(), 4);
     EXPECT_EQ(in.getNumPrimitives(), 2);
     EXPECT_EQ(in.getNumVertices(), 5);
@@ -36,12 +40,15 @@ TEST(SopInput, ServesPrimitivesColoursAndAttributes) {
     EXPECT_FALSE(strip.isClosed);
     EXPECT_EQ(strip.pointIndicesOffset, 3);
     EXPECT_EQ(strip.pointIndices[1], 3);
-    EXPECT_EQ(in.getPrimitive(2).numVertices, 0);
-    EXPECT_EQ(in.getPrimitive(-1).pointIndices, nullptr);
+    EXPECT_EQ(in.getAllPrimPointIndices()[4], 3);
 
-    ASSERT_TRUE(in.hasColors());
-    EXPECT_EQ(in.getColors()->attribClass, TD::SOP_AttribClass::Primitive);
-    EXPECT_EQ(in.getColors()->colors[1].g, 1.0f);
+    // Primitive colours come only through their own call.
+    EXPECT_FALSE(in.hasColors());
+    EXPECT_FALSE(in.hasVtxColors());
+    ASSERT_TRUE(in.hasPrimColors());
+    EXPECT_EQ(in.getPrimColors()->attribSet, TD::AttribSet::Primitive);
+    EXPECT_EQ(in.getPrimColors()->numColors, 2);
+    EXPECT_EQ(in.getPrimColors()->colors[1].g, 1.0f);
 
     EXPECT_EQ(in.getNumCustomAttributes(), 2);
     const auto* corner = in.getCustomAttribute("QvtCorner");
@@ -72,7 +79,7 @@ TEST(ChopInput, PadsChannelsToOneLength) {
 
 TEST(TopInput, DelayedDownloadArrivesOnDeliveryConverted) {
     const float values[] = {0.25f, -0.5f, 0.75f, 1.0f};  // two RG texels, as half floats
-    auto texture = TopTexture::fromValues(2, 1, TD::OP_PixelFormat::RG16Float, values);
+    auto texture = TopTexture::fromValues(2, 1, PixelFormat::RG16Float, values);
     texture.id = 7;
     texture.totalCooks = 3;
     const TopInput top(texture);
@@ -93,7 +100,7 @@ TEST(TopInput, DelayedDownloadArrivesOnDeliveryConverted) {
         top.deliverDownloads();
         ASSERT_NE(result->getData(), nullptr);
         EXPECT_EQ(result->textureDesc.pixelFormat, TD::OP_PixelFormat::RG32Float);
-        EXPECT_EQ(result->size, 16);
+        EXPECT_EQ(result->size, 16u);
         float out[4];
         std::memcpy(out, result->getData(), sizeof out);
         for (int i = 0; i < 4; ++i)
@@ -103,13 +110,13 @@ TEST(TopInput, DelayedDownloadArrivesOnDeliveryConverted) {
     EXPECT_EQ(top.downloads().requestCount(), 1u);
 }
 
-TEST(TopInput, InstantDownloadAndVerticalFlip) {
+TEST(TopInput, VerticalFlip) {
     const float values[] = {1, 2, 3, 4};  // 1 x 2, rows y = 0 then y = 1
-    const TopInput top(TopTexture::fromValues(1, 2, TD::OP_PixelFormat::RG32Float, values));
+    const TopInput top(TopTexture::fromValues(1, 2, PixelFormat::RG32Float, values));
     TD::OP_TOPInputDownloadOptions options;
-    options.downloadType = TD::OP_TOPInputDownloadType::Instant;
     options.verticalFlip = true;
     auto result = top.downloadTexture(options, nullptr);
+    top.deliverDownloads();
     ASSERT_NE(result->getData(), nullptr);
     float out[4];
     std::memcpy(out, result->getData(), sizeof out);

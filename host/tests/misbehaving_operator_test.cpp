@@ -5,7 +5,7 @@
 
 #include "CHOP_CPlusPlusBase.h"
 #include "host/node.h"
-#include "host/operator_factory.h"
+#include "host/v2023/adopt.h"
 
 namespace qv::host {
 namespace {
@@ -29,8 +29,8 @@ class MisbehavingChop final : public TD::CHOP_CPlusPlusBase {
         info->timeslice = m_.timeslice;
     }
     bool getOutputInfo(TD::CHOP_OutputInfo* info, const TD::OP_Inputs*, void*) override {
-        info->numChannels = m_.channels;
-        info->numSamples = m_.samples;
+        info->numChannels = static_cast<int32_t>(m_.channels);
+        info->numSamples = static_cast<int32_t>(m_.samples);
         info->sampleRate = m_.rate;
         return true;
     }
@@ -62,7 +62,7 @@ TEST(MisbehavingOperator, IsContainedAndReported) {
         {"huge info table", 1, 1, false, 60.0f, false, 0, 1 << 16, "info table"},
     };
     for (const auto& m : cases) {
-        Node node("bad", PluginInfo{}, adoptChop(std::make_unique<MisbehavingChop>(m)));
+        Node node("bad", PluginInfo{}, v2023::adoptChop(std::make_unique<MisbehavingChop>(m)));
         node.cook();
         EXPECT_TRUE(node.infoChannels().empty()) << m.what;
         EXPECT_FALSE(node.infoTable().present) << m.what;

@@ -17,16 +17,16 @@ TEST(SopOutput, FixtureGeometryReadsBackAsSopGeometry) {
     ASSERT_EQ(g.normals.size(), 3u);
     EXPECT_EQ(g.normals[1].z, 1.0f);
     ASSERT_EQ(g.colors.size(), 3u);
-    EXPECT_EQ(g.colorClass, TD::SOP_AttribClass::Point);
+    EXPECT_EQ(g.colorClass, SopColorClass::Point);
     EXPECT_EQ(g.colors[1].r, 0.5f);
     ASSERT_EQ(g.primitives.size(), 2u);
     EXPECT_EQ(g.primitives[0].pointIndices, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(g.primitives[1].pointIndices, (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(g.primitives[1].type, TD::PrimitiveType::Polygon);
+    EXPECT_EQ(g.primitives[1].type, SopPrimitiveType::Polygon);
     EXPECT_FALSE(g.primitives[1].closed);
     const auto* level = g.findAttribute("QvtDGC");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->type, TD::AttribType::Int);
+    EXPECT_EQ(level->type, SopAttributeType::Int);
     EXPECT_EQ(level->intValues, (std::vector<int32_t>{1, 2, 3}));
     ASSERT_TRUE(g.boundingBox.has_value());
     EXPECT_EQ(g.boundingBox->minZ, -1.0f);
@@ -42,17 +42,13 @@ TEST(SopOutput, RefusesIndicesPastTheLastPoint) {
     EXPECT_FALSE(out.addLineStrip(bad, 2));
     EXPECT_FALSE(out.setColor({1, 0, 0, 1}, -1));
     EXPECT_FALSE(out.setNormal({0, 0, 1}, 2));
-    float values[] = {1, 2, 3};
-    TD::SOP_CustomAttribData tooLong("W", 1, TD::AttribType::Float);
-    tooLong.floatData = values;
-    EXPECT_FALSE(out.setCustomAttribute(&tooLong, 3));
-    EXPECT_FALSE(out.setCustomAttribute(nullptr, 1));
+    const float values[] = {1, 2, 3};
+    EXPECT_FALSE(out.setCustomAttribute("W", 1, SopAttributeType::Float, values, nullptr, 3));
+    EXPECT_FALSE(out.setCustomAttribute(nullptr, 1, SopAttributeType::Float, values, nullptr, 1));
     EXPECT_EQ(out.errors().size(), 5u);
 
     // What was refused left no trace; a shorter attribute is padded with zeros.
-    TD::SOP_CustomAttribData one("W", 1, TD::AttribType::Float);
-    one.floatData = values;
-    EXPECT_TRUE(out.setCustomAttribute(&one, 1));
+    EXPECT_TRUE(out.setCustomAttribute("W", 1, SopAttributeType::Float, values, nullptr, 1));
     const SopGeometry g = out.geometry();
     EXPECT_TRUE(g.primitives.empty());
     EXPECT_TRUE(g.colors.empty());

@@ -72,7 +72,7 @@ TEST(Wiring, RefusesLinksThatDoNotFit) {
 TEST(Wiring, TopDownloadsArriveFromTheNextCookOn) {
     Node node("t", testing::fixtureChop());
     const float texels[] = {0.1f, 0.2f};
-    auto texture = TopTexture::fromValues(1, 1, TD::OP_PixelFormat::RGBA16Float, texels);
+    auto texture = TopTexture::fromValues(1, 1, PixelFormat::RGBA16Float, texels);
     texture.id = 42;
     node.setTop("Texture", texture);
 

@@ -54,8 +54,7 @@ bool GridWarpMap::consumeDownload() {
         const uint64_t texels = uint64_t{width} * height * depth;
         const uint64_t bytes = texels * 2 * sizeof(float);
         // A download shorter than its description is never read past its end.
-        if (texels <= kMaxGridTexels && current->size >= 0 &&
-            static_cast<uint64_t>(current->size) >= bytes) {
+        if (texels <= kMaxGridTexels && current->size >= bytes) {
             grid.resize(static_cast<std::size_t>(texels * 2));
             std::memcpy(grid.data(), data, static_cast<std::size_t>(bytes));
             for (float& v : grid) {
@@ -65,7 +64,7 @@ bool GridWarpMap::consumeDownload() {
             valid = true;
         }
     }
-    current.reset();
+    current.release();
     return true;
 }
 

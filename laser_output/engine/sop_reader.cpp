@@ -53,6 +53,24 @@ bool isInside(const LaserPoint& p) {
     return p.x >= -1.0f && p.x <= 1.0f && p.y >= -1.0f && p.y <= 1.0f;
 }
 
+// A SOP's colours and what they are indexed by: point colours when it has them, else vertex,
+// else primitive colours.
+struct ColorSource {
+    enum class Index { Point, Vertex, Primitive };
+    const TD::SOP_ColorInfo* info = nullptr;
+    Index index = Index::Point;
+};
+
+ColorSource findColors(const TD::OP_SOPInput& sop) {
+    if (sop.hasColors())
+        return {sop.getColors(), ColorSource::Index::Point};
+    if (sop.hasVtxColors())
+        return {sop.getVtxColors(), ColorSource::Index::Vertex};
+    if (sop.hasPrimColors())
+        return {sop.getPrimColors(), ColorSource::Index::Primitive};
+    return {};
+}
+
 class PrimitiveReader {
   public:
     PrimitiveReader(const TD::OP_SOPInput& sop, const AttributeSources& attributes,
@@ -62,7 +80,7 @@ class PrimitiveReader {
           interpolateColors(interpolateColors),
           numPoints(sop.getNumPoints()),
           positions(sop.getPointPositions()),
-          colors(sop.hasColors() ? sop.getColors() : nullptr) {}
+          colors(findColors(sop)) {}
 
     // The point of vertex i of primitive p; empty for a point index outside the SOP or a
     // position that is not finite.
@@ -76,25 +94,24 @@ class PrimitiveReader {
         point.y = positions[k].y;
         if (!isFinite(point))
             return std::nullopt;
-        if (colors && colors->colors && colors->numColors > 0) {
+        const TD::SOP_ColorInfo* c = colors.info;
+        if (c && c->colors && c->numColors > 0) {
             int32_t j = -1;
-            switch (colors->attribClass) {
-                case TD::SOP_AttribClass::Point:
+            switch (colors.index) {
+                case ColorSource::Index::Point:
                     j = k;
                     break;
-                case TD::SOP_AttribClass::Vertex:
+                case ColorSource::Index::Vertex:
                     j = i;
                     break;
-                case TD::SOP_AttribClass::Primitive:
+                case ColorSource::Index::Primitive:
                     j = p;
                     break;
-                default:
-                    break;
             }
-            if (j >= 0 && j < colors->numColors) {
-                point.r = readColor(colors->colors[j].r);
-                point.g = readColor(colors->colors[j].g);
-                point.b = readColor(colors->colors[j].b);
+            if (j >= 0 && j < c->numColors) {
+                point.r = readColor(c->colors[j].r);
+                point.g = readColor(c->colors[j].g);
+                point.b = readColor(c->colors[j].b);
             }
         }
         for (int id = 0; id < PointAttributeCount; ++id) {
@@ -302,7 +319,7 @@ class PrimitiveReader {
     const bool interpolateColors;
     const int32_t numPoints;
     const TD::Position* const positions;
-    const TD::SOP_Colors* const colors;
+    const ColorSource colors;
 
     std::vector<LaserPolyline>* out = nullptr;
     std::vector<LaserPoint> piece;

@@ -1,5 +1,8 @@
 #include "lookup_curve.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace qv::rayforge {
 
 std::vector<float> readLookupCurve(const TD::OP_CHOPInput* chop, float lower, float upper) {

@@ -28,7 +28,7 @@ DLLEXPORT void FillCHOPPluginInfo(TD::CHOP_PluginInfo* info) {
         return;
     }
     try {
-        info->apiVersion = CHOPAPIVERSION;
+        info->apiVersion = TD::CHOPCPlusPlusAPIVersion;
         TD::OP_CustomOPInfo& op = info->customOPInfo;
         setText(op.opType, "Durirave");
         setText(op.opLabel, "QVT Laser");

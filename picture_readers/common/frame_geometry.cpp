@@ -25,7 +25,7 @@ float unitColour(uint8_t value) {
 void addStrip(SOP_Output* output, std::vector<int32_t>& indices, int32_t start, std::size_t n) {
     indices.resize(n);
     std::iota(indices.begin(), indices.end(), start);
-    output->addLineStrip(indices.data(), static_cast<int32_t>(n));
+    output->addLine(indices.data(), static_cast<int32_t>(n));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ void fillReaderPluginInfo(SOP_PluginInfo* info, const char* opType, const char* 
         return;
     }
     try {
-        info->apiVersion = SOPAPIVERSION;
+        info->apiVersion = SOPCPlusPlusAPIVersion;
         OP_CustomOPInfo& op = info->customOPInfo;
         op.opType->setString(opType);
         op.opLabel->setString(label);

@@ -9,13 +9,13 @@ namespace qv::qvhost {
 
 namespace {
 
-const char* colorClassName(TD::SOP_AttribClass c) {
+const char* colorClassName(host::SopColorClass c) {
     switch (c) {
-        case TD::SOP_AttribClass::Point:
+        case host::SopColorClass::Point:
             return "point";
-        case TD::SOP_AttribClass::Vertex:
+        case host::SopColorClass::Vertex:
             return "vertex";
-        case TD::SOP_AttribClass::Primitive:
+        case host::SopColorClass::Primitive:
             return "primitive";
         default:
             return "other";
@@ -37,7 +37,7 @@ void writeGeometry(std::ostream& out, const host::SopGeometry& g) {
         out << i << ' ' << numberText(p.x) << ' ' << numberText(p.y) << ' ' << numberText(p.z);
         if (!g.colors.empty()) {
             out << " |";
-            if (g.colorClass == TD::SOP_AttribClass::Point && i < g.colors.size()) {
+            if (g.colorClass == host::SopColorClass::Point && i < g.colors.size()) {
                 const auto& c = g.colors[i];
                 out << ' ' << numberText(c.r) << ' ' << numberText(c.g) << ' ' << numberText(c.b)
                     << ' ' << numberText(c.a);
@@ -51,7 +51,7 @@ void writeGeometry(std::ostream& out, const host::SopGeometry& g) {
                 static_cast<size_t>(attribute.numComponents > 0 ? attribute.numComponents : 0);
             for (size_t k = 0; k < n; ++k) {
                 const size_t at = i * n + k;
-                if (attribute.type == TD::AttribType::Int) {
+                if (attribute.type == host::SopAttributeType::Int) {
                     out << ' ' << (at < attribute.intValues.size() ? attribute.intValues[at] : 0);
                 } else {
                     out << ' '
@@ -62,7 +62,7 @@ void writeGeometry(std::ostream& out, const host::SopGeometry& g) {
         }
         out << '\n';
     }
-    if (!g.colors.empty() && g.colorClass != TD::SOP_AttribClass::Point) {
+    if (!g.colors.empty() && g.colorClass != host::SopColorClass::Point) {
         out << "colors " << g.colors.size() << '\n';
         for (const auto& c : g.colors) {
             out << numberText(c.r) << ' ' << numberText(c.g) << ' ' << numberText(c.b) << ' '

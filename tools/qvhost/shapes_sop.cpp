@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/node_inputs.h"
 #include "host/sop_output_recorder.h"
 
 namespace qv::qvhost {
@@ -11,27 +12,25 @@ namespace {
 
 class ShapesSop final : public host::SopInstance {
   public:
-    void setupParameters(TD::OP_ParameterManager&) override {}
+    void setupParameters(host::ParameterStore&) override {}
     void pulsePressed(const char*) override {}
     int32_t getNumInfoCHOPChans() override { return 0; }
-    void getInfoCHOPChan(int32_t, TD::OP_InfoCHOPChan&) override {}
-    bool getInfoDATSize(TD::OP_InfoDATSize&) override { return false; }
-    void getInfoDATEntries(int32_t, int32_t, TD::OP_InfoDATEntries&) override {}
-    void getWarningString(TD::OP_String&) override {}
-    void getErrorString(TD::OP_String&) override {}
-    void getInfoPopupString(TD::OP_String& text) override {
-        text.setString("A red square and a green-blue circle");
-    }
-    void getGeneralInfo(SOP_GeneralInfo&, const TD::OP_Inputs&) override {}
-    void executeVBO(const TD::OP_Inputs&) override {}
+    host::InfoChannel getInfoCHOPChan(int32_t) override { return {}; }
+    bool getInfoDATSize(host::InfoTableSize&) override { return false; }
+    void getInfoDATEntries(int32_t, int32_t, std::vector<std::string>&) override {}
+    std::string getWarningString() override { return {}; }
+    std::string getErrorString() override { return {}; }
+    std::string getInfoPopupString() override { return "A red square and a green-blue circle"; }
+    void getGeneralInfo(host::SopGeneralInfo&, const host::NodeInputs&) override {}
+    void executeVBO(const host::NodeInputs&) override {}
 
-    void execute(host::SopOutputRecorder& out, const TD::OP_Inputs&) override {
+    void execute(host::SopOutputRecorder& out, const host::NodeInputs&) override {
         // Square of side 1 centred at (-0.4, 0).
         const float corners[4][2] = {{-0.9f, -0.5f}, {0.1f, -0.5f}, {0.1f, 0.5f}, {-0.9f, 0.5f}};
         std::vector<int32_t> square;
         for (const auto& corner : corners) {
-            const int32_t index = out.addPoint(TD::Position(corner[0], corner[1], 0.0f));
-            out.setColor(TD::Color(1.0f, 0.0f, 0.0f, 1.0f), index);
+            const int32_t index = out.addPoint({corner[0], corner[1], 0.0f});
+            out.setColor({1.0f, 0.0f, 0.0f, 1.0f}, index);
             square.push_back(index);
         }
         out.addPolygon(square, true);
@@ -42,14 +41,14 @@ class ShapesSop final : public host::SopInstance {
         for (int i = 0; i < kPoints; ++i) {
             const double angle = 2.0 * std::numbers::pi * i / kPoints;
             const int32_t index =
-                out.addPoint(TD::Position(static_cast<float>(0.45 + 0.3 * std::cos(angle)),
-                                          static_cast<float>(0.1 + 0.3 * std::sin(angle)), 0.0f));
+                out.addPoint({static_cast<float>(0.45 + 0.3 * std::cos(angle)),
+                              static_cast<float>(0.1 + 0.3 * std::sin(angle)), 0.0f});
             const float t = static_cast<float>(i) / (kPoints - 1);
-            out.setColor(TD::Color(0.0f, 1.0f - t, t, 1.0f), index);
+            out.setColor({0.0f, 1.0f - t, t, 1.0f}, index);
             circle.push_back(index);
         }
         out.addPolygon(circle, true);
-        out.setBoundingBox(TD::BoundingBox(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f));
+        out.setBoundingBox({-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f});
     }
 };
 

@@ -21,6 +21,8 @@ DLLEXPORT CHOP_CPlusPlusBase* CreateCHOPInstance(const OP_NodeInfo* info) {
 }
 
 DLLEXPORT void DestroyCHOPInstance(CHOP_CPlusPlusBase* instance) {
-    qv::glowscope::guardHostCall("DestroyCHOPInstance", [&] { delete instance; });
+    // The base's destructor is protected: the instance is deleted as what it was made.
+    qv::glowscope::guardHostCall("DestroyCHOPInstance",
+                                 [&] { delete static_cast<qv::glowscope::Glowscope*>(instance); });
 }
 }

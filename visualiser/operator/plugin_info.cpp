@@ -23,7 +23,6 @@ void fillPluginInfo(CHOP_PluginInfo& info) {
     op.maxInputs = 1;
     op.majorVersion = 0;
     op.minorVersion = 1;
-    op.cookOnStart = true;
 }
 
 }  // namespace qv::glowscope

@@ -18,7 +18,7 @@ std::string lettersToLower(std::string_view name) {
 
 namespace {
 
-std::string_view channelName(const TD::OP_CHOPInput& input, int32_t index) {
+std::string_view channelName(const OP_CHOPInput& input, int32_t index) {
     if (input.nameData == nullptr) {
         return {};
     }
@@ -28,7 +28,7 @@ std::string_view channelName(const TD::OP_CHOPInput& input, int32_t index) {
 
 }  // namespace
 
-std::vector<StreamChannels> findStreams(const TD::OP_CHOPInput& input) {
+std::vector<StreamChannels> findStreams(const OP_CHOPInput& input) {
     std::vector<StreamChannels> streams;
     for (int32_t i = 0; i < input.numChannels; ++i) {
         const std::string letters = lettersToLower(channelName(input, i));

@@ -29,6 +29,6 @@ std::string lettersToLower(std::string_view name);
 
 // Cuts the channel list into streams at every channel that reduces to "x". Reads only
 // the channel count and names; a missing name array or a null name counts as empty.
-std::vector<StreamChannels> findStreams(const TD::OP_CHOPInput& input);
+std::vector<StreamChannels> findStreams(const OP_CHOPInput& input);
 
 }  // namespace qv::glowscope

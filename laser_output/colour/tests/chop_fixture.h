@@ -46,5 +46,5 @@ class ChopFixture {
     std::vector<std::vector<float>> samples_;
     std::vector<const char*> namePointers_;
     std::vector<const float*> dataPointers_;
-    TD::OP_CHOPInput chop_;
+    TD::OP_CHOPInput chop_{};
 };

@@ -111,14 +111,14 @@ TEST(ColorSpaceChop, SrgbPrimariesBecomeXyzAtUnitLuminance) {
         const double dx = x, dy = y;
         return std::array<double, 3>{dx / dy, 1.0, (1.0 - dx - dy) / dy};
     };
-    const auto near = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    const auto expectClose = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(a[i], b[i], 1e-12);
         }
     };
-    near(out.red, xyz(0.64f, 0.33f));
-    near(out.green, xyz(0.30f, 0.60f));
-    near(out.blue, xyz(0.15f, 0.06f));
+    expectClose(out.red, xyz(0.64f, 0.33f));
+    expectClose(out.green, xyz(0.30f, 0.60f));
+    expectClose(out.blue, xyz(0.15f, 0.06f));
     EXPECT_NEAR(out.red[0], 0.64 / 0.33, 1e-6);
     EXPECT_NEAR(out.red[2], 0.03 / 0.33, 1e-6);
     EXPECT_EQ(out.whiteX, static_cast<double>(0.3127f));
@@ -196,7 +196,7 @@ TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {
 }
 
 TEST(ColorSpaceChop, NullHostPointersAreRefusedNotFollowed) {
-    TD::OP_CHOPInput chop;
+    TD::OP_CHOPInput chop{};
     chop.numChannels = 8;
     chop.numSamples = 1;
     ColorSpacePrimaries out = sentinel();

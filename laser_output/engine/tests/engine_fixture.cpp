@@ -32,8 +32,8 @@ qv::host::SopGeometry polylineGeometry(
     return g;
 }
 
-std::unique_ptr<qv::host::SopInput> makeSop(qv::host::SopGeometry geometry) {
-    return std::make_unique<qv::host::SopInput>(std::move(geometry));
+std::unique_ptr<qv::host::v2023::SopInput> makeSop(qv::host::SopGeometry geometry) {
+    return std::make_unique<qv::host::v2023::SopInput>(std::move(geometry));
 }
 
 LaserPolyline makePolyline(std::vector<std::pair<float, float>> points, bool closed) {

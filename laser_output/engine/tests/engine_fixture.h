@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sop_geometry.h"
+#include "host/v2023/sop_input.h"
 #include "laser_path_engine.h"
 
 // The operator's 1000-entry default corner-hold ramp: i / 500 up to 1.
@@ -23,7 +24,7 @@ LaserParameters goldenParameters();
 qv::host::SopGeometry polylineGeometry(
     std::initializer_list<std::pair<std::vector<std::pair<float, float>>, bool>> lines);
 
-std::unique_ptr<qv::host::SopInput> makeSop(qv::host::SopGeometry geometry);
+std::unique_ptr<qv::host::v2023::SopInput> makeSop(qv::host::SopGeometry geometry);
 
 LaserPolyline makePolyline(std::vector<std::pair<float, float>> points, bool closed);
 

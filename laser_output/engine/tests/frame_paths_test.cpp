@@ -11,6 +11,7 @@
 
 #include "engine_fixture.h"
 #include "host/top_texture.h"
+#include "host/v2023/top_input.h"
 
 namespace {
 
@@ -35,15 +36,16 @@ qv::host::SopGeometry attributedGeometry(FixedRandom& random) {
             f = random.uniform(lo, hi);
         return v;
     };
-    const std::array<TD::SOP_AttribClass, 3> classes{
-        TD::SOP_AttribClass::Point, TD::SOP_AttribClass::Vertex, TD::SOP_AttribClass::Primitive};
+    const std::array<qv::host::SopColorClass, 3> classes{qv::host::SopColorClass::Point,
+                                                         qv::host::SopColorClass::Vertex,
+                                                         qv::host::SopColorClass::Primitive};
     if (random.chance(0.8f)) {
         g.colorClass = classes[static_cast<size_t>(random.below(3))];
         const size_t n = std::max<size_t>(points, g.primitives.size());
         for (size_t i = 0; i < n; ++i) {
             const float r = random.uniform(-0.1f, 1.2f);
             const float green = random.uniform(0, 1);
-            g.colors.emplace_back(r, green, random.uniform(0, 1), 1.0f);
+            g.colors.push_back({r, green, random.uniform(0, 1), 1.0f});
         }
     }
     if (random.chance(0.7f)) {
@@ -140,7 +142,7 @@ int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
 TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
     // A warp texture named but never downloaded warps nothing, yet makes every frame whole,
     // as in the first cook after the warp is switched on.
-    const qv::host::TopInput warp(qv::host::TopTexture{});
+    const qv::host::v2023::TopInput warp(qv::host::TopTexture{});
     FixedRandom random(12);
     const std::array<int32_t, 3> rates{48000, 96000, 192000};
     for (int c = 0; c < 300; ++c) {

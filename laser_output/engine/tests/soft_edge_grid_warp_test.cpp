@@ -7,7 +7,7 @@
 
 #include "engine_fixture.h"
 #include "grid_warp_map.h"
-#include "host/top_texture.h"
+#include "host/v2023/top_input.h"
 
 namespace {
 
@@ -21,11 +21,16 @@ class FakeDownload final : public TD::OP_TOPDownloadResult {
         textureDesc.width = w;
         textureDesc.height = h;
         textureDesc.pixelFormat = format;
-        size = static_cast<int64_t>(pixels.size() * sizeof(float));
+        size = pixels.size() * sizeof(float);
     }
     void acquire() override { ++references; }
     void release() override { --references; }
     void* getData() override { return pixels.data(); }
+    void reserved0() override {}
+    void reserved1() override {}
+    void reserved2() override {}
+    void reserved3() override {}
+    void reserved4() override {}
 
     std::vector<float> pixels;
     int references = 0;
@@ -41,9 +46,16 @@ class FakeTop final : public TD::OP_TOPInput {
     TD::OP_SmartRef<TD::OP_TOPDownloadResult> downloadTexture(
         const TD::OP_TOPInputDownloadOptions& options, void*) const override {
         requested = options.pixelFormat;
-        download.acquire();
         return TD::OP_SmartRef<TD::OP_TOPDownloadResult>(&download);
     }
+    const TD::OP_CUDAArrayInfo* getCUDAArray(const TD::OP_CUDAAcquireInfo&, void*) const override {
+        return nullptr;
+    }
+    void* reserved0() override { return nullptr; }
+    void* reserved1() override { return nullptr; }
+    void* reserved2() override { return nullptr; }
+    void* reserved3() override { return nullptr; }
+    void* reserved4() override { return nullptr; }
     FakeDownload& download;
     mutable TD::OP_PixelFormat requested = TD::OP_PixelFormat::Invalid;
 };
@@ -111,15 +123,16 @@ TEST(SoftEdge, FadesTowardsEachBorderWithItsOwnWidth) {
 TEST(GridWarp, AcceptsOnlyFloatTexturesOfTwoOrMoreChannels) {
     LaserPathEngine engine;
     qv::host::TopTexture texture;
-    for (auto [format, accepted] : {std::pair{TD::OP_PixelFormat::RGBA16Float, true},
-                                    {TD::OP_PixelFormat::RG32Float, true},
-                                    {TD::OP_PixelFormat::RG16Float, true},
-                                    {TD::OP_PixelFormat::RGBA32Float, true},
-                                    {TD::OP_PixelFormat::RGBA8Fixed, false},
-                                    {TD::OP_PixelFormat::R32Float, false},
-                                    {TD::OP_PixelFormat::RG8Fixed, false}}) {
+    using qv::host::PixelFormat;
+    for (auto [format, accepted] : {std::pair{PixelFormat::RGBA16Float, true},
+                                    {PixelFormat::RG32Float, true},
+                                    {PixelFormat::RG16Float, true},
+                                    {PixelFormat::RGBA32Float, true},
+                                    {PixelFormat::RGBA8Fixed, false},
+                                    {PixelFormat::Mono32Float, false},
+                                    {PixelFormat::RG8Fixed, false}}) {
         texture.desc.pixelFormat = format;
-        qv::host::TopInput top(texture);
+        qv::host::v2023::TopInput top(texture);
         EXPECT_EQ(engine.checkGridWarpFormat(&top), accepted) << static_cast<int>(format);
     }
     EXPECT_FALSE(engine.checkGridWarpFormat(nullptr));
@@ -183,8 +196,8 @@ TEST(GridWarp, BadDownloadsNeverWarpOrReadPastTheirData) {
 TEST(GridWarp, WarpsFramesFromTheCookAfterTheDownloadArrives) {
     // dx = 0.1 everywhere on a 2 x 2 grid.
     const std::vector<float> values{0.1f, 0, 0.1f, 0, 0.1f, 0, 0.1f, 0};
-    qv::host::TopInput top(
-        qv::host::TopTexture::fromValues(2, 2, TD::OP_PixelFormat::RG32Float, values));
+    qv::host::v2023::TopInput top(
+        qv::host::TopTexture::fromValues(2, 2, qv::host::PixelFormat::RG32Float, values));
     auto sop = makeSop(polylineGeometry({{{{0.0f, 0.0f}, {0.95f, 0.0f}}, false}}));
     LaserParameters p = goldenParameters();
     p.gridWarpEnabled = true;

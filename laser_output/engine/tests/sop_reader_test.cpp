@@ -130,7 +130,7 @@ TEST(SopReader, PointIndicesOutsideThePointListBreakThePiece) {
 
 TEST(SopReader, BorderPointsTakeColourAndStepFactorByMode) {
     qv::host::SopGeometry g = geometryOf({false, {{0, 0}, {3, 0}}});
-    g.colors = {TD::Color(1, 0, 0, 1), TD::Color(0, 0, 1, 1)};
+    g.colors = {qv::host::SopColor{1, 0, 0, 1}, qv::host::SopColor{0, 0, 1, 1}};
     g.addFloatAttribute("QvtStepSizeFactor", {0.5f, 0.25f});
     g.addFloatAttribute("QvtBrush", {0.0f, 0.9f});
     g.addFloatAttribute("QvtCorner", {0.0f, 0.0f});
@@ -154,8 +154,8 @@ TEST(SopReader, BorderPointsTakeColourAndStepFactorByMode) {
 TEST(SopReader, ColoursByClassClampedBelowAtZero) {
     qv::host::SopGeometry g =
         polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}, {{{0, 0.5f}, {0.5f, 0.5f}}, false}});
-    g.colorClass = TD::SOP_AttribClass::Primitive;
-    g.colors = {TD::Color(-1, kNaN, 2, 1), TD::Color(0.2f, 0.3f, 0.4f, 1)};
+    g.colorClass = qv::host::SopColorClass::Primitive;
+    g.colors = {qv::host::SopColor{-1, kNaN, 2, 1}, qv::host::SopColor{0.2f, 0.3f, 0.4f, 1}};
     auto sop = makeSop(g);
     const auto lines = SopReader::read(*sop, true);
     ASSERT_EQ(lines.size(), 2u);
@@ -168,7 +168,7 @@ TEST(SopReader, ColoursByClassClampedBelowAtZero) {
 
     // Colours that cannot be indexed leave the points white.
     qv::host::SopGeometry few = g;
-    few.colorClass = TD::SOP_AttribClass::Vertex;
+    few.colorClass = qv::host::SopColorClass::Vertex;
     few.colors.resize(1);
     auto fewSop = makeSop(few);
     EXPECT_EQ(SopReader::read(*fewSop, true)[0].points[1].r, 1.0f);
@@ -247,7 +247,7 @@ TEST(SopReader, FarOutsideSegmentsMeetTheBorderExactly) {
 TEST(SopReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
     FixedRandom random(7);
     qv::host::SopGeometry g = hostileGeometry(random, 3000);
-    g.colors.assign(g.points.size(), TD::Color(1, 0.5f, 0.25f, 1));
+    g.colors.assign(g.points.size(), qv::host::SopColor{1, 0.5f, 0.25f, 1});
     auto sop = makeSop(g);
     size_t points = 0;
     for (const bool interpolate : {true, false}) {

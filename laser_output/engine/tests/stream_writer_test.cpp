@@ -57,7 +57,7 @@ const std::vector<SampleRun> kOpenLineFrame{
 const std::vector<SampleRun> kMoveBack{
     {1, 0.375f, 0.0f, 0.0f}, {1, 0.25f, 0.0f, 0.0f}, {1, 0.125f, 0.0f, 0.0f}};
 
-std::unique_ptr<qv::host::SopInput> openLineSop() {
+std::unique_ptr<qv::host::v2023::SopInput> openLineSop() {
     return makeSop(polylineGeometry({{{{0.0f, 0.0f}, {0.5f, 0.0f}}, false}}));
 }
 
@@ -372,11 +372,12 @@ TEST(StreamWriter, AbsurdTimesAndStepsStayBoundedAndFinite) {
 TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
     struct Case {
         const char* name;
-        TD::Color color;
+        qv::host::SopColor color;
         float powerReduce;
     };
-    const Case cases[] = {{"negative SOP colours", TD::Color(-1.0f, -1.0f, -1.0f, 1.0f), 0.0f},
-                          {"power reduction above 1", TD::Color(1.0f, 1.0f, 1.0f, 1.0f), 5.0f}};
+    const Case cases[] = {
+        {"negative SOP colours", qv::host::SopColor{-1.0f, -1.0f, -1.0f, 1.0f}, 0.0f},
+        {"power reduction above 1", qv::host::SopColor{1.0f, 1.0f, 1.0f, 1.0f}, 5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qv::host::SopGeometry g = polylineGeometry({{{{-0.5f, 0.0f}, {0.5f, 0.0f}}, false}});

@@ -42,7 +42,7 @@ const std::string kTargetSpaceError =
     "Invalid target color space: the red, green and blue primaries must form a triangle and give "
     "finite values.";
 
-TopTexture texture(TD::OP_PixelFormat format, int channels) {
+TopTexture texture(qv::host::PixelFormat format, int channels) {
     return TopTexture::fromValues(2, 2, format, std::vector<float>(4 * channels, 0.0f));
 }
 
@@ -89,7 +89,7 @@ TEST(RayforgeCook, EachFailureShowsItsTextAndSilence) {
          kTargetSpaceError},
         {"8-bit grid-warp texture",
          [](Node& n) {
-             n.setTop("Gridwarp", texture(TD::OP_PixelFormat::RGBA8Fixed, 4));
+             n.setTop("Gridwarp", texture(qv::host::PixelFormat::RGBA8Fixed, 4));
              n.setPar("Enablegridwarp", "on");
          },
          "Grid warp texture format not supported. Please use 16 or 32 bit float with at least 2 "
@@ -107,7 +107,7 @@ TEST(RayforgeCook, EachFailureShowsItsTextAndSilence) {
              SopGeometry g = openLine(-0.5f, 0.0f, 0.5f, 0.0f);
              g.addLineStrip({0, 1});
              g.addPolygon({1, 0}, true);
-             g.primitives[1].type = TD::PrimitiveType::Particle;
+             g.primitives[1].type = qv::host::SopPrimitiveType::Particle;
              n.setSop("Sop", g);
          },
          "Input geometry contains non-polygon primitives."},
@@ -186,7 +186,7 @@ TEST(RayforgeCook, ErrorStaysUntilAGoodWriteOrActiveOff) {
 TEST(RayforgeCook, WarpTextureIsIgnoredWhileGridWarpIsOff) {
     auto node = makeNode();
     node->setSop("Sop", openLine(0.0f, 0.0f, 0.5f, 0.5f));
-    node->setTop("Gridwarp", texture(TD::OP_PixelFormat::RGBA8Fixed, 4));
+    node->setTop("Gridwarp", texture(qv::host::PixelFormat::RGBA8Fixed, 4));
     node->cook();
     EXPECT_EQ(node->error(), "");
     EXPECT_TRUE(anyNonZero(*node));
@@ -198,7 +198,8 @@ TEST(RayforgeCook, GridWarpTakesEffectFromTheCookAfterTheDownload) {
     auto node = makeNode();
     node->setSop("Sop", openLine(0.0f, 0.0f, 0.5f, 0.0f));
     const std::vector<float> offsets{0.1f, 0.0f, 0.1f, 0.0f, 0.1f, 0.0f, 0.1f, 0.0f};
-    node->setTop("Gridwarp", TopTexture::fromValues(2, 2, TD::OP_PixelFormat::RG32Float, offsets));
+    node->setTop("Gridwarp",
+                 TopTexture::fromValues(2, 2, qv::host::PixelFormat::RG32Float, offsets));
     node->setPar("Enablegridwarp", "on");
 
     auto maxX = [&] {
@@ -346,7 +347,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
         s.setNumber(std::string("Wavelength") + colours[i], wavelengths[i]);
         s.setNumber(std::string("Power") + colours[i], powers[i]);
     }
-    rig.setTop("Gridwarp", texture(TD::OP_PixelFormat::RG32Float, 2));
+    rig.setTop("Gridwarp", texture(qv::host::PixelFormat::RG32Float, 2));
     ChopChannels curve;
     curve.add("c", {2.0f, -1.0f, 0.5f, kNaN});
     curve.add("ignored", {0.25f, 0.25f, 0.25f, 0.25f});
@@ -354,7 +355,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     rig.setChop("Brightnesscurvechop", curve);
 
     const std::vector<float> ramp(1000, 0.25f);
-    const LaserParameters p = qv::rayforge::readLaserParameters(rig.inputs, ramp);
+    const LaserParameters p = qv::rayforge::readLaserParameters(rig.raw, ramp);
     EXPECT_TRUE(rig.inputs.errors().empty());
 
     EXPECT_EQ(p.outputRate, 96000);
@@ -387,7 +388,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     EXPECT_EQ(p.softEdgeWidth, (std::array<double, 2>{0.2, 0.3}));
     EXPECT_EQ(p.softEdgeHeight, (std::array<double, 2>{0.4, 0.5}));
     EXPECT_TRUE(p.gridWarpEnabled);
-    EXPECT_EQ(p.gridWarpTop, rig.inputs.getParTOP("Gridwarp"));
+    EXPECT_EQ(p.gridWarpTop, rig.raw.getParTOP("Gridwarp"));
     EXPECT_NE(p.gridWarpTop, nullptr);
     EXPECT_EQ(p.brushDelay, 4.5);
     EXPECT_EQ(p.wavelengths, (std::array<int32_t, 5>{640, 530, 450, 575, 490}));
@@ -396,7 +397,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
 
     rig.clearReference("Cornerholdchop");
     rig.clearReference("Brightnesscurvechop");
-    const LaserParameters q = qv::rayforge::readLaserParameters(rig.inputs, ramp);
+    const LaserParameters q = qv::rayforge::readLaserParameters(rig.raw, ramp);
     EXPECT_EQ(q.cornerHoldCurve, ramp);
     EXPECT_TRUE(q.brightnessCurve.empty());
     EXPECT_EQ(q.gridWarpTop, p.gridWarpTop);
@@ -422,7 +423,7 @@ TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
         {"no samples", noSamples, {}},
     };
     for (const auto& c : cases) {
-        const qv::host::ChopInput input(c.chop);
+        const qv::host::v2023::ChopInput input(c.chop);
         EXPECT_EQ(qv::rayforge::readLookupCurve(&input), c.curve) << c.what;
     }
     EXPECT_TRUE(qv::rayforge::readLookupCurve(nullptr).empty());

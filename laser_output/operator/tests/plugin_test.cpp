@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "channel_layout.h"
-#include "host/host_string.h"
+#include "host/v2023/host_string.h"
 #include "rayforge.h"
 #include "rayforge_rig.h"
 
@@ -115,15 +115,15 @@ TEST(RayforgeLayout, UnclampedPaddingAndFormatStayBounded) {
 
 TEST(RayforgeLayout, ChannelNameOutOfRangeOrBeforeOutputInfoIsEmpty) {
     qv::Rayforge op;
-    qv::host::HostString name;
+    qv::host::v2023::HostString name;
     op.getChannelName(0, &name, nullptr, nullptr);
     EXPECT_TRUE(name.wasSet());
     EXPECT_EQ(name.text(), "");
 
-    TD::CHOP_OutputInfo info;
+    TD::CHOP_OutputInfo info{};
     rayforge_test::Rig rig;  // only for a parameter store and inputs
-    op.getOutputInfo(&info, &rig.inputs, nullptr);
-    ASSERT_EQ(info.numChannels, 8u);
+    op.getOutputInfo(&info, &rig.raw, nullptr);
+    ASSERT_EQ(info.numChannels, 8);
     for (int32_t index : {-1, 8, 1000}) {
         name.setString("stale");
         op.getChannelName(index, &name, nullptr, nullptr);
@@ -135,10 +135,10 @@ TEST(RayforgeLayout, ChannelNameOutOfRangeOrBeforeOutputInfoIsEmpty) {
 
 TEST(RayforgeLayout, InfoTableWritesOnlyRowZeroIntoRoomForTwoCells) {
     qv::Rayforge op;
-    qv::host::HostString a;
-    qv::host::HostString b;
+    qv::host::v2023::HostString a;
+    qv::host::v2023::HostString b;
     TD::OP_String* cells[] = {&a, &b};
-    TD::OP_InfoDATEntries entries;
+    TD::OP_InfoDATEntries entries{};
     entries.values = cells;
 
     op.getInfoDATEntries(0, 1, &entries, nullptr);
@@ -146,7 +146,7 @@ TEST(RayforgeLayout, InfoTableWritesOnlyRowZeroIntoRoomForTwoCells) {
     EXPECT_FALSE(a.wasSet());
     EXPECT_FALSE(b.wasSet());
 
-    TD::OP_InfoDATEntries noValues;
+    TD::OP_InfoDATEntries noValues{};
     op.getInfoDATEntries(0, 2, &noValues, nullptr);
     op.getInfoDATEntries(0, 2, nullptr, nullptr);
 

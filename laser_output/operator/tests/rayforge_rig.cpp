@@ -7,8 +7,8 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "host/host_string.h"
-#include "platform/library.h"
+#include "host/v2023/host_string.h"
+#include "host/v2023/parameter_manager.h"
 
 namespace rayforge_test {
 
@@ -48,7 +48,7 @@ SopGeometry squareAndCircle() {
         g.colors.push_back({0.0f, 0.5f, 1.0f, 1.0f});
     }
     g.addPolygon(circle, true);
-    g.colorClass = TD::SOP_AttribClass::Point;
+    g.colorClass = qv::host::SopColorClass::Point;
     return g;
 }
 
@@ -91,58 +91,58 @@ void RawInputs::maybeThrow(const char* name) const {
 double RawInputs::getParDouble(const char* name, int32_t index) const {
     maybeThrow(name);
     const auto it = doubles_.find(name);
-    return it != doubles_.end() ? it->second : base_.getParDouble(name, index);
+    return it != doubles_.end() ? it->second : Inputs::getParDouble(name, index);
 }
 
-void RawInputs::getParDouble2(const char* name, double& v0, double& v1) const {
+bool RawInputs::getParDouble2(const char* name, double& v0, double& v1) const {
     maybeThrow(name);
     const auto it = doubles_.find(name);
     if (it != doubles_.end()) {
         v0 = v1 = it->second;
-        return;
+        return true;
     }
-    base_.getParDouble2(name, v0, v1);
+    return Inputs::getParDouble2(name, v0, v1);
 }
 
-void RawInputs::getParDouble3(const char* name, double& v0, double& v1, double& v2) const {
+bool RawInputs::getParDouble3(const char* name, double& v0, double& v1, double& v2) const {
     maybeThrow(name);
-    base_.getParDouble3(name, v0, v1, v2);
+    return Inputs::getParDouble3(name, v0, v1, v2);
 }
 
 int32_t RawInputs::getParInt(const char* name, int32_t index) const {
     maybeThrow(name);
     const auto it = ints_.find(name);
-    return it != ints_.end() ? it->second : base_.getParInt(name, index);
+    return it != ints_.end() ? it->second : Inputs::getParInt(name, index);
 }
 
-void RawInputs::getParInt2(const char* name, int32_t& v0, int32_t& v1) const {
+bool RawInputs::getParInt2(const char* name, int32_t& v0, int32_t& v1) const {
     maybeThrow(name);
-    base_.getParInt2(name, v0, v1);
+    return Inputs::getParInt2(name, v0, v1);
 }
 
 const char* RawInputs::getParString(const char* name) const {
     maybeThrow(name);
-    return base_.getParString(name);
+    return Inputs::getParString(name);
 }
 
 const char* RawInputs::getParFilePath(const char* name) const {
     maybeThrow(name);
-    return base_.getParFilePath(name);
+    return Inputs::getParFilePath(name);
 }
 
 const TD::OP_CHOPInput* RawInputs::getParCHOP(const char* name) const {
     maybeThrow(name);
-    return base_.getParCHOP(name);
+    return Inputs::getParCHOP(name);
 }
 
 const TD::OP_SOPInput* RawInputs::getParSOP(const char* name) const {
     maybeThrow(name);
-    return base_.getParSOP(name);
+    return Inputs::getParSOP(name);
 }
 
 const TD::OP_TOPInput* RawInputs::getParTOP(const char* name) const {
     maybeThrow(name);
-    return base_.getParTOP(name);
+    return Inputs::getParTOP(name);
 }
 
 bool Rig::Slice::allZero() const {
@@ -165,12 +165,26 @@ const std::vector<float>* Rig::Slice::find(std::string_view name) const {
 Rig::Rig()
     : downloads(std::make_shared<qv::host::DownloadQueue>()),
       inputs(store, downloads),
-      raw(inputs) {
-    TD::OP_NodeInfo node;
+      raw(inputs),
+      library_(qv::platform::Library::open(std::string(QV_BINARY_DIR) + "/plugins/QV.rayforge" +
+                                           qv::platform::librarySuffix())) {
+    auto create = reinterpret_cast<CREATECHOPINSTANCE>(library_.symbol("CreateCHOPInstance"));
+    destroy_ = reinterpret_cast<DESTROYCHOPINSTANCE>(library_.symbol("DestroyCHOPInstance"));
+    if (!create || !destroy_)
+        throw std::runtime_error("QV.rayforge: " + library_.error());
+    TD::OP_NodeInfo node{};
     node.opPath = "/project1/rig";
     node.opId = 1;
-    op = rayforgeLibrary().createChop(node);
-    op->setupParameters(store);
+    op = create(&node);
+    if (!op)
+        throw std::runtime_error("QV.rayforge made no instance");
+    qv::host::v2023::ParameterManager manager(store);
+    op->setupParameters(&manager, nullptr);
+}
+
+Rig::~Rig() {
+    if (op)
+        destroy_(op);
 }
 
 void Rig::setSop(SopGeometry geometry) {
@@ -195,17 +209,16 @@ void Rig::clearReference(const std::string& parameter) {
 
 Rig::Slice Rig::cook(int32_t samples, float fill, std::pair<std::string, std::string> rename) {
     downloads->deliverAll();
-    TD::CHOP_GeneralInfo general;
-    op->getGeneralInfo(general, raw);
-    TD::CHOP_OutputInfo info;
-    info.opInputs = &raw;
-    EXPECT_TRUE(op->getOutputInfo(info, raw));
+    TD::CHOP_GeneralInfo general{};
+    op->getGeneralInfo(&general, &raw, nullptr);
+    TD::CHOP_OutputInfo info{};
+    EXPECT_TRUE(op->getOutputInfo(&info, &raw, nullptr));
 
     Slice slice;
     slice.sampleRate = info.sampleRate;
-    for (uint32_t i = 0; i < info.numChannels; ++i) {
-        qv::host::HostString name;
-        op->getChannelName(static_cast<int32_t>(i), name, raw);
+    for (int32_t i = 0; i < info.numChannels; ++i) {
+        qv::host::v2023::HostString name;
+        op->getChannelName(i, &name, &raw, nullptr);
         slice.names.push_back(name.text() == rename.first ? rename.second : name.text());
         slice.channels.emplace_back(static_cast<size_t>(samples), fill);
     }
@@ -215,15 +228,15 @@ Rig::Slice Rig::cook(int32_t samples, float fill, std::pair<std::string, std::st
         names.push_back(slice.names[i].c_str());
         buffers.push_back(slice.channels[i].data());
     }
-    TD::CHOP_Output output(static_cast<int32_t>(names.size()), samples,
-                           static_cast<int32_t>(info.sampleRate), 0, buffers.data(), names.data());
-    op->execute(output, raw);
+    TD::CHOP_Output output(static_cast<int32_t>(names.size()), samples, info.sampleRate, 0,
+                           buffers.data(), names.data());
+    op->execute(&output, &raw, nullptr);
     return slice;
 }
 
 std::string Rig::error() {
-    qv::host::HostString text;
-    op->getErrorString(text);
+    qv::host::v2023::HostString text;
+    op->getErrorString(&text, nullptr);
     return text.text();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CHOP_CPlusPlusBase.h"
 #include "host/chop_channels.h"
 #include "host/node.h"
 #include "host/node_inputs.h"
@@ -17,6 +18,8 @@
 #include "host/plugin_library.h"
 #include "host/sop_geometry.h"
 #include "host/top_texture.h"
+#include "host/v2023/inputs.h"
+#include "platform/library.h"
 
 namespace rayforge_test {
 
@@ -32,24 +35,21 @@ const std::vector<float>& channel(const qv::host::Node& node, std::string_view n
 std::vector<std::string> channelNames(const qv::host::ChopChannels& output);
 bool allZero(const qv::host::ChopChannels& output);
 
-// Forwards to the host's inputs, but serves chosen parameters with raw values, or throws.
-class RawInputs final : public TD::OP_Inputs {
+// The host's inputs, but serving chosen parameters with raw values, or throwing.
+class RawInputs final : public qv::host::v2023::Inputs {
   public:
-    explicit RawInputs(const TD::OP_Inputs& base) : base_(base) {}
+    using Inputs::Inputs;
 
     void setDouble(const std::string& name, double value) { doubles_[name] = value; }
     void setInt(const std::string& name, int32_t value) { ints_[name] = value; }
     void throwOn(const std::string& name) { throwing_.insert(name); }
     void clear();
 
-    int32_t getNumInputs() const override { return base_.getNumInputs(); }
-    const TD::OP_CHOPInput* getInputCHOP(int32_t i) const override { return base_.getInputCHOP(i); }
-    const TD::OP_SOPInput* getInputSOP(int32_t i) const override { return base_.getInputSOP(i); }
     double getParDouble(const char* name, int32_t index) const override;
-    void getParDouble2(const char* name, double& v0, double& v1) const override;
-    void getParDouble3(const char* name, double& v0, double& v1, double& v2) const override;
+    bool getParDouble2(const char* name, double& v0, double& v1) const override;
+    bool getParDouble3(const char* name, double& v0, double& v1, double& v2) const override;
     int32_t getParInt(const char* name, int32_t index) const override;
-    void getParInt2(const char* name, int32_t& v0, int32_t& v1) const override;
+    bool getParInt2(const char* name, int32_t& v0, int32_t& v1) const override;
     const char* getParString(const char* name) const override;
     const char* getParFilePath(const char* name) const override;
     const TD::OP_CHOPInput* getParCHOP(const char* name) const override;
@@ -59,13 +59,12 @@ class RawInputs final : public TD::OP_Inputs {
   private:
     void maybeThrow(const char* name) const;
 
-    const TD::OP_Inputs& base_;
     std::map<std::string, double> doubles_;
     std::map<std::string, int32_t> ints_;
     std::set<std::string> throwing_;
 };
 
-// One instance made by the plug-in's exports, cooked by hand with host parts.
+// One instance made by the plug-in's exports, cooked by hand through the SDK with host parts.
 class Rig {
   public:
     struct Slice {
@@ -78,6 +77,9 @@ class Rig {
     };
 
     Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+    ~Rig();
 
     void setSop(qv::host::SopGeometry geometry);
     void setChop(const std::string& parameter, qv::host::ChopChannels channels);
@@ -93,7 +95,12 @@ class Rig {
     std::shared_ptr<qv::host::DownloadQueue> downloads;
     qv::host::NodeInputs inputs;
     RawInputs raw;
-    std::unique_ptr<qv::host::ChopInstance> op;
+    // Made by the plug-in's CreateCHOPInstance, destroyed by its DestroyCHOPInstance.
+    TD::CHOP_CPlusPlusBase* op = nullptr;
+
+  private:
+    qv::platform::Library library_;
+    DESTROYCHOPINSTANCE destroy_ = nullptr;
 };
 
 }  // namespace rayforge_test

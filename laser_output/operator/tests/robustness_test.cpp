@@ -3,7 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/host_string.h"
+#include "host/v2023/host_string.h"
+#include "host/v2023/parameter_manager.h"
 #include "rayforge.h"
 #include "rayforge_rig.h"
 
@@ -46,38 +47,22 @@ TEST(RayforgeRobustness, OutputInfoSurvivesAThrowingHost) {
     Rig rig;
     rig.cook(10);
     rig.raw.throwOn("Outputformat");
-    TD::CHOP_OutputInfo info;
-    EXPECT_NO_THROW(EXPECT_TRUE(rig.op->getOutputInfo(info, rig.raw)));
+    TD::CHOP_OutputInfo info{};
+    EXPECT_NO_THROW(EXPECT_TRUE(rig.op->getOutputInfo(&info, &rig.raw, nullptr)));
 }
 
-class ThrowingManager final : public TD::OP_ParameterManager {
+class ThrowingManager final : public qv::host::v2023::ParameterManager {
   public:
-    using R = TD::OP_ParAppendResult;
-    R appendFloat(const TD::OP_NumericParameter&, int32_t) override { throw std::bad_alloc(); }
-    R appendInt(const TD::OP_NumericParameter&, int32_t) override { throw 3; }
-    R appendXY(const TD::OP_NumericParameter&) override { return R::Success; }
-    R appendToggle(const TD::OP_NumericParameter&) override { return R::Success; }
-    R appendPulse(const TD::OP_NumericParameter&) override { return R::Success; }
-    R appendString(const TD::OP_StringParameter&) override { return R::Success; }
-    R appendFile(const TD::OP_StringParameter&) override { return R::Success; }
-    R appendFolder(const TD::OP_StringParameter&) override { return R::Success; }
-    R appendMenu(const TD::OP_StringParameter&, int32_t, const char**, const char**) override {
-        return R::Success;
-    }
-    R appendStringMenu(const TD::OP_StringParameter&, int32_t, const char**,
-                       const char**) override {
-        return R::Success;
-    }
-    R appendCHOP(const TD::OP_StringParameter&) override { return R::Success; }
-    R appendSOP(const TD::OP_StringParameter&) override { return R::Success; }
-    R appendTOP(const TD::OP_StringParameter&) override { return R::Success; }
-    R appendDAT(const TD::OP_StringParameter&) override { return R::Success; }
+    using ParameterManager::ParameterManager;
+    Result appendFloat(const Numeric&, int32_t) override { throw std::bad_alloc(); }
+    Result appendInt(const Numeric&, int32_t) override { throw 3; }
 };
 
 TEST(RayforgeRobustness, SetupSurvivesAThrowingParameterManager) {
     Rig rig;
-    ThrowingManager manager;
-    EXPECT_NO_THROW(rig.op->setupParameters(manager));
+    qv::host::ParameterStore store;
+    ThrowingManager manager(store);
+    EXPECT_NO_THROW(rig.op->setupParameters(&manager, nullptr));
 }
 
 TEST(RayforgeRobustness, NullArgumentsFromTheHostAreHarmless) {
@@ -97,7 +82,7 @@ TEST(RayforgeRobustness, NullArgumentsFromTheHostAreHarmless) {
     op.execute(&output, nullptr, nullptr);
     EXPECT_EQ(buffer[0], 0.0f);
     EXPECT_EQ(buffer[3], 0.0f);
-    qv::host::HostString error;
+    qv::host::v2023::HostString error;
     op.getErrorString(&error, nullptr);
     EXPECT_EQ(error.text(), "Cook failed: no inputs from the host");
 }

@@ -113,7 +113,7 @@ Rig& prepared(Rig& rig) {
     rig.setChop("Powerreducelookup", curve);
     rig.setChop("Brightnesscurvechop", curve);
     std::vector<float> offsets(4 * 4 * 2, 0.05f);
-    rig.setTop("Gridwarp", TopTexture::fromValues(4, 4, TD::OP_PixelFormat::RG32Float, offsets));
+    rig.setTop("Gridwarp", TopTexture::fromValues(4, 4, qv::host::PixelFormat::RG32Float, offsets));
     return rig;
 }
 
@@ -210,7 +210,7 @@ TEST(RayforgeValidator, HostileReferenceData) {
     std::vector<float> offsets(3 * 2 * 2, nan);
     offsets[1] = inf;
     offsets[4] = 0.1f;
-    rig.setTop("Gridwarp", TopTexture::fromValues(3, 2, TD::OP_PixelFormat::RG32Float, offsets));
+    rig.setTop("Gridwarp", TopTexture::fromValues(3, 2, qv::host::PixelFormat::RG32Float, offsets));
 
     qv::host::SopGeometry sop = rayforge_test::squareAndCircle();
     const int32_t a = sop.addPoint(nan, 0.0f);

@@ -11,7 +11,7 @@
 namespace qv::readers {
 namespace {
 
-class HostString : public TD::OP_String {
+class HostString : public OP_String {
   public:
     void setString(const char* data) override { text = data; }
     std::string text;

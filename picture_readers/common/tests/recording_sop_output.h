@@ -1,4 +1,5 @@
-// A SOP output that records what a plug-in writes, for tests that do not need the host.
+// A SOP output that records what a plug-in writes, for tests that do not need the host. What
+// the readers never call is refused.
 #pragma once
 
 #include <map>
@@ -39,7 +40,7 @@ class RecordingSopOutput : public SOP_Output {
         attributeOrder.emplace_back(cu->name);
         return true;
     }
-    bool addLineStrip(const int32_t* indices, int32_t size) override {
+    bool addLine(const int32_t* indices, int32_t size) override {
         strips.emplace_back(indices, indices + size);
         return true;
     }
@@ -49,13 +50,38 @@ class RecordingSopOutput : public SOP_Output {
         return true;
     }
 
+    bool addPoints(const Position*, int32_t) override { return false; }
+    int32_t getNumPoints() override { return static_cast<int32_t>(positions.size()); }
+    bool setNormals(const Vector*, int32_t, int32_t) override { return false; }
+    bool hasNormal() override { return false; }
+    bool setColors(const Color*, int32_t, int32_t) override { return false; }
+    bool hasColor() override { return false; }
+    bool setTexCoord(const TexCoord*, int32_t, int32_t) override { return false; }
+    bool setTexCoords(const TexCoord*, int32_t, int32_t, int32_t) override { return false; }
+    bool hasTexCoord() override { return false; }
+    int32_t getNumTexCoordLayers() override { return 0; }
+    bool hasCustomAttibutes() override { return !attributes.empty(); }
+    bool addTriangle(int32_t, int32_t, int32_t) override { return false; }
+    bool addTriangles(const int32_t*, int32_t) override { return false; }
+    bool addParticleSystem(int32_t, int32_t) override { return false; }
+    bool addLines(const int32_t*, int32_t*, int32_t) override { return false; }
+    int32_t getNumPrimitives() override { return static_cast<int32_t>(strips.size()); }
+    bool addGroup(const SOP_GroupType&, const char*) override { return false; }
+    bool destroyGroup(const SOP_GroupType&, const char*) override { return false; }
+    bool addPointToGroup(int, const char*) override { return false; }
+    bool addPrimToGroup(int, const char*) override { return false; }
+    bool addToGroup(int, const SOP_GroupType&, const char*) override { return false; }
+    bool discardFromPointGroup(int, const char*) override { return false; }
+    bool discardFromPrimGroup(int, const char*) override { return false; }
+    bool discardFromGroup(int, const SOP_GroupType&, const char*) override { return false; }
+
     std::vector<Position> positions;
     std::vector<Vector> normals;
     std::vector<Color> colours;
     std::map<std::string, Attribute> attributes;
     std::vector<std::string> attributeOrder;
     std::vector<std::vector<int32_t>> strips;
-    BoundingBox boundingBox;
+    BoundingBox boundingBox{0, 0, 0, 0, 0, 0};
     int boundingBoxCalls = 0;
 };
 

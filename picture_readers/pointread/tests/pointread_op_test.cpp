@@ -73,7 +73,7 @@ Channels channels(Node& node) {
 
 void expectUnitBox(const Node& node) {
     ASSERT_TRUE(node.sopOutput().boundingBox.has_value());
-    const TD::BoundingBox& box = *node.sopOutput().boundingBox;
+    const qv::host::SopBoundingBox& box = *node.sopOutput().boundingBox;
     EXPECT_EQ(box.minX, -1.0f);
     EXPECT_EQ(box.minY, -1.0f);
     EXPECT_EQ(box.minZ, -1.0f);

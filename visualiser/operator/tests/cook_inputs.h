@@ -10,20 +10,31 @@
 
 #include "CHOP_CPlusPlusBase.h"
 #include "host/chop_channels.h"
+#include "host/node_inputs.h"
 #include "host/parameter_store.h"
+#include "host/v2020/inputs.h"
+#include "host/v2020/parameter_manager.h"
 
 namespace qv::glowscope::test {
 
-class CookInputs final : public OP_Inputs {
-  public:
-    explicit CookInputs(CHOP_CPlusPlusBase& op) { op.setupParameters(&parameters, nullptr); }
+// The store the parameters are declared in; the host's inputs beneath stay unwired.
+struct CookState {
+    host::ParameterStore parameters;
+    host::NodeInputs unwired{parameters, std::make_shared<host::DownloadQueue>()};
+};
 
-    void wire(host::ChopChannels channels) {
-        input = std::make_unique<host::ChopInput>(std::move(channels));
+class CookInputs final : public CookState, public host::v2020::Inputs {
+  public:
+    explicit CookInputs(CHOP_CPlusPlusBase& op) : host::v2020::Inputs(unwired) {
+        host::v2020::ParameterManager manager(parameters);
+        op.setupParameters(&manager, nullptr);
     }
 
-    host::ParameterStore parameters;
-    std::unique_ptr<host::ChopInput> input;
+    void wire(host::ChopChannels channels) {
+        input = std::make_unique<host::v2020::ChopInput>(std::move(channels));
+    }
+
+    std::unique_ptr<host::v2020::ChopInput> input;
     int32_t numInputsOverride = -1;  // >= 0: reported instead of whether an input is wired
     bool nullParameterText = false;
     bool throwFromParameters = false;
@@ -41,20 +52,23 @@ class CookInputs final : public OP_Inputs {
         const host::Parameter* p = find(name);
         return p != nullptr && index >= 0 && index < 4 ? p->values[index] : 0.0;
     }
-    void getParDouble2(const char* name, double& v0, double& v1) const override {
+    bool getParDouble2(const char* name, double& v0, double& v1) const override {
         v0 = getParDouble(name, 0);
         v1 = getParDouble(name, 1);
+        return true;
     }
-    void getParDouble3(const char* name, double& v0, double& v1, double& v2) const override {
+    bool getParDouble3(const char* name, double& v0, double& v1, double& v2) const override {
         getParDouble2(name, v0, v1);
         v2 = getParDouble(name, 2);
+        return true;
     }
     int32_t getParInt(const char* name, int32_t index) const override {
         return static_cast<int32_t>(getParDouble(name, index));
     }
-    void getParInt2(const char* name, int32_t& v0, int32_t& v1) const override {
+    bool getParInt2(const char* name, int32_t& v0, int32_t& v1) const override {
         v0 = getParInt(name, 0);
         v1 = getParInt(name, 1);
+        return true;
     }
     const char* getParString(const char* name) const override {
         const host::Parameter* p = find(name);

@@ -7,7 +7,7 @@
 
 #include "cook_inputs.h"
 #include "glowscope.h"
-#include "host/host_string.h"
+#include "host/v2020/host_string.h"
 #include "laser_stream.h"
 #include "recording_sink.h"
 
@@ -80,19 +80,19 @@ class GlowscopeCook : public testing::Test {
     }
 
     float info(int32_t index) {
-        host::HostString name;
-        OP_InfoCHOPChan chan;
+        host::v2020::HostString name;
+        OP_InfoCHOPChan chan{};
         chan.name = &name;
         op.getInfoCHOPChan(index, &chan, nullptr);
         return chan.value;
     }
     std::string error() {
-        host::HostString text;
+        host::v2020::HostString text;
         op.getErrorString(&text, nullptr);
         return text.text();
     }
     std::string warning() {
-        host::HostString text;
+        host::v2020::HostString text;
         op.getWarningString(&text, nullptr);
         return text.text();
     }
@@ -162,8 +162,8 @@ TEST_P(GlowscopeMarkerCuts, AreTheLatestCompleteFrame) {
 INSTANTIATE_TEST_SUITE_P(Rates, GlowscopeMarkerCuts, testing::Values(48000.0, 48000.5));
 
 TEST_F(GlowscopeCook, InfoChannelsBeyondTheTwoAreLeftUntouched) {
-    host::HostString name;
-    OP_InfoCHOPChan chan;
+    host::v2020::HostString name;
+    OP_InfoCHOPChan chan{};
     chan.name = &name;
     chan.value = 42.0f;
     op.getInfoCHOPChan(2, &chan, nullptr);

@@ -36,7 +36,8 @@ TEST(GlowscopePlugin, DescribesItselfAndDeclaresItsParameters) {
     EXPECT_EQ(info.maxInputs, 1);
     EXPECT_EQ(info.majorVersion, 0);
     EXPECT_EQ(info.minorVersion, 1);
-    EXPECT_TRUE(info.cookOnStart);
+    // CHOP API 8 has no cook-on-start flag: the host reads it as off.
+    EXPECT_FALSE(info.cookOnStart);
 
     host::Node node("glowscope", library);
     struct Expected {

@@ -16,7 +16,7 @@ struct NamedInput {
         input.numChannels = static_cast<int32_t>(names_.size());
         input.nameData = names_.data();
     }
-    TD::OP_CHOPInput input;
+    OP_CHOPInput input{};
 
   private:
     std::vector<const char*> names_;
@@ -103,11 +103,11 @@ TEST(FindStreams, ChannelListsBecomeStreams) {
 TEST(FindStreams, NullNamesAreIgnoredChannels) {
     EXPECT_EQ(streamsOf({"x", nullptr, "y", "r", "g", "b"}), std::vector{stream(0, 0, 2, 3, 4, 5)});
 
-    TD::OP_CHOPInput noNames;
+    OP_CHOPInput noNames{};
     noNames.numChannels = 5;
     EXPECT_TRUE(findStreams(noNames).empty());
 
-    TD::OP_CHOPInput negative;
+    OP_CHOPInput negative{};
     negative.numChannels = -3;
     EXPECT_TRUE(findStreams(negative).empty());
 }
