@@ -52,8 +52,8 @@ IpSocket::Io io(int result) {
 }
 
 IpSocket::Error setFlag(SOCKET handle, int level, int option, BOOL value) {
-    if (::setsockopt(handle, level, option, reinterpret_cast<const char*>(&value),
-                     sizeof(value)) == SOCKET_ERROR)
+    if (::setsockopt(handle, level, option, reinterpret_cast<const char*>(&value), sizeof(value)) ==
+        SOCKET_ERROR)
         return lastError();
     BOOL readBack = FALSE;
     int size = sizeof(readBack);
