@@ -1,9 +1,12 @@
 #include "controller/client/net_dsp_com_handler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
+#include "controller/client/l_socket_discovery_link.h"
 #include "controller/system/l_mutex_lock.h"
+#include "controller/system/never_destroyed.h"
 #include "controller/system/random.h"
 #include "controller/system/sleep.h"
 #include "controller/system/sys_clock.h"
@@ -191,6 +194,20 @@ void NetDspComHandler::OnAnnouncement(const DiscoveryDatagram& datagram) {
     if (datagram.address != 0) {
         table_.AddOrRefresh(datagram.name, datagram.address, datagram.info);
     }
+}
+
+NetDspComHandler& ProcessDspComHandler() {
+    static NetDspComHandler& handler = []() -> NetDspComHandler& {
+        DspTable& table = ProcessDspTable();
+        // The task registry's exit handler, which waits for running tasks, is registered
+        // first, so the stop registered here runs before it and ends the receiver.
+        TaskGetCurrent();
+        static NeverDestroyed<NetDspComHandler> made(std::make_shared<LSocketDiscoveryLink>(),
+                                                     table);
+        std::atexit([] { ProcessDspComHandler().Stop(); });
+        return made.get();
+    }();
+    return handler;
 }
 
 }  // namespace hsdsp

@@ -10,36 +10,25 @@
 #include <thread>
 #include <vector>
 
+#include "controller/client/l_socket_discovery_link.h"
 #include "controller/client/tests/support/discovery_bytes.h"
+#include "controller/client/tests/support/seen_controllers.h"
 #include "controller/client/tests/support/virtual_discovery_link.h"
 #include "controller/system/system_lock.h"
+#include "platform/ip_socket.h"
+#include "platform/udp_receiver.h"
 
 namespace hsdsp {
 namespace {
 
 using testing::DiscoveryHeader;
 using testing::DiscoveryMessage;
+using testing::Seen;
 using testing::VirtualDiscoveryLink;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Seen {
-    std::string name;
-    std::uint32_t address;
-    std::uint32_t info;
-    bool operator==(const Seen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Seen& s) {
-    return out << s.name << "@" << std::hex << s.address << std::dec << "/" << s.info;
-}
-
 std::vector<Seen> Copy(DspTable& table) {
-    std::vector<Seen> out;
-    const HArray<DspTableEntry> copy = table.CopyOut();
-    for (const DspTableEntry& e : copy.Elements()) {
-        out.push_back({e.name.GetText(), e.address, e.info});
-    }
-    return out;
+    return testing::SeenControllers(table);
 }
 
 // Discovery on a virtual clock: the handler, its table and the socket all read the link's
@@ -253,6 +242,59 @@ TEST(NetDspComHandler, WaitFirstAnswersSleepsOnceAndEndsTheWaitUnderSystemLock) 
     waiter.join();
 
     EXPECT_EQ(discovery.handler.GetWaitTime(), 0) << "a second call would sleep again";
+}
+
+// A participant on port 8201 beside the handler, sharing the port as discovery does.
+std::shared_ptr<qv::platform::IpSocket> Participant() {
+    using qv::platform::IpSocket;
+    IpSocket::Error error = IpSocket::Error::none;
+    auto socket = IpSocket::open(IpSocket::Kind::udp, error);
+    if (!socket || socket->setReuseAddress() != IpSocket::Error::none ||
+        socket->setBroadcast() != IpSocket::Error::none ||
+        socket->bind({0, DiscoveryDatagram::kPort}) != IpSocket::Error::none) {
+        return nullptr;
+    }
+    return socket;
+}
+
+// The next datagram within a second, or nothing.
+Bytes NextDatagram(qv::platform::IpSocket& socket) {
+    Bytes bytes(DiscoveryDatagram::kMaxSize + 1);
+    qv::platform::IpSocket::Address from;
+    if (socket.wait(qv::platform::IpSocket::WaitFor::read, 1000) !=
+        qv::platform::IpSocket::Ready::ready) {
+        return {};
+    }
+    const auto io = socket.receiveFrom(bytes.data(), static_cast<std::int32_t>(bytes.size()), from);
+    bytes.resize(static_cast<std::size_t>(std::max(io.count, 0)));
+    return bytes;
+}
+
+TEST(DiscoveryOnLoopback, BroadcastsItsQueriesAndHearsBroadcastAnnouncements) {
+    // Discovery broadcasts: never on a real network.
+    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
+        << "discovery tests must run in a private network namespace with only lo up; run them "
+           "under scripts/isolated";
+    const auto participant = Participant();
+    ASSERT_TRUE(participant);
+    DspTable table;
+    NetDspComHandler handler(std::make_shared<LSocketDiscoveryLink>(), table);
+    handler.Start(true);
+
+    EXPECT_EQ(NextDatagram(*participant), DiscoveryMessage(3, 0, 0, ""));
+    const Bytes announcement = DiscoveryMessage(0, 42, 0x7F000001, "Stage left");
+    participant->sendTo(announcement.data(), static_cast<std::int32_t>(announcement.size()),
+                        {DiscoveryDatagram::kBroadcast, DiscoveryDatagram::kPort});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Copy(table).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Copy(table), (std::vector<Seen>{{"Stage left", 0x7F000001, 42}}));
+
+    // The receiver waits in the socket for up to a second; closing it ends the wait at once.
+    const auto stopping = std::chrono::steady_clock::now();
+    handler.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::milliseconds(500));
 }
 
 }  // namespace
