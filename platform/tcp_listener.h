@@ -1,0 +1,34 @@
+// A listening IPv4 TCP socket.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/tcp_stream.h"
+
+namespace qv::platform {
+
+class TcpListener {
+  public:
+    TcpListener(TcpListener&&) noexcept = default;
+    TcpListener& operator=(TcpListener&&) noexcept = default;
+
+    // Listens on address:port (host byte order); port 0 lets the system pick one. A restarted
+    // server can take its port again while old connections linger in TIME_WAIT.
+    static std::optional<TcpListener> listen(std::uint32_t address, std::uint16_t port,
+                                             std::string& error);
+
+    // The port listened on, in host byte order.
+    std::uint16_t port() const { return port_; }
+    // The next connection, or nothing when none arrives within timeout.
+    std::optional<TcpStream> accept(std::chrono::milliseconds timeout);
+
+  private:
+    TcpListener(std::intptr_t handle, std::uint16_t port) : socket_(handle), port_(port) {}
+    OwnedSocket socket_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace qv::platform

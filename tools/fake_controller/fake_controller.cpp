@@ -1,0 +1,322 @@
+#include "tools/fake_controller/fake_controller.h"
+
+#include "platform/udp_receiver.h"
+#include "tools/fake_controller/command_answer.h"
+#include "tools/fake_controller/request_decoder.h"
+#include "tools/fake_controller/wire_writer.h"
+
+namespace qv::fake_controller {
+
+namespace {
+
+// How often the threads look at the stop flag while they wait on a socket.
+constexpr std::chrono::milliseconds kPollSlice{50};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+}  // namespace
+
+FakeController::FakeController(Config config)
+    : config_(std::move(config)), handshake_(config_.handshake) {}
+
+FakeController::~FakeController() {
+    stop();
+}
+
+bool FakeController::start(std::string& error) {
+    if (started_.exchange(true)) {
+        error = "the fake controller was started before";
+        return false;
+    }
+    if (config_.discovery) {
+        const std::vector<std::string> up = platform::interfacesUp();
+        if (up != std::vector<std::string>{"lo"}) {
+            error =
+                "the fake controller broadcasts, so it runs only in a private network "
+                "namespace with nothing but lo up (scripts/isolated); interfaces up: " +
+                joined(up);
+            return false;
+        }
+    }
+    handshakeListener_ =
+        platform::TcpListener::listen(config_.address, config_.handshakePort, error);
+    if (!handshakeListener_)
+        return false;
+    commandListener_ = platform::TcpListener::listen(config_.address, 0, error);
+    if (!commandListener_)
+        return false;
+    if (config_.discovery) {
+        discoveryPort_ = platform::BroadcastPort::bind(kDiscoveryPort, error);
+        if (!discoveryPort_)
+            return false;
+    }
+    loops_.emplace_back([this] { acceptLoop(*handshakeListener_, true); });
+    loops_.emplace_back([this] { acceptLoop(*commandListener_, false); });
+    if (discoveryPort_)
+        loops_.emplace_back([this] { discoveryLoop(); });
+    return true;
+}
+
+void FakeController::stop() {
+    if (stopping_.exchange(true))
+        return;
+    for (std::thread& loop : loops_)
+        loop.join();
+    loops_.clear();
+    // The accept loops have ended, so no session starts any more.
+    std::lock_guard lock(sessionsMutex_);
+    for (Session& session : sessions_)
+        session.thread.join();
+    sessions_.clear();
+}
+
+std::uint16_t FakeController::handshakePort() const {
+    return handshakeListener_ ? handshakeListener_->port() : 0;
+}
+
+std::uint16_t FakeController::commandPort() const {
+    return commandListener_ ? commandListener_->port() : 0;
+}
+
+void FakeController::setHandshake(HandshakeSettings settings) {
+    std::lock_guard lock(mutex_);
+    handshake_ = settings;
+}
+
+void FakeController::failNext(ControllerError error, std::size_t times) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < times; ++i)
+        script_.push_back({Scripted::Kind::fail, error, {}});
+}
+
+void FakeController::dropAfter(std::size_t answered) {
+    std::lock_guard lock(mutex_);
+    script_.insert(script_.end(), answered, Scripted{});
+    script_.push_back({Scripted::Kind::drop, {}, {}});
+}
+
+void FakeController::replyNextWith(std::vector<std::uint8_t> reply) {
+    std::lock_guard lock(mutex_);
+    script_.push_back({Scripted::Kind::raw, {}, std::move(reply)});
+}
+
+void FakeController::setReplyDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    replyDelay_ = delay;
+}
+
+FakeController::Records FakeController::records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+FakeController::Records FakeController::takeRecords() {
+    std::lock_guard lock(mutex_);
+    Records taken = std::move(records_);
+    records_ = Records{};
+    records_.openConnections = taken.openConnections;
+    records_.connectionsAccepted = taken.connectionsAccepted;
+    return taken;
+}
+
+bool FakeController::waitFor(const std::function<bool(const Records&)>& condition,
+                             std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return condition(records_); });
+}
+
+void FakeController::record(const std::function<void(Records&)>& change) {
+    {
+        std::lock_guard lock(mutex_);
+        change(records_);
+    }
+    changed_.notify_all();
+}
+
+bool FakeController::announce(DiscoveryMessage::Kind kind) {
+    DiscoveryMessage message;
+    message.kind = kind;
+    message.info = config_.info;
+    message.address = config_.address;
+    message.name = config_.name;
+    return sendDiscoveryDatagram(message.encode());
+}
+
+bool FakeController::sendDiscoveryDatagram(std::span<const std::uint8_t> datagram) {
+    return discoveryPort_ && discoveryPort_->sendTo(datagram, kBroadcastAddress, kDiscoveryPort);
+}
+
+template <class Work>
+void FakeController::spawn(Work work) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(sessionsMutex_);
+    for (auto s = sessions_.begin(); s != sessions_.end();) {
+        if (*s->done) {
+            s->thread.join();
+            s = sessions_.erase(s);
+        } else {
+            ++s;
+        }
+    }
+    sessions_.push_back({std::thread([work = std::move(work), done]() mutable {
+                             work();
+                             *done = true;
+                         }),
+                         done});
+}
+
+void FakeController::acceptLoop(platform::TcpListener& listener, bool handshake) {
+    while (!stopping_) {
+        std::optional<platform::TcpStream> stream = listener.accept(kPollSlice);
+        if (!stream)
+            continue;
+        if (handshake) {
+            spawn([this, s = std::move(*stream)]() mutable { serveHandshake(std::move(s)); });
+        } else {
+            std::uint64_t connection = 0;
+            record([&](Records& r) {
+                connection = ++r.connectionsAccepted;
+                ++r.openConnections;
+            });
+            spawn([this, s = std::move(*stream), connection]() mutable {
+                serveCommands(std::move(s), connection);
+            });
+        }
+    }
+}
+
+WireReader::Pull FakeController::pullFrom(platform::TcpStream& stream) {
+    return [this, &stream](std::span<std::uint8_t> into) -> std::size_t {
+        while (!stopping_) {
+            const platform::TcpStream::Received got = stream.receive(into, kPollSlice);
+            if (got.status == platform::TcpStream::Received::Status::data)
+                return got.count;
+            if (got.status != platform::TcpStream::Received::Status::timeout)
+                return 0;
+        }
+        return 0;
+    };
+}
+
+// The controller speaks first: its format versions; then it reads the client's versions and
+// names the port of the command connection. The client closes this connection when its command
+// connection stands.
+void FakeController::serveHandshake(platform::TcpStream stream) {
+    HandshakeSettings settings;
+    std::size_t index = 0;
+    {
+        std::lock_guard lock(mutex_);
+        settings = handshake_;
+        index = records_.handshakes.size();
+        records_.handshakes.push_back({stream.peerAddress(), {}, std::nullopt, false});
+    }
+    changed_.notify_all();
+    WireWriter hello;
+    hello.compact(settings.newestVersion).compact(settings.oldestVersion);
+    if (!stream.sendAll(hello.bytes()))
+        return;
+    WireReader in(pullFrom(stream));
+    const std::int32_t newest = in.compact();
+    const std::int32_t oldest = in.compact();
+    const bool versionsRead = !in.failed();
+    record([&](Records& r) {
+        Handshake& h = r.handshakes[index];
+        const std::vector<std::uint8_t> bytes = in.takeConsumed();
+        h.received.insert(h.received.end(), bytes.begin(), bytes.end());
+        if (versionsRead)
+            h.clientVersions = std::pair(newest, oldest);
+    });
+    if (versionsRead) {
+        WireWriter port;
+        port.compact(settings.commandPort.value_or(commandPort()));
+        stream.sendAll(port.bytes());
+        while (in.more())
+            in.u8();
+    }
+    record([&](Records& r) {
+        Handshake& h = r.handshakes[index];
+        const std::vector<std::uint8_t> bytes = in.takeConsumed();
+        h.received.insert(h.received.end(), bytes.begin(), bytes.end());
+        h.closedByClient = !stopping_;
+    });
+}
+
+bool FakeController::reply(RecordedRequest& request, std::vector<std::uint8_t>& bytes,
+                           std::chrono::milliseconds& delay) {
+    std::lock_guard lock(mutex_);
+    delay = replyDelay_;
+    if (request.outcome == RecordedRequest::Outcome::malformed)
+        return false;
+    Scripted next;
+    if (!script_.empty()) {
+        next = std::move(script_.front());
+        script_.pop_front();
+    }
+    switch (next.kind) {
+        case Scripted::Kind::drop:
+            request.outcome = RecordedRequest::Outcome::dropped;
+            return false;
+        case Scripted::Kind::raw:
+            request.outcome = RecordedRequest::Outcome::rawReply;
+            bytes = std::move(next.bytes);
+            return true;
+        case Scripted::Kind::answer:
+        case Scripted::Kind::fail:
+            break;
+    }
+    const bool injected = next.kind == Scripted::Kind::fail;
+    CommandAnswer answer =
+        answerRequest(request, state_, injected ? std::optional(next.error) : std::nullopt);
+    request.reply = answer.error;
+    if (injected && next.error.failed())
+        request.outcome = RecordedRequest::Outcome::failed;
+    bytes = std::move(answer.reply);
+    return true;
+}
+
+void FakeController::serveCommands(platform::TcpStream stream, std::uint64_t connection) {
+    WireReader in(pullFrom(stream));
+    while (in.more()) {
+        RecordedRequest request = decodeRequest(in);
+        request.connection = connection;
+        std::vector<std::uint8_t> bytes;
+        std::chrono::milliseconds delay{0};
+        const bool keep = reply(request, bytes, delay);
+        // Recorded before the reply leaves, so a client that has its reply finds the record.
+        record([&](Records& r) { r.requests.push_back(std::move(request)); });
+        if (!keep)
+            break;
+        const auto until = std::chrono::steady_clock::now() + delay;
+        while (!stopping_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                kPollSlice, until - std::chrono::steady_clock::now()));
+        if (stopping_ || !stream.sendAll(bytes))
+            break;
+    }
+    record([](Records& r) { --r.openConnections; });
+}
+
+void FakeController::discoveryLoop() {
+    announce(DiscoveryMessage::announcement);
+    while (!stopping_) {
+        const std::optional<platform::BroadcastPort::Datagram> datagram =
+            discoveryPort_->receive(kPollSlice);
+        if (!datagram)
+            continue;
+        const std::optional<DiscoveryMessage> message = DiscoveryMessage::decode(datagram->bytes);
+        if (!message)
+            continue;
+        record([&](Records& r) { r.heard.push_back({*message, datagram->from}); });
+        if (message->kind == DiscoveryMessage::laterQuery ||
+            message->kind == DiscoveryMessage::firstQuery)
+            announce(DiscoveryMessage::announcement);
+    }
+    announce(DiscoveryMessage::removal);
+}
+
+}  // namespace qv::fake_controller

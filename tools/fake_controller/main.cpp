@@ -1,0 +1,70 @@
+// fake_controller: a controller stand-in to try the client library against by hand.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "tools/fake_controller/cli_options.h"
+#include "tools/fake_controller/fake_controller.h"
+#include "tools/fake_controller/ipv4_text.h"
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onSignal(int) {
+    interrupted = true;
+}
+
+void printRecords(qv::fake_controller::FakeController::Records records) {
+    using qv::fake_controller::formatIpv4;
+    for (const auto& h : records.handshakes) {
+        std::cout << "handshake from " << formatIpv4(h.peer);
+        if (h.clientVersions)
+            std::cout << ": client versions " << h.clientVersions->first << ", "
+                      << h.clientVersions->second;
+        std::cout << '\n';
+    }
+    for (const auto& request : records.requests)
+        std::cout << describe(request) << '\n';
+    std::cout.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace fc = qv::fake_controller;
+    std::string error;
+    const auto options = fc::parseCliOptions(
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), error);
+    if (!options) {
+        std::cerr << "fake_controller: " << error << '\n' << fc::kCliUsage;
+        return 2;
+    }
+    fc::FakeController::Config config;
+    config.name = options->name;
+    config.address = options->address;
+    fc::FakeController fake(config);
+    if (!fake.start(error)) {
+        std::cerr << "fake_controller: " << error << '\n';
+        return 1;
+    }
+    std::cout << "fake controller \"" << config.name << "\" at " << fc::formatIpv4(config.address)
+              << ": handshake port " << fake.handshakePort() << ", command port "
+              << fake.commandPort() << ", discovery on UDP " << fc::kDiscoveryPort << std::endl;
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const auto started = std::chrono::steady_clock::now();
+    const auto runFor = std::chrono::duration<double>(options->seconds.value_or(0));
+    while (!interrupted &&
+           (!options->seconds || std::chrono::steady_clock::now() - started < runFor)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        printRecords(fake.takeRecords());
+    }
+    fake.stop();
+    printRecords(fake.takeRecords());
+    std::cout << "fake controller \"" << config.name << "\" stopped" << std::endl;
+    return 0;
+}
