@@ -1,0 +1,739 @@
+#include "controller/modules/lsockwin/li_socket_vcpp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "controller/modules/lsockwin/l_sock_win.h"
+#include "controller/system/failure_reporter.h"
+#include "controller/system/l_mutex_lock.h"
+#include "controller/system/l_socket.h"
+#include "controller/system/sleep.h"
+#include "controller/system/socket_status.h"
+#include "controller/system/system_lock.h"
+#include "controller/system/tick_deadline.h"
+
+namespace hsdsp {
+
+namespace {
+
+using qv::platform::IpSocket;
+using Error = IpSocket::Error;
+
+constexpr std::int32_t kDrainChunk = 256;
+constexpr std::int32_t kAbortChunk = 16;
+// One segment and a byte.
+constexpr std::int32_t kPeekBytes = LiSocketVCpp::kSendBufferSize + 1;
+constexpr std::int32_t kNoEffectOptions = 0x2000 | 0x4000;
+// A network stack that is not up yet refuses the address family for a while.
+constexpr int kSocketRetryMs = 100;
+constexpr int kSocketRetryLimitMs = 10000;
+
+IpSocket::Address ToAddress(std::uint32_t address, std::int32_t port) {
+    return {address, static_cast<std::uint16_t>(port)};
+}
+
+}  // namespace
+
+AMem<LiSocketBase> LiSocketVCpp::Create(bool stream) {
+    AMem<LiSocketBase> created;
+    created.AllocObject<LiSocketVCpp>(stream);
+    return created;
+}
+
+LiSocketVCpp::LiSocketVCpp(bool stream) : stream_(stream) {
+    sendLock_.Create();
+    if (!LSockWin::IsInitialised())
+        LSockWin::Init();
+}
+
+LiSocketVCpp::~LiSocketVCpp() {
+    LMutexLock hold(SystemLock);
+    Close();
+    sendLock_.Close();
+}
+
+LBool LiSocketVCpp::Failed(std::int32_t code) {
+    SetStatus(code);
+    return kLFalse;
+}
+
+std::int32_t LiSocketVCpp::FailedCount(std::int32_t code) {
+    SetStatus(code);
+    return -1;
+}
+
+std::int32_t LiSocketVCpp::Unsupported(int line, std::int32_t answer) {
+    Fail(LSockWin::kModule, line);
+    SetStatus(SocketStatus::kNotSupported);
+    return answer;
+}
+
+LBool LiSocketVCpp::GetLocalAddress(std::uint32_t& address, std::int32_t& port) {
+    address = localAddress_;
+    port = localPort_;
+    return bound_ ? kLTrue : Failed(SocketStatus::kInvalid);
+}
+
+LBool LiSocketVCpp::GetPeerAddress(std::uint32_t& address, std::int32_t& port) {
+    address = peerAddress_;
+    port = peerPort_;
+    return IsConnectingOrConnected() ? kLTrue : Failed(SocketStatus::kNotConnected);
+}
+
+LBool LiSocketVCpp::Bind(std::uint32_t address, std::int32_t port) {
+    if (IsConnectingOrConnected())
+        return Failed(SocketStatus::kGeneralError);
+    Close();
+    localAddress_ = address;
+    localPort_ = port;
+    bound_ = true;
+    if (CreateSocket() != 0)
+        return kLTrue;
+    localAddress_ = 0;
+    localPort_ = 0;
+    bound_ = false;
+    return kLFalse;
+}
+
+LBool LiSocketVCpp::Listen(std::int32_t backlog) {
+    if (!stream_)
+        return Failed(SocketStatus::kNotSupported);
+    if (EnsureSocket() == 0)
+        return kLFalse;
+    if (socket_->listen(backlog) != Error::none)
+        return Failed(SocketStatus::kGeneralError);
+    listening_ = true;
+    return kLTrue;
+}
+
+AMem<LiSocketBase> LiSocketVCpp::Accept(std::int32_t timeout) {
+    if (!stream_) {
+        SetStatus(SocketStatus::kNotSupported);
+        return {};
+    }
+    if (!listening_) {
+        SetStatus(SocketStatus::kGeneralError);
+        return {};
+    }
+    if (WaitReadable(timeout) == 0)
+        return {};
+    Error error = Error::none;
+    std::shared_ptr<IpSocket> accepted = socket_->accept(error);
+    if (!accepted) {
+        SetStatus(SocketStatus::kGeneralError);
+        return {};
+    }
+    AMem<LiSocketBase> created;
+    auto* object = created.AllocObject<LiSocketVCpp>(true);
+    if (object == nullptr) {
+        accepted->close();
+        SetStatus(SocketStatus::kOutOfMemory);
+        return {};
+    }
+    object->socket_ = std::move(accepted);
+    object->connecting_ = true;
+    object->localAddress_ = localAddress_;
+    object->localPort_ = localPort_;
+    object->bound_ = true;
+    if (object->CreateSocket() == 0 || object->WaitWritable(0) == 0)
+        return {};
+    return created;
+}
+
+LBool LiSocketVCpp::Connect(std::uint32_t address, std::int32_t port, std::int32_t timeout) {
+    if (connected_)
+        return kLTrue;
+    if (!connecting_) {
+        if (EnsureSocket() == 0)
+            return kLFalse;
+        const Error error = socket_->connect(ToAddress(address, port));
+        if (error != Error::none && error != Error::wouldBlock && error != Error::isConnected)
+            return Failed(SocketStatus::kGeneralError);
+        peerAddress_ = address;
+        peerPort_ = port;
+        connecting_ = true;
+    }
+    return WaitWritable(timeout);
+}
+
+LBool LiSocketVCpp::WaitConnected(std::int32_t timeout) {
+    if (connected_)
+        return kLTrue;
+    if (!connecting_)
+        return Failed(SocketStatus::kGeneralError);
+    return WaitWritable(timeout);
+}
+
+bool LiSocketVCpp::IsAlive() {
+    if (!stream_)
+        return IsConnectingOrConnected();
+    return WaitWritable(0) != 0 || WaitReadable(0) != 0 || GetStatus() == SocketStatus::kTimeout;
+}
+
+std::int32_t LiSocketVCpp::BytesReadable() {
+    if (WaitReadable(0) == 0)
+        return 0;
+    std::uint8_t peek[kPeekBytes];
+    const IpSocket::Io got = socket_->receive(peek, kPeekBytes, true);
+    return got.error == Error::none ? got.count : 0;
+}
+
+std::int32_t LiSocketVCpp::Unsupported1() {
+    return Unsupported(831, -1);
+}
+std::int32_t LiSocketVCpp::Unsupported2() {
+    return Unsupported(839, -1);
+}
+std::int32_t LiSocketVCpp::Unsupported3() {
+    return Unsupported(847, -1);
+}
+std::int32_t LiSocketVCpp::Unsupported4() {
+    return Unsupported(855, -1);
+}
+std::int32_t LiSocketVCpp::Unsupported5() {
+    return Unsupported(863, -1);
+}
+
+std::int32_t LiSocketVCpp::GetReadHandle(std::intptr_t& handle) {
+    handle = -1;
+    if (CanRead() == 0 || !socket_)
+        return -1;
+    handle = socket_->handle();
+    return 0;
+}
+
+std::int32_t LiSocketVCpp::UnsupportedWithPointer1(void*) {
+    return Unsupported(877, 0);
+}
+
+std::int32_t LiSocketVCpp::GetWriteHandle(std::intptr_t& handle) {
+    handle = -1;
+    if (CanWrite() == 0 || !socket_)
+        return -1;
+    handle = socket_->handle();
+    return 0;
+}
+
+std::int32_t LiSocketVCpp::UnsupportedWithPointer2(void*) {
+    return Unsupported(888, 0);
+}
+
+std::int32_t LiSocketVCpp::GetExceptHandle(std::intptr_t&) {
+    return -1;
+}
+
+std::int32_t LiSocketVCpp::UnsupportedWithPointer3(void*) {
+    return Unsupported(899, 0);
+}
+std::int32_t LiSocketVCpp::UnsupportedWithPointer4(void*) {
+    return Unsupported(943, 0);
+}
+std::int32_t LiSocketVCpp::UnsupportedWithPointer5(void*) {
+    return Unsupported(954, 0);
+}
+std::int32_t LiSocketVCpp::UnsupportedWithPointer6(void*) {
+    return Unsupported(965, 0);
+}
+
+std::int32_t LiSocketVCpp::Receive(void* buffer, std::int32_t minimum, std::int32_t maximum,
+                                   std::int32_t timeout, std::int32_t options) {
+    std::uint32_t address = 0;
+    std::int32_t port = 0;
+    return ReceiveFrom(buffer, minimum, maximum, timeout, options, address, port);
+}
+
+std::int32_t LiSocketVCpp::ReceiveFrom(void* buffer, std::int32_t minimum, std::int32_t maximum,
+                                       std::int32_t timeout, std::int32_t options,
+                                       std::uint32_t& address, std::int32_t& port) {
+    if (minimum > maximum && maximum != 0)
+        minimum = maximum;
+    if (options != 0)
+        return FailedCount(SocketStatus::kNotSupported);
+    if (minimum <= 0)
+        timeout = 0;
+    const TickDeadline deadline(timeout);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::int32_t count = 0;
+    do {
+        // Each datagram is taken whole: one shorter than the minimum is dropped.
+        if (!stream_)
+            count = 0;
+        if (WaitReadable(deadline.Left()) == 0) {
+            if (count > 0)
+                return count;
+            return GetStatus() == SocketStatus::kTimeout ? 0 : -1;
+        }
+        if (maximum <= 0)
+            return 0;
+        IpSocket::Io got;
+        if (IsConnectingOrConnected()) {
+            address = peerAddress_;
+            port = peerPort_;
+            got = socket_->receive(bytes + count, maximum - count, false);
+        } else {
+            IpSocket::Address from;
+            got = socket_->receiveFrom(bytes + count, maximum - count, from);
+            address = from.ip;
+            port = from.port;
+        }
+        if (got.error == Error::none && got.count == 0) {
+            if (stream_) {
+                receiveShut_ = true;
+                drainPending_ = false;
+            }
+            SetStatus(SocketStatus::kShutdown);
+            return count > 0 ? count : -1;
+        }
+        if (got.error == Error::wouldBlock) {
+            got.count = 0;
+        } else if (got.error != Error::none) {
+            SetStatus(SocketStatus::kGeneralError);
+            return count > 0 ? count : -1;
+        }
+        count += got.count;
+    } while (count < minimum);
+    return count;
+}
+
+std::int32_t LiSocketVCpp::SendLoop(const void* data, std::int32_t length, std::int32_t timeout,
+                                    std::int32_t options, std::uint32_t address,
+                                    std::int32_t port) {
+    if ((options & ~kNoEffectOptions) != 0)
+        return FailedCount(SocketStatus::kNotSupported);
+    const TickDeadline deadline(timeout);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::int32_t count = 0;
+    while (count < length && (stream_ || count == 0)) {
+        if (WaitWritable(deadline.Left()) == 0) {
+            if (count > 0)
+                return count;
+            return GetStatus() == SocketStatus::kTimeout ? 0 : -1;
+        }
+        const IpSocket::Io sent =
+            IsConnectingOrConnected()
+                ? socket_->send(bytes + count, length - count)
+                : socket_->sendTo(bytes + count, length - count, ToAddress(address, port));
+        if (sent.error == Error::none) {
+            count += sent.count;
+            continue;
+        }
+        if (sent.error != Error::wouldBlock) {
+            SetStatus(SocketStatus::kGeneralError);
+            return count > 0 ? count : -1;
+        }
+        if (deadline.Left() <= 0) {
+            SetStatus(SocketStatus::kTimeout);
+            return count;
+        }
+        SleepMs(1);
+    }
+    return count;
+}
+
+std::int32_t LiSocketVCpp::WriteOut(std::int32_t timeout, bool noDelay) {
+    pushLater_ = false;
+    flushLater_ = false;
+    if (buffered_ == 0 || !socket_)
+        return 0;
+    if (noDelay_ != noDelay) {
+        socket_->setNoDelay(noDelay);
+        noDelay_ = noDelay;
+    }
+    const std::int32_t sent = SendLoop(sendBuffer_, buffered_, timeout, 0, peerAddress_, peerPort_);
+    // A close while the loop waited has emptied the buffer already.
+    if (sent > 0 && sent <= buffered_) {
+        std::memmove(sendBuffer_, sendBuffer_ + sent, static_cast<std::size_t>(buffered_ - sent));
+        buffered_ -= sent;
+    }
+    return sent;
+}
+
+std::int32_t LiSocketVCpp::Send(const void* data, std::int32_t length, std::int32_t timeout,
+                                std::int32_t options) {
+    if (!IsConnectingOrConnected())
+        return FailedCount(SocketStatus::kNotConnected);
+    if (!stream_)
+        return SendLoop(data, length, timeout, options, peerAddress_, peerPort_);
+    if ((options & LSocket::kOnlyWhenEmpty) != 0 && buffered_ > 0)
+        length = 0;
+    if (sendBusy_)
+        return FailedCount(SocketStatus::kBusy);
+    sendBusy_ = true;
+    sendLock_.Lock();
+    const auto done = [&](std::int32_t answer) {
+        sendLock_.Unlock();
+        sendBusy_ = false;
+        return answer;
+    };
+    const TickDeadline deadline(timeout);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::int32_t taken = 0;
+    while (taken < length) {
+        if (!IsConnectingOrConnected())
+            return done(FailedCount(SocketStatus::kNotConnected));
+        if (sendShutdownPending_ || sendShut_)
+            return done(FailedCount(SocketStatus::kShutdown));
+        const std::int32_t room = std::min(length - taken, kSendBufferSize - buffered_);
+        std::memcpy(sendBuffer_ + buffered_, bytes + taken, static_cast<std::size_t>(room));
+        buffered_ += room;
+        taken += room;
+        if (taken < length) {
+            const std::int32_t sent = WriteOut(deadline.Left(), false);
+            if (sent <= 0)
+                return done(taken > 0 ? taken : sent);
+        }
+    }
+    if (buffered_ > 0) {
+        if (pushRequested_ || (options & LSocket::kPush) != 0) {
+            pushRequested_ = flushRequested_ = false;
+            WriteOut(0, true);
+        } else if (flushRequested_ || (options & LSocket::kFlush) != 0) {
+            pushRequested_ = flushRequested_ = false;
+            WriteOut(0, false);
+        } else if ((options & LSocket::kPushLater) != 0) {
+            pushLater_ = true;
+        } else if ((options & LSocket::kFlushLater) != 0) {
+            flushLater_ = true;
+        }
+    } else {
+        pushRequested_ = flushRequested_ = false;
+    }
+    return done(taken);
+}
+
+std::int32_t LiSocketVCpp::SendTo(const void* data, std::int32_t length, std::int32_t timeout,
+                                  std::int32_t options, std::uint32_t address, std::int32_t port) {
+    if (stream_ || (options & ~kNoEffectOptions) != 0)
+        return FailedCount(SocketStatus::kNotSupported);
+    return SendLoop(data, length, timeout, options, address, port);
+}
+
+LBool LiSocketVCpp::WriteOutLocked(bool noDelay, bool& requested) {
+    if (!stream_)
+        return kLTrue;
+    if (!IsConnectingOrConnected() || !socket_)
+        return Failed(SocketStatus::kNotConnected);
+    if (sendBusy_) {
+        requested = true;
+        return kLTrue;
+    }
+    sendBusy_ = true;
+    sendLock_.Lock();
+    WriteOut(0, noDelay);
+    sendLock_.Unlock();
+    sendBusy_ = false;
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::MarkLater(bool& later) {
+    if (!stream_)
+        return kLTrue;
+    if (!IsConnectingOrConnected() || !socket_)
+        return Failed(SocketStatus::kNotConnected);
+    later = true;
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::Push(std::int32_t) {
+    return WriteOutLocked(true, pushRequested_);
+}
+
+LBool LiSocketVCpp::PushLater() {
+    return MarkLater(pushLater_);
+}
+
+LBool LiSocketVCpp::FlushNow() {
+    flushLater_ = false;
+    return WriteOutLocked(false, flushRequested_);
+}
+
+LBool LiSocketVCpp::FlushLater() {
+    return MarkLater(flushLater_);
+}
+
+LBool LiSocketVCpp::Ignored1() {
+    Fail(LSockWin::kModule, 1483);
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::Ignored2() {
+    Fail(LSockWin::kModule, 1495);
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::PushOut(std::int32_t unused) {
+    return Push(unused);
+}
+
+std::int32_t LiSocketVCpp::DrainReceived() {
+    std::uint8_t scrap[kDrainChunk];
+    std::int32_t taken = 0;
+    while (taken < kDrainPassBytes && socket_) {
+        const std::int32_t chunk = std::min(kDrainChunk, kDrainPassBytes - taken);
+        const IpSocket::Io got = socket_->receive(scrap, chunk, false);
+        if (got.error != Error::none)
+            break;
+        if (got.count == 0) {
+            drainPending_ = false;
+            receiveShut_ = true;
+            break;
+        }
+        taken += got.count;
+    }
+    return taken;
+}
+
+LBool LiSocketVCpp::ShutdownReceive(LBool drain) {
+    if (!socket_ || !IsConnectingOrConnected())
+        return Close();
+    if ((drainPending_ && drain != 0) || (receiveShut_ && !drainPending_))
+        return kLTrue;
+    if (drain != 0) {
+        drainPending_ = true;
+        receiveShut_ = false;
+        DrainReceived();
+        return kLTrue;
+    }
+    if (socket_->shutdown(IpSocket::Direction::receive) != Error::none)
+        return Close();
+    receiveShut_ = true;
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::ShutdownSend() {
+    if (!socket_)
+        return Close();
+    if (sendShut_)
+        return kLTrue;
+    Push(0);
+    if (buffered_ > 0) {
+        sendShutdownPending_ = true;
+        return kLTrue;
+    }
+    if (!socket_ || socket_->shutdown(IpSocket::Direction::send) != Error::none)
+        return Close();
+    sendShut_ = true;
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::Disconnect(std::int32_t timeout) {
+    return Abort(timeout);
+}
+
+LBool LiSocketVCpp::Close() {
+    // Only a connection has bytes to send; a push on anything else would leave the status
+    // "not connected" behind a close that succeeded.
+    if (IsConnectingOrConnected())
+        Push(0);
+    localAddress_ = 0;
+    localPort_ = 0;
+    bound_ = false;
+    Reset();
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::Abort(std::int32_t timeout) {
+    Push(0);
+    if (socket_) {
+        socket_->shutdown(IpSocket::Direction::send);
+        const TickDeadline deadline(timeout);
+        std::uint8_t scrap[kAbortChunk];
+        do {
+            if (WaitReadable(deadline.Left()) == 0 || !socket_)
+                break;
+            IpSocket::Address from;
+            const IpSocket::Io got = IsConnectingOrConnected()
+                                         ? socket_->receive(scrap, kAbortChunk, false)
+                                         : socket_->receiveFrom(scrap, kAbortChunk, from);
+            if (got.error != Error::none || got.count == 0)
+                break;
+        } while (deadline.Left() > 0);
+    }
+    return Close();
+}
+
+std::int32_t LiSocketVCpp::AlwaysFails() {
+    return -1;
+}
+
+void LiSocketVCpp::Reset() {
+    listening_ = false;
+    connecting_ = false;
+    connected_ = false;
+    if (socket_) {
+        LSockWin::Unregister(this);
+        socket_->close();
+        socket_.reset();
+    }
+    sendShutdownPending_ = false;
+    sendShut_ = false;
+    drainPending_ = false;
+    receiveShut_ = false;
+    LMutexLock hold(sendLock_);
+    noDelay_ = false;
+    buffered_ = 0;
+    flushRequested_ = false;
+    pushRequested_ = false;
+    pushLater_ = false;
+    flushLater_ = false;
+    peerAddress_ = 0;
+    peerPort_ = 0;
+}
+
+LBool LiSocketVCpp::CreateSocket() {
+    if (!socket_) {
+        const auto kind = stream_ ? IpSocket::Kind::tcp : IpSocket::Kind::udp;
+        Error error = Error::none;
+        for (int slept = 0;; slept += kSocketRetryMs) {
+            socket_ = IpSocket::open(kind, error);
+            if (socket_ || error != Error::noAddressFamily || slept >= kSocketRetryLimitMs)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSocketRetryMs));
+        }
+        if (!socket_)
+            return Failed(SocketStatus::kGeneralError);
+    }
+    bool ok = socket_->setNonBlocking() == Error::none;
+    if (ok && stream_)
+        LSockWin::Register(this);
+    ok = ok && socket_->setReuseAddress() == Error::none;
+    ok = ok && (stream_ || socket_->setBroadcast() == Error::none);
+    if (ok && bound_ && !IsConnectingOrConnected()) {
+        IpSocket::Address local;
+        ok = socket_->bind(ToAddress(localAddress_, localPort_)) == Error::none &&
+             socket_->localAddress(local) == Error::none;
+        if (ok) {
+            localAddress_ = local.ip;
+            localPort_ = local.port;
+        }
+    }
+    if (ok)
+        return kLTrue;
+    Close();
+    return Failed(SocketStatus::kGeneralError);
+}
+
+LBool LiSocketVCpp::EnsureSocket() {
+    if (!bound_)
+        return Bind(0, 0);
+    if (!socket_)
+        return CreateSocket();
+    return kLTrue;
+}
+
+LBool LiSocketVCpp::CanWrite() {
+    if (IsConnectingOrConnected())
+        return kLTrue;
+    if (stream_)
+        return Failed(SocketStatus::kNotConnected);
+    if (socket_ || EnsureSocket() != 0)
+        return kLTrue;
+    return Failed(SocketStatus::kNotConnected);
+}
+
+LBool LiSocketVCpp::CanRead() {
+    if (drainPending_ || receiveShut_)
+        return Failed(SocketStatus::kShutdown);
+    if (IsConnectingOrConnected() || listening_)
+        return kLTrue;
+    return CanWrite();
+}
+
+LiSocketVCpp::Ready LiSocketVCpp::WaitOn(WaitFor what, std::int32_t ticks) {
+    // The copy keeps the descriptor for the wait even when another thread closes the socket.
+    const std::shared_ptr<IpSocket> socket = socket_;
+    if (!socket)
+        return Ready::failed;
+    if (ticks <= 0)
+        return socket->wait(what, 0);
+    const std::int32_t depth = SystemLock.UnlockAll();
+    const Ready ready = socket->wait(what, std::int64_t{ticks} * 10);
+    SystemLock.RelockAll(depth);
+    return ready;
+}
+
+LBool LiSocketVCpp::WaitWritable(std::int32_t timeout) {
+    const TickDeadline deadline(timeout);
+    if (CanWrite() == 0)
+        return kLFalse;
+    const Ready ready = WaitOn(WaitFor::write, deadline.Left());
+    if (ready != Ready::ready)
+        return Failed(ready == Ready::timedOut ? SocketStatus::kTimeout
+                                               : SocketStatus::kGeneralError);
+    for (;;) {
+        if (connected_)
+            return kLTrue;
+        if (!connecting_) {
+            if (!stream_ && bound_ && socket_)
+                return kLTrue;
+            return Failed(SocketStatus::kNotConnected);
+        }
+        IpSocket::Address local;
+        IpSocket::Address peer;
+        if (socket_ && socket_->localAddress(local) == Error::none &&
+            socket_->peerAddress(peer) == Error::none) {
+            listening_ = false;
+            connecting_ = false;
+            connected_ = true;
+            localAddress_ = local.ip;
+            localPort_ = local.port;
+            bound_ = true;
+            peerAddress_ = peer.ip;
+            peerPort_ = peer.port;
+            return kLTrue;
+        }
+        if (deadline.Left() <= 0)
+            return Failed(SocketStatus::kTimeout);
+        SleepMs(1);
+    }
+}
+
+LBool LiSocketVCpp::WaitReadable(std::int32_t timeout) {
+    if (CanRead() == 0)
+        return kLFalse;
+    const TickDeadline deadline(timeout);
+    if (stream_ && connecting_ && !connected_ && WaitWritable(deadline.Left()) == 0)
+        return kLFalse;
+    const std::int32_t left = deadline.Left();
+    const Ready ready = WaitOn(WaitFor::read, left);
+    if (left > 0) {
+        // The lock was given up: another thread may have shut or closed the socket.
+        if (drainPending_ || receiveShut_)
+            return Failed(SocketStatus::kShutdown);
+        if (!listening_ && !IsConnectingOrConnected() && !(!stream_ && bound_ && socket_))
+            return Failed(SocketStatus::kNotConnected);
+    }
+    if (ready != Ready::ready)
+        return Failed(ready == Ready::timedOut ? SocketStatus::kTimeout
+                                               : SocketStatus::kGeneralError);
+    return kLTrue;
+}
+
+void LiSocketVCpp::OnTimer100ms() {
+    if (!stream_)
+        return;
+    if (drainPending_)
+        DrainReceived();
+    if (sendLock_.TimedLock(0) == 0)
+        return;
+    FlushNow();
+    if (sendShutdownPending_ && !sendShut_)
+        ShutdownSend();
+    sendLock_.Unlock();
+}
+
+void LiSocketVCpp::OnTimer10ms() {
+    if (!stream_ || (!pushLater_ && !flushLater_))
+        return;
+    if (sendLock_.TimedLock(0) == 0)
+        return;
+    if (pushLater_)
+        Push(0);
+    else if (flushLater_)
+        FlushNow();
+    sendLock_.Unlock();
+}
+
+}  // namespace hsdsp

@@ -1,0 +1,230 @@
+// The implementation's own operations, called under SystemLock as the facade calls them.
+#include "controller/modules/lsockwin/li_socket_vcpp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/modules/lsockwin/l_sock_win.h"
+#include "controller/modules/lsockwin/tests/loopback_peer.h"
+#include "controller/system/l_mutex_lock.h"
+#include "controller/system/l_socket.h"
+#include "controller/system/sleep.h"
+#include "controller/system/socket_status.h"
+#include "controller/system/system_lock.h"
+#include "platform/message_box.h"
+
+namespace hsdsp {
+namespace {
+
+using qv::platform::IpSocket;
+using std::chrono::milliseconds;
+using testing::kLoopback;
+using testing::LoopbackListener;
+
+LiSocketVCpp& Implementation(const AMem<LiSocketBase>& socket) {
+    return *static_cast<LiSocketVCpp*>(socket.GetData());
+}
+
+// A connected implementation and the listener's side of it.
+struct Connected {
+    LoopbackListener listener;
+    AMem<LiSocketBase> socket = LiSocketVCpp::Create(true);
+    std::shared_ptr<IpSocket> peer;
+
+    Connected() {
+        LMutexLock hold(SystemLock);
+        EXPECT_NE(socket->Connect(kLoopback, listener.Port(), 300), 0);
+        peer = listener.Accept(milliseconds(2000));
+        EXPECT_TRUE(peer);
+    }
+};
+
+TEST(LiSocketVCpp, UnsupportedOperationsReportTheirLineAndStatus) {
+    std::vector<std::string> reports;
+    qv::platform::setMessageBoxResponder([&](const char* text, const char*, auto) {
+        reports.emplace_back(text);
+        return qv::platform::MessageBoxAnswer::yes;
+    });
+    AMem<LiSocketBase> created = LiSocketVCpp::Create(true);
+    LiSocketBase& s = *created.GetData();
+    int word = 0;
+    const struct {
+        int line;
+        std::int32_t answer;
+        std::int32_t status;
+        std::function<std::int32_t()> call;
+    } cases[] = {
+        {831, -1, SocketStatus::kNotSupported, [&] { return s.Unsupported1(); }},
+        {839, -1, SocketStatus::kNotSupported, [&] { return s.Unsupported2(); }},
+        {847, -1, SocketStatus::kNotSupported, [&] { return s.Unsupported3(); }},
+        {855, -1, SocketStatus::kNotSupported, [&] { return s.Unsupported4(); }},
+        {863, -1, SocketStatus::kNotSupported, [&] { return s.Unsupported5(); }},
+        {877, 0, SocketStatus::kNotSupported, [&] { return s.UnsupportedWithPointer1(&word); }},
+        {888, 0, SocketStatus::kNotSupported, [&] { return s.UnsupportedWithPointer2(&word); }},
+        {899, 0, SocketStatus::kNotSupported, [&] { return s.UnsupportedWithPointer3(&word); }},
+        {943, 0, SocketStatus::kNotSupported, [&] { return s.UnsupportedWithPointer4(&word); }},
+        {954, 0, SocketStatus::kNotSupported, [&] { return s.UnsupportedWithPointer5(&word); }},
+        {965, 0, SocketStatus::kNotSupported, [&] { return s.UnsupportedWithPointer6(&word); }},
+        // These two leave the status alone.
+        {1483, -1, 0, [&] { return s.Ignored1(); }},
+        {1495, -1, 0, [&] { return s.Ignored2(); }},
+    };
+    LMutexLock hold(SystemLock);
+    for (const auto& c : cases) {
+        s.SetStatus(0);
+        reports.clear();
+        EXPECT_EQ(c.call(), c.answer) << c.line;
+        EXPECT_EQ(s.GetStatus(), c.status) << c.line;
+        ASSERT_EQ(reports.size(), 1u) << c.line;
+        EXPECT_NE(reports[0].find("File:  modules/lsockwin\r"), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find("Line:  " + std::to_string(c.line) + "\r"), std::string::npos)
+            << reports[0];
+    }
+    qv::platform::setMessageBoxResponder({});
+}
+
+TEST(LiSocketVCpp, AddressesNeedABindingOrAConnection) {
+    AMem<LiSocketBase> created = LiSocketVCpp::Create(true);
+    LMutexLock hold(SystemLock);
+    std::uint32_t address = 1;
+    std::int32_t port = 1;
+    EXPECT_EQ(created->GetLocalAddress(address, port), 0);
+    EXPECT_EQ(created->GetStatus(), SocketStatus::kInvalid);
+    EXPECT_EQ(created->GetPeerAddress(address, port), 0);
+    EXPECT_EQ(created->GetStatus(), SocketStatus::kNotConnected);
+    ASSERT_NE(created->Bind(kLoopback, 0), 0);
+    EXPECT_NE(created->GetLocalAddress(address, port), 0);
+    EXPECT_EQ(address, kLoopback);
+    EXPECT_GT(port, 0) << "binding to port 0 stores the port the system chose";
+}
+
+TEST(LiSocketVCpp, AcceptsAConnectionWithBothAddresses) {
+    AMem<LiSocketBase> listener = LiSocketVCpp::Create(true);
+    AMem<LiSocketBase> client = LiSocketVCpp::Create(true);
+    LMutexLock hold(SystemLock);
+    std::uint32_t address = 0;
+    std::int32_t port = 0;
+    ASSERT_NE(listener->Bind(kLoopback, 0), 0);
+    ASSERT_NE(listener->Listen(4), 0);
+    ASSERT_NE(listener->GetLocalAddress(address, port), 0);
+    ASSERT_NE(client->Connect(kLoopback, port, 300), 0);
+    AMem<LiSocketBase> accepted = listener->Accept(300);
+    ASSERT_TRUE(accepted);
+    std::uint32_t peerAddress = 0;
+    std::int32_t peerPort = 0;
+    std::uint32_t clientAddress = 0;
+    std::int32_t clientPort = 0;
+    ASSERT_NE(accepted->GetPeerAddress(peerAddress, peerPort), 0);
+    ASSERT_NE(client->GetLocalAddress(clientAddress, clientPort), 0);
+    EXPECT_EQ(peerAddress, kLoopback);
+    EXPECT_EQ(peerPort, clientPort);
+    const char hello[] = "hello";
+    EXPECT_EQ(client->Send(hello, 5, 100, LSocket::kPush), 5);
+    char got[8] = {};
+    EXPECT_EQ(accepted->Receive(got, 5, 8, 200, 0), 5);
+    EXPECT_STREQ(got, "hello");
+    EXPECT_EQ(client->Accept(0).GetData(), nullptr);
+    EXPECT_EQ(client->GetStatus(), SocketStatus::kGeneralError) << "not listening";
+}
+
+TEST(LiSocketVCpp, ADrainPassTakesABoundedShareOfWhatThePeerKeepsSending) {
+    Connected c;
+    constexpr std::int32_t kTotal = 4 * 1024 * 1024;
+    std::thread peer([&] {
+        const std::vector<std::uint8_t> chunk(64 * 1024, 0x5A);
+        for (std::int32_t sent = 0; sent < kTotal;) {
+            const IpSocket::Io io = c.peer->send(chunk.data(), 64 * 1024);
+            if (io.error != IpSocket::Error::none)
+                break;
+            sent += io.count;
+        }
+        c.peer->close();
+    });
+    LiSocketVCpp& s = Implementation(c.socket);
+    std::int32_t largest = 0;
+    {
+        // Held throughout, so the timer tasks drain nothing of their own.
+        LMutexLock hold(SystemLock);
+        ASSERT_NE(s.ShutdownReceive(kLTrue), 0);
+        const auto start = std::chrono::steady_clock::now();
+        while (!s.IsReceiveShut() &&
+               std::chrono::steady_clock::now() - start < milliseconds(20000)) {
+            // Time for the peer to fill the system's buffers again.
+            std::this_thread::sleep_for(milliseconds(10));
+            largest = std::max(largest, s.DrainReceived());
+        }
+        EXPECT_TRUE(s.IsReceiveShut()) << "the drain did not reach the peer's close";
+        s.Close();
+    }
+    peer.join();
+    EXPECT_EQ(largest, LiSocketVCpp::kDrainPassBytes);
+}
+
+TEST(LiSocketVCpp, TheLastReferenceDroppedWithoutSystemLockWaitsForIt) {
+    Connected c;
+    std::atomic<bool> dropped{false};
+    std::thread dropper;
+    {
+        LMutexLock hold(SystemLock);
+        // Buffered while the lock keeps the timer tasks out; a close pushes it.
+        ASSERT_EQ(c.socket->Send("0123456789", 10, 100, 0), 10);
+        dropper = std::thread([&] {
+            c.socket.Reset();
+            dropped = true;
+        });
+        std::this_thread::sleep_for(milliseconds(150));
+        EXPECT_FALSE(dropped.load());
+        EXPECT_TRUE(testing::ReadFor(*c.peer, 10, milliseconds(50)).empty())
+            << "the destructor closed the socket while another thread held SystemLock";
+    }
+    dropper.join();
+    EXPECT_EQ(testing::ReadFor(*c.peer, 10, milliseconds(2000)).size(), 10u);
+}
+
+// The walk's step gives SystemLock up on the first socket while the test closes both.
+struct WalkProbe {
+    static inline LiSocketVCpp* first = nullptr;
+    static inline std::atomic<bool> entered{false};
+    static inline std::atomic<int> calls{0};
+    static inline std::int32_t bufferedAfterWait = -1;
+
+    static void Step(LiSocketVCpp& socket) {
+        ++calls;
+        if (&socket != first)
+            return;
+        entered = true;
+        SleepMs(300);
+        bufferedAfterWait = socket.GetBuffered();
+    }
+};
+
+TEST(LSockWin, TheWalkHoldsTheSocketItCallsAndReadsTheCountAgain) {
+    AMem<LiSocketBase> a = LiSocketVCpp::Create(true);
+    AMem<LiSocketBase> b = LiSocketVCpp::Create(true);
+    {
+        LMutexLock hold(SystemLock);
+        ASSERT_NE(a->Bind(kLoopback, 0), 0);
+        ASSERT_NE(b->Bind(kLoopback, 0), 0);
+    }
+    const std::int32_t before = LSockWin::RegistryCount();
+    WalkProbe::first = &Implementation(a);
+    std::thread walker([] { LSockWin::ForEachSocket(&WalkProbe::Step); });
+    while (!WalkProbe::entered)
+        std::this_thread::sleep_for(milliseconds(5));
+    // Both go while the walk waits; the one it calls must outlive the call.
+    a.Reset();
+    b.Reset();
+    EXPECT_EQ(LSockWin::RegistryCount(), before - 1);
+    walker.join();
+    EXPECT_EQ(WalkProbe::bufferedAfterWait, 0);
+    EXPECT_EQ(LSockWin::RegistryCount(), before - 2);
+}
+
+}  // namespace
+}  // namespace hsdsp
