@@ -26,10 +26,7 @@ using testing::LoopbackListener;
 using testing::ReadFor;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::int64_t MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-}
+using testing::MsSince;
 
 std::vector<std::uint8_t> Pattern(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);

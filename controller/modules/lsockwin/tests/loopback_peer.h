@@ -32,6 +32,13 @@ std::int32_t FreePort(qv::platform::IpSocket::Kind kind);
 std::vector<std::uint8_t> ReadFor(qv::platform::IpSocket& socket, std::size_t want,
                                   std::chrono::milliseconds limit);
 
+// Milliseconds from start until now.
+inline std::int64_t MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
 // A UDP socket bound to 127.0.0.1 on a port the system chooses.
 std::shared_ptr<qv::platform::IpSocket> BoundUdp(std::int32_t& port);
 

@@ -15,10 +15,7 @@ namespace {
 using qv::platform::IpSocket;
 using testing::kLoopback;
 using Clock = std::chrono::steady_clock;
-
-std::int64_t MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+using testing::MsSince;
 
 // A facade bound to a loopback port, and a plain socket that sends to it.
 struct UdpPair {

@@ -1,0 +1,81 @@
+#include "controller/system/l_archive_socket.h"
+
+#include <algorithm>
+
+namespace hsdsp {
+
+LArchiveSocket::~LArchiveSocket() {
+    FlushWrite();
+}
+
+void LArchiveSocket::SetTimeout(std::int32_t ticks) {
+    timeout_ = std::max(ticks, 0);
+}
+
+void LArchiveSocket::Attach(LSocket& socket) {
+    StartNewStream();
+    socket_.Attach(socket);
+}
+
+void LArchiveSocket::FlushRequest() {
+    FlushWrite();
+    socket_.Flush(0);
+}
+
+void LArchiveSocket::FlushNoReply() {
+    FlushWrite();
+    socket_.FlushLater();
+}
+
+LBool LArchiveSocket::Close(LBool force) {
+    FlushRequest();
+    socket_.Close(force);
+    return ToLBool(!IsError());
+}
+
+void LArchiveSocket::SetSocketError() {
+    SetError(socket_.GetStatusText(), 0);
+}
+
+std::int32_t LArchiveSocket::UnbufferedReadRaw(void* buffer, std::int32_t minimum,
+                                               std::int32_t maximum) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::int32_t got = 0;
+    do {
+        // A minimum of 0 only looks at what is there.
+        const std::int32_t n = socket_.Receive(bytes + got, minimum > 0 ? 1 : 0, maximum - got,
+                                               timeout_, receiveOptions_);
+        if (n < 0) {
+            SetSocketError();
+            return got;
+        }
+        if (n == 0) {
+            if (got < minimum)
+                SetError("UnbufferedReadRaw: Timeout!", 0);
+            return got;
+        }
+        got += n;
+    } while (got < minimum && got < maximum);
+    return got;
+}
+
+std::int32_t LArchiveSocket::UnbufferedWriteRaw(const void* data, std::int32_t length) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::int32_t sent = 0;
+    while (length > 0) {
+        const std::int32_t c = socket_.Send(bytes + sent, length, timeout_, sendOptions_);
+        if (c < 0) {
+            SetSocketError();
+            return sent;
+        }
+        if (c == 0) {
+            SetError("UnbufferedWriteRaw: Timeout!", 0);
+            return sent;
+        }
+        sent += c;
+        length -= c;
+    }
+    return sent;
+}
+
+}  // namespace hsdsp

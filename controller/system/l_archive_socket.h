@@ -1,0 +1,51 @@
+// The typed archive over a TCP socket: every socket call waits at most the archive's time-out,
+// and the socket's own segment buffer decides when bytes leave unless a flush asks.
+#pragma once
+
+#include <cstdint>
+
+#include "controller/system/defines/l_bool.h"
+#include "controller/system/l_archive_base.h"
+#include "controller/system/l_socket.h"
+
+namespace hsdsp {
+
+class LArchiveSocket : public LArchiveBase {
+  public:
+    static constexpr std::int32_t kDefaultTimeout = 1500;
+
+    LArchiveSocket() = default;
+    // Writes out what the write buffer holds (no push); the socket closes when this was its
+    // last user, sending what it still buffers.
+    ~LArchiveSocket() override;
+
+    // Ticks of 10 ms that each following socket call may wait; a negative count is 0.
+    void SetTimeout(std::int32_t ticks);
+    std::int32_t GetTimeout() const { return timeout_; }
+    // Moves to the other socket's implementation: what is pending goes to the old one, and
+    // what was buffered from the old one is dropped.
+    void Attach(LSocket& socket);
+    // Writes out and pushes at once (TCP_NODELAY on): a reply is awaited.
+    void FlushRequest();
+    // Writes out and leaves the rest to the socket module's 10 ms task: no reply is awaited.
+    void FlushNoReply();
+    // Flushes as a request, then closes the socket; true when the archive holds no error.
+    LBool Close(LBool force) override;
+
+    std::int32_t UnbufferedReadRaw(void* buffer, std::int32_t minimum,
+                                   std::int32_t maximum) override;
+    std::int32_t UnbufferedWriteRaw(const void* data, std::int32_t length) override;
+
+    LSocket& GetSocket() { return socket_; }
+
+  private:
+    // The socket's status text becomes the archive's error.
+    void SetSocketError();
+
+    LSocket socket_;
+    std::int32_t timeout_ = kDefaultTimeout;
+    std::int32_t sendOptions_ = 0;
+    std::int32_t receiveOptions_ = 0;
+};
+
+}  // namespace hsdsp
