@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/udp_receiver.h"
@@ -367,6 +369,33 @@ TEST_F(HSDspExports, PicturesUpload) {
     ASSERT_TRUE(hsdsp().SetPicture("Show", "Many", 30000, many.data())) << lastError();
     std::vector<hsdsp::DspPointRGB> manyRgb(30000);
     ASSERT_TRUE(hsdsp().SetPictureRGB("Show", "Many", 30000, manyRgb.data())) << lastError();
+}
+
+TEST_F(HSDspExports, ColourUploadsFromTwoThreadsKeepTheirOwnColours) {
+    connect();
+    // Each thread uploads pictures of one colour; the conversion storage is shared.
+    const auto upload = [&](const char* name, std::uint8_t red, std::uint8_t blue) {
+        std::vector<hsdsp::DspPointRGB> points(30000);
+        for (auto& p : points) {
+            p.red = red;
+            p.blue = blue;
+        }
+        for (int round = 0; round < 4; ++round) {
+            EXPECT_TRUE(hsdsp().SetPictureRGB(name, "P", 30000, points.data()));
+        }
+    };
+    std::thread reds(upload, "Red", 255, 0);
+    upload("Blue", 0, 255);
+    reds.join();
+    state([](fc::ControllerState& s) {
+        for (const auto& [catalog, hue] : {std::pair{"Red", 0}, std::pair{"Blue", 160}}) {
+            const fc::ControllerState::Catalog* c = s.findCatalog(catalog);
+            ASSERT_NE(c, nullptr);
+            for (const auto& colour : c->pictures.at(0).colours) {
+                ASSERT_EQ(colour[1], hue) << catalog;
+            }
+        }
+    });
 }
 
 TEST_F(HSDspExports, PictureChecksComeBeforeAnythingIsSent) {
