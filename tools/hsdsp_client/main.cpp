@@ -97,8 +97,12 @@ int main(int argc, char** argv) {
         const std::string step = args[i++];
         std::string a, b;
         if (step == "list") {
-            failures +=
-                Report(hsdsp, step, hsdsp.GetHelioscantDSPs(), Names(hsdsp.GetNextHelioscantDSP));
+            // No controller seen is no failure: the library then leaves no error text.
+            if (hsdsp.GetHelioscantDSPs()) {
+                failures += Report(hsdsp, step, true, Names(hsdsp.GetNextHelioscantDSP));
+            } else {
+                failures += Report(hsdsp, step, hsdsp.lastError().empty(), "(none)");
+            }
         } else if (step == "connect" && take(a)) {
             failures += Report(hsdsp, step + " " + a, hsdsp.Connect(a.c_str(), timeout));
         } else if (step == "exec" && take(a)) {
