@@ -46,7 +46,7 @@ class HSDspExports : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(library()) << setupError();
-        fake()->takeRecords();
+        seen = fake()->records().requests.size();
         fake()->withState([](fc::ControllerState& s) { s = fc::ControllerState{}; });
     }
 
@@ -67,7 +67,15 @@ class HSDspExports : public ::testing::Test {
     // The library's error text, consumed.
     std::string lastError() { return hsdsp().lastError(); }
     void connect() { ASSERT_TRUE(hsdsp().Connect("127.0.0.1", kTimeout)) << lastError(); }
-    std::vector<fc::RecordedRequest> requests() { return fake()->takeRecords().requests; }
+    // The requests since the last look. Records are only read: taking them while a handshake
+    // is being served would pull them from under it.
+    std::vector<fc::RecordedRequest> requests() {
+        std::vector<fc::RecordedRequest> all = fake()->records().requests;
+        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(seen));
+        seen += all.size();
+        return all;
+    }
+    std::size_t seen = 0;
 
     template <class Use>
     decltype(auto) state(Use&& use) {

@@ -32,7 +32,7 @@ TEST(LHSDspDllShutdown, CommandsAreRefusedAndTheRestFindNoConnection) {
     ASSERT_TRUE(dll.ConnectTo("127.0.0.1", 100)) << dll.GetLastError().GetText();
     DspNameList animations;
     ASSERT_TRUE(dll.GetNames(LHSDspDll::kAnimations, nullptr, animations));
-    fake.takeRecords();
+    const std::size_t requestsBefore = fake.records().requests.size();
 
     dll.Shutdown();
     dll.Shutdown();
@@ -74,7 +74,7 @@ TEST(LHSDspDllShutdown, CommandsAreRefusedAndTheRestFindNoConnection) {
     char name[8];
     EXPECT_TRUE(animations.GetNext(name, sizeof name));
     EXPECT_STREQ(name, "a");
-    EXPECT_TRUE(fake.takeRecords().requests.empty());
+    EXPECT_EQ(fake.records().requests.size(), requestsBefore);
 }
 
 }  // namespace
