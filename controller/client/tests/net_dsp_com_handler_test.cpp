@@ -17,6 +17,7 @@
 #include "controller/system/system_lock.h"
 #include "platform/ip_socket.h"
 #include "platform/udp_receiver.h"
+#include "tools/fake_controller/fake_controller.h"
 
 namespace hsdsp {
 namespace {
@@ -295,6 +296,49 @@ TEST(DiscoveryOnLoopback, BroadcastsItsQueriesAndHearsBroadcastAnnouncements) {
     const auto stopping = std::chrono::steady_clock::now();
     handler.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::milliseconds(500));
+}
+
+// Polls the table until it holds what is expected, for up to five seconds.
+std::vector<Seen> SeenWithin(DspTable& table, const std::vector<Seen>& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<Seen> seen = Copy(table);
+    while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = Copy(table);
+    }
+    return seen;
+}
+
+TEST(DiscoveryOnLoopback, FindsAFakeControllerByItsAnswerAndForgetsItWhenItLeaves) {
+    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
+        << "discovery tests must run in a private network namespace with only lo up; run them "
+           "under scripts/isolated";
+    using qv::fake_controller::FakeController;
+    // Started first, so its own announcement at start is gone before discovery listens: the
+    // entry can only come from its answer to a query.
+    FakeController::Config config;
+    config.name = "Stage left";
+    config.handshakePort = 0;
+    config.info = 7;
+    FakeController controller(config);
+    std::string error;
+    ASSERT_TRUE(controller.start(error)) << error;
+    DspTable table;
+    NetDspComHandler handler(std::make_shared<LSocketDiscoveryLink>(), table);
+    handler.Start(true);
+
+    EXPECT_EQ(SeenWithin(table, {{"Stage left", 0x7F000001, 7}}),
+              (std::vector<Seen>{{"Stage left", 0x7F000001, 7}}));
+    EXPECT_TRUE(controller.waitFor([](const FakeController::Records& r) {
+        return std::any_of(r.heard.begin(), r.heard.end(), [](const auto& heard) {
+            return heard.message.kind == qv::fake_controller::DiscoveryMessage::firstQuery &&
+                   heard.message.address == 0;
+        });
+    }));
+    // Leaving, it announces its removal.
+    controller.stop();
+    EXPECT_EQ(SeenWithin(table, {}), std::vector<Seen>{});
+    handler.Stop();
 }
 
 }  // namespace
