@@ -115,6 +115,12 @@ class LDspDllConnection : public LDspDllBase {
     CError Exchange(std::int32_t code, std::int32_t wait, Write&& write) {
         return Exchange(code, wait, write, Results::none, [] {});
     }
+    // A command that reads the values of first..first+count-1 (in 0..highest), each with
+    // readOne; wait < 0 sends no time-out and awaits the reply for 1000 ticks. The values are 0
+    // when the reply holds an error.
+    template <class T, class ReadOne>
+    CError GetRange(std::int32_t code, std::int32_t wait, std::int32_t first, std::int32_t count,
+                    std::int32_t highest, T* values, ReadOne readOne);
 
     LArchiveSocket archive_;
     std::int16_t state_ = 0;

@@ -79,6 +79,35 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
     return reply;
 }
 
+template <class T, class ReadOne>
+CError LDspDllConnection::GetRange(std::int32_t code, std::int32_t wait, std::int32_t first,
+                                   std::int32_t count, std::int32_t highest, T* values,
+                                   ReadOne readOne) {
+    if (!RangeValid(first, count, highest, values)) {
+        return InvalidParameter();
+    }
+    std::fill_n(values, count, T{});
+    const CError reply = Exchange(
+        code, std::max(wait, 0),
+        [&] {
+            if (wait >= 0) {
+                archive_.WriteCompact(wait);
+            }
+            archive_.WriteCompactPair(first, LastOf(first, count));
+        },
+        Results::withoutError,
+        [&] {
+            // After a time-out every further value would wait out its own.
+            for (std::int32_t i = 0; i < count && !archive_.IsError(); ++i) {
+                values[i] = readOne();
+            }
+        });
+    if (reply.IsError()) {
+        std::fill_n(values, count, T{});
+    }
+    return reply;
+}
+
 CError LDspDllConnection::ExeCmd(std::int32_t timeout, const AString& commandLine) {
     return Exchange(kExeCmd, timeout, [&] {
         archive_.WriteCompact(timeout);
@@ -214,22 +243,8 @@ CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
 
 CError LDspDllConnection::GetFaderValues(std::int32_t first, std::int32_t count,
                                          std::int16_t* values) {
-    if (!RangeValid(first, count, kLastFader, values)) {
-        return InvalidParameter();
-    }
-    std::fill_n(values, count, std::int16_t{0});
-    const CError reply = Exchange(
-        kGetFaderValues, 0, [&] { archive_.WriteCompactPair(first, LastOf(first, count)); },
-        Results::withoutError,
-        [&] {
-            for (std::int32_t i = 0; i < count && !archive_.IsError(); ++i) {
-                values[i] = static_cast<std::int16_t>(archive_.ReadUInt16());
-            }
-        });
-    if (reply.IsError()) {
-        std::fill_n(values, count, std::int16_t{0});
-    }
-    return reply;
+    return GetRange(kGetFaderValues, -1, first, count, kLastFader, values,
+                    [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
 }
 
 CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first,
@@ -248,26 +263,8 @@ CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first
 
 CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first,
                                         std::int32_t count, float* values) {
-    if (!RangeValid(first, count, kLastFader, values)) {
-        return InvalidParameter();
-    }
-    std::fill_n(values, count, 0.0F);
-    const CError reply = Exchange(
-        kGetSharedVars, timeout,
-        [&] {
-            archive_.WriteCompact(timeout);
-            archive_.WriteCompactPair(first, LastOf(first, count));
-        },
-        Results::withoutError,
-        [&] {
-            for (std::int32_t i = 0; i < count && !archive_.IsError(); ++i) {
-                values[i] = archive_.ReadFloat();
-            }
-        });
-    if (reply.IsError()) {
-        std::fill_n(values, count, 0.0F);
-    }
-    return reply;
+    return GetRange(kGetSharedVars, timeout, first, count, kLastFader, values,
+                    [&] { return archive_.ReadFloat(); });
 }
 
 CError LDspDllConnection::Goto(std::int32_t timeout, std::int32_t a, std::int32_t b) {
@@ -337,26 +334,8 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
 
 CError LDspDllConnection::GetGlobalValues(std::int32_t timeout, std::int32_t first,
                                           std::int32_t count, double* values) {
-    if (!RangeValid(first, count, kLastGlobalValue, values)) {
-        return InvalidParameter();
-    }
-    std::fill_n(values, count, 0.0);
-    const CError reply = Exchange(
-        kGetGlobalValues, timeout,
-        [&] {
-            archive_.WriteCompact(timeout);
-            archive_.WriteCompactPair(first, LastOf(first, count));
-        },
-        Results::withoutError,
-        [&] {
-            for (std::int32_t i = 0; i < count && !archive_.IsError(); ++i) {
-                values[i] = archive_.ReadDouble();
-            }
-        });
-    if (reply.IsError()) {
-        std::fill_n(values, count, 0.0);
-    }
-    return reply;
+    return GetRange(kGetGlobalValues, timeout, first, count, kLastGlobalValue, values,
+                    [&] { return archive_.ReadDouble(); });
 }
 
 CError LDspDllConnection::SetDmxOut(std::int32_t timeout, std::int32_t first, std::int32_t count,
