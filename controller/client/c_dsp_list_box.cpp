@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "controller/client/dotted_quad_seam.h"
 #include "controller/system/collation.h"
+#include "controller/system/dotted_quad.h"
 #include "controller/system/dsp_charset.h"
 #include "controller/system/format.h"
 
