@@ -1,14 +1,24 @@
-# Checks a Windows plug-in DLL: it exports exactly the names of its .def file and imports
-# no mingw runtime DLL. Run as: cmake -DDLL=... -DDEF=... -DOBJDUMP=... -P check_dll.cmake
-foreach(var DLL DEF OBJDUMP)
+# Checks a library's exports: a Windows DLL exports exactly the names of its .def file and
+# imports no mingw runtime DLL; an ELF shared object (given NM instead of OBJDUMP) defines
+# exactly those dynamic symbols as functions.
+# Run as: cmake -DDLL=... -DDEF=... -DOBJDUMP=...|-DNM=... -P check_dll.cmake
+foreach(var DLL DEF)
     if(NOT ${var})
         message(FATAL_ERROR "check_dll: ${var} is not set")
     endif()
 endforeach()
+if(NOT OBJDUMP AND NOT NM)
+    message(FATAL_ERROR "check_dll: OBJDUMP or NM must be set")
+endif()
 
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(OBJDUMP)
+    execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+else()
+    execute_process(COMMAND ${NM} -D --defined-only ${DLL} OUTPUT_VARIABLE dump
+                    RESULT_VARIABLE rc)
+endif()
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "check_dll: ${OBJDUMP} -p ${DLL} failed (${rc})")
+    message(FATAL_ERROR "check_dll: listing the symbols of ${DLL} failed (${rc})")
 endif()
 
 # Names listed after EXPORTS, with their "=internal", "@ordinal" and keywords dropped.
@@ -40,12 +50,20 @@ foreach(line ${lines})
     elseif(in_names)
         set(in_names FALSE)
     endif()
+    # nm lists defined dynamic symbols as "address type name"; functions are type T.
+    if(NM AND line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) ([^ \t@]+)")
+        if(CMAKE_MATCH_1 STREQUAL "T")
+            list(APPEND exported ${CMAKE_MATCH_2})
+        else()
+            string(APPEND problems_found "\n  exports the non-function symbol ${CMAKE_MATCH_2}")
+        endif()
+    endif()
     if(line MATCHES "DLL Name: +([^ \t]+)")
         list(APPEND imported ${CMAKE_MATCH_1})
     endif()
 endforeach()
 
-set(problems "")
+set(problems "${problems_found}")
 list(SORT wanted)
 list(SORT exported)
 if(NOT exported STREQUAL wanted)

@@ -47,9 +47,20 @@ function(qv_add_plugin name)
         # -static also pulls in winpthread, so the DLL needs no mingw runtime DLL beside it.
         target_sources(${name} PRIVATE ${ARG_DEF})
         target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
-        add_test(NAME ${name}_dll_exports
-                 COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${ARG_DEF}
-                         -DOBJDUMP=${CMAKE_OBJDUMP} -P ${QV_CMAKE_DIR}/check_dll.cmake)
+        qv_check_dll_exports(${name} ${ARG_DEF})
     endif()
     add_dependencies(plugins ${name})
+endfunction()
+
+# qv_check_dll_exports(TARGET DEF): a test that the library exports exactly the names of the
+# .def file and, on Windows, imports no mingw runtime DLL.
+function(qv_check_dll_exports name def)
+    if(WIN32)
+        set(lister -DOBJDUMP=${CMAKE_OBJDUMP})
+    else()
+        set(lister -DNM=${CMAKE_NM})
+    endif()
+    add_test(NAME ${name}_dll_exports
+             COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def} ${lister}
+                     -P ${QV_CMAKE_DIR}/check_dll.cmake)
 endfunction()

@@ -1,0 +1,242 @@
+#include "controller/client/l_dsp_dll_client.h"
+
+#include "controller/system/l_mutex_lock.h"
+
+namespace hsdsp {
+
+LDspDllClient::~LDspDllClient() {
+    Disconnect();
+}
+
+CError LDspDllClient::Connect(std::uint32_t address, std::int32_t commandTimeout) {
+    LMutexLock hold(lock_);
+    error_.Clear();
+    commandTimeout_ = commandTimeout;
+    // Without it each connection makes a block of its own.
+    if (!buffer_) {
+        buffer_.Alloc(LDspDllConnection::kBufferSize);
+    }
+    const bool keep = current_ && current_->GetPeerAddress() == address && !current_->HasError();
+    if (!keep) {
+        AMem<LDspDllConnectionToServer> next = TakeCached(address);
+        if (!next) {
+            next = NewConnection(address);
+            if (!next) {
+                error_.SetOutOfMemory();
+            }
+        }
+        if (current_ && !current_->HasError()) {
+            cache_.AddHead(current_);
+            while (cache_.GetCount() > kMaxCachedConnections) {
+                cache_.RemoveTail();
+            }
+        }
+        current_ = std::move(next);
+    }
+    if (!current_) {
+        error_.Set("SYSTEM: no current connection!", 0);
+    } else if (current_->HasError()) {
+        error_ = current_->GetError();
+    }
+    return error_;
+}
+
+AMem<LDspDllConnectionToServer> LDspDllClient::NewConnection(std::uint32_t address) {
+    AMem<LDspDllConnectionToServer> node;
+    LDspDllConnectionToServer* connection = node.AllocObject();
+    if (connection != nullptr) {
+        connection->Connect(address, buffer_);
+    }
+    return node;
+}
+
+AMem<LDspDllConnectionToServer> LDspDllClient::TakeCached(std::uint32_t address) {
+    for (auto position = cache_.Begin(); cache_.IsValid(position); cache_.Next(position)) {
+        if (position->GetPeerAddress() == address) {
+            cache_.Remove(position);
+            return position;
+        }
+    }
+    return {};
+}
+
+bool LDspDllClient::BeginRequest() {
+    error_.Clear();
+    retryBudget_ = 1;
+    if (!current_) {
+        error_.Set("No current connection", 0);
+        return false;
+    }
+    return true;
+}
+
+bool LDspDllClient::RetryRequest() {
+    if (!error_.IsError() || current_->IsOpen()) {
+        return false;
+    }
+    if (retryBudget_ <= 0) {
+        // A connection closed without an error of its own keeps the request's error.
+        if (current_->HasError()) {
+            error_ = current_->GetError();
+        }
+        return false;
+    }
+    --retryBudget_;
+    const std::uint32_t address = current_->GetPeerAddress();
+    if (address == 0) {
+        error_ = CError("SYSTEM: Current DSP address unknown/invalid", 0);
+        return false;
+    }
+    AMem<LDspDllConnectionToServer> next = NewConnection(address);
+    if (!next) {
+        error_ = CError();
+        error_.SetOutOfMemory();
+        return false;
+    }
+    current_ = std::move(next);
+    if (current_->HasError()) {
+        error_ = current_->GetError();
+        return false;
+    }
+    return true;
+}
+
+void LDspDllClient::Disconnect() {
+    LMutexLock hold(lock_);
+    current_.Reset();
+    cache_.RemoveAll();
+    buffer_.Reset();
+    error_.Clear();
+}
+
+template <class Command>
+CError LDspDllClient::Send(Command command) {
+    LMutexLock hold(lock_);
+    bool first = true;
+    while (first ? BeginRequest() : RetryRequest()) {
+        error_ = command(*current_.GetData());
+        first = false;
+    }
+    return error_;
+}
+
+CError LDspDllClient::ExeCmd(const AString& commandLine) {
+    return Send([&](LDspDllConnection& c) { return c.ExeCmd(commandTimeout_, commandLine); });
+}
+
+CError LDspDllClient::SetGlobalValues(std::int32_t first, std::int32_t count,
+                                      const DspFloat* values) {
+    return Send([&](LDspDllConnection& c) {
+        return c.SetGlobalValues(commandTimeout_, first, count, values);
+    });
+}
+
+CError LDspDllClient::SetGlobalText(const AString (&texts)[4], bool flag) {
+    return Send(
+        [&](LDspDllConnection& c) { return c.SetGlobalText(commandTimeout_, texts, flag); });
+}
+
+CError LDspDllClient::GetGlobalValue(std::int32_t index, double& value) {
+    return Send(
+        [&](LDspDllConnection& c) { return c.GetGlobalValue(commandTimeout_, index, value); });
+}
+
+CError LDspDllClient::GetNames(std::int32_t kind, const AString& catalog, HArray<AString>& names) {
+    return Send(
+        [&](LDspDllConnection& c) { return c.GetNames(commandTimeout_, kind, catalog, names); });
+}
+
+CError LDspDllClient::SetPicture(const AString& catalog, const Pic& picture) {
+    return Send(
+        [&](LDspDllConnection& c) { return c.SetPicture(commandTimeout_, catalog, picture); });
+}
+
+CError LDspDllClient::SetFaderValues(std::int32_t first, std::int32_t count,
+                                     const std::int16_t* values) {
+    return Send([&](LDspDllConnection& c) { return c.SetFaderValues(first, count, values); });
+}
+
+CError LDspDllClient::GetFaderValues(std::int32_t first, std::int32_t count, std::int16_t* values) {
+    return Send([&](LDspDllConnection& c) { return c.GetFaderValues(first, count, values); });
+}
+
+CError LDspDllClient::SetSharedVars(std::int32_t first, std::int32_t count, const float* values) {
+    return Send([&](LDspDllConnection& c) {
+        return c.SetSharedVars(commandTimeout_, first, count, values);
+    });
+}
+
+CError LDspDllClient::GetSharedVars(std::int32_t first, std::int32_t count, float* values) {
+    return Send([&](LDspDllConnection& c) {
+        return c.GetSharedVars(commandTimeout_, first, count, values);
+    });
+}
+
+CError LDspDllClient::Goto(std::int32_t a, std::int32_t b) {
+    return Send([&](LDspDllConnection& c) { return c.Goto(commandTimeout_, a, b); });
+}
+
+CError LDspDllClient::SetFaderButtons(std::int32_t first, std::int32_t count,
+                                      const std::uint8_t* states) {
+    return Send([&](LDspDllConnection& c) { return c.SetFaderButtons(first, count, states); });
+}
+
+CError LDspDllClient::GetFaderButtons(std::int32_t first, std::int32_t count,
+                                      std::uint8_t* states) {
+    return Send([&](LDspDllConnection& c) { return c.GetFaderButtons(first, count, states); });
+}
+
+CError LDspDllClient::GetGlobalValues(std::int32_t first, std::int32_t count, double* values) {
+    return Send([&](LDspDllConnection& c) {
+        return c.GetGlobalValues(commandTimeout_, first, count, values);
+    });
+}
+
+CError LDspDllClient::SetDmxOut(std::int32_t first, std::int32_t count,
+                                const std::uint8_t* values) {
+    return Send(
+        [&](LDspDllConnection& c) { return c.SetDmxOut(commandTimeout_, first, count, values); });
+}
+
+CError LDspDllClient::GetEntries(std::int32_t selector, std::uint8_t* flags, std::int32_t length) {
+    return Send([&](LDspDllConnection& c) { return c.GetEntries(selector, flags, length); });
+}
+
+CError LDspDllClient::GetEntryName(std::int32_t selector, std::int32_t index, AString& name) {
+    return Send([&](LDspDllConnection& c) { return c.GetEntryName(selector, index, name); });
+}
+
+CError LDspDllClient::LoadBoot(const AString& text, std::int32_t number) {
+    return Send([&](LDspDllConnection& c) { return c.LoadBoot(text, number); });
+}
+
+CError LDspDllClient::GetError() {
+    LMutexLock hold(lock_);
+    return error_;
+}
+
+std::int32_t LDspDllClient::GetCommandTimeout() {
+    LMutexLock hold(lock_);
+    return commandTimeout_;
+}
+
+std::uint32_t LDspDllClient::GetCurrentAddress() {
+    LMutexLock hold(lock_);
+    return current_ ? current_->GetPeerAddress() : 0;
+}
+
+bool LDspDllClient::IsCurrentOpen() {
+    LMutexLock hold(lock_);
+    return current_ && current_->IsOpen();
+}
+
+HArray<std::uint32_t> LDspDllClient::GetCachedAddresses() {
+    LMutexLock hold(lock_);
+    HArray<std::uint32_t> addresses;
+    for (auto position = cache_.Begin(); cache_.IsValid(position); cache_.Next(position)) {
+        addresses.Append(position->GetPeerAddress());
+    }
+    return addresses;
+}
+
+}  // namespace hsdsp

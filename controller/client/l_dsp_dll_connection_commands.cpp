@@ -1,0 +1,411 @@
+// The request of every command and the reading of its reply.
+#include <algorithm>
+
+#include "controller/client/l_dsp_dll_connection.h"
+#include "controller/client/pic.h"
+#include "controller/system/dsp_charset.h"
+#include "controller/system/format.h"
+
+namespace hsdsp {
+
+namespace {
+
+enum CommandCode : std::int32_t {
+    kExeCmd = 1,
+    kSetGlobalValues = 8,
+    kSetGlobalText = 10,
+    kGetGlobalValue = 11,
+    kGetNames = 19,
+    kSetPicture = 22,
+    kSetFaderValues = 25,
+    kGetFaderValues = 26,
+    kSetSharedVars = 27,
+    kGetSharedVars = 28,
+    kGoto = 29,
+    kSetFaderButtons = 30,
+    kGetFaderButtons = 31,
+    kGetGlobalValues = 32,
+    kSetDmxOut = 33,
+    kGetEntries = 103,
+    kGetEntryName = 104,
+    kLoadBoot = 110,
+};
+
+constexpr std::int32_t kLastFader = 63;
+constexpr std::int32_t kLastGlobalValue = 1000000;
+constexpr std::int32_t kLastDmxChannel = 255;
+constexpr std::int32_t kFaderButtonWords = 4;
+
+CError InvalidParameter() {
+    return CError("Invalid parameter!", 0);
+}
+
+// first..first+count-1 inside 0..highest, not empty, with the values given. The last index is
+// computed wide so that no count can wrap it into the range.
+bool RangeValid(std::int32_t first, std::int32_t count, std::int32_t highest, const void* values) {
+    const std::int64_t last = static_cast<std::int64_t>(first) + count - 1;
+    return first >= 0 && first <= highest && last >= first && last <= highest && values != nullptr;
+}
+
+// The last index as the protocol sends it, whatever the count.
+std::int32_t LastOf(std::int32_t first, std::int32_t count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(first) +
+                                     static_cast<std::uint32_t>(count) - 1U);
+}
+
+// Selectors and indices outside their field go out as the field's largest value.
+std::int32_t Clamp(std::int32_t value, std::int32_t highest) {
+    return value < 0 || value > highest ? highest : value;
+}
+
+}  // namespace
+
+template <class Write, class Read>
+CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&& write,
+                                   Results results, Read&& read) {
+    CError reply;
+    if (!Usable(reply)) {
+        return reply;
+    }
+    archive_.WriteCompact(code);
+    write();
+    reply = Request(wait);
+    // After a failed request the connection is closed and nothing more can come.
+    if (IsOpen() &&
+        (results == Results::always || (results == Results::withoutError && !reply.IsError()))) {
+        read();
+    }
+    TakeError(reply);
+    return reply;
+}
+
+template <class T, class ReadOne>
+CError LDspDllConnection::GetRange(std::int32_t code, std::int32_t wait, std::int32_t first,
+                                   std::int32_t count, std::int32_t highest, T* values,
+                                   ReadOne readOne) {
+    if (!RangeValid(first, count, highest, values)) {
+        return InvalidParameter();
+    }
+    std::fill_n(values, count, T{});
+    const CError reply = Exchange(
+        code, std::max(wait, 0),
+        [&] {
+            if (wait >= 0) {
+                archive_.WriteCompact(wait);
+            }
+            archive_.WriteCompactPair(first, LastOf(first, count));
+        },
+        Results::withoutError,
+        [&] {
+            // After a time-out every further value would wait out its own.
+            for (std::int32_t i = 0; i < count && !archive_.IsError(); ++i) {
+                values[i] = readOne();
+            }
+        });
+    if (reply.IsError()) {
+        std::fill_n(values, count, T{});
+    }
+    return reply;
+}
+
+CError LDspDllConnection::ExeCmd(std::int32_t timeout, const AString& commandLine) {
+    return Exchange(kExeCmd, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteAString(commandLine);
+    });
+}
+
+CError LDspDllConnection::SetGlobalValues(std::int32_t timeout, std::int32_t first,
+                                          std::int32_t count, const DspFloat* values) {
+    // Without values a positive count still carries one (zero) value.
+    const std::int32_t sent = count > 0 && values == nullptr ? 1 : count;
+    return Exchange(kSetGlobalValues, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteBool(kLFalse);
+        archive_.WriteCompact(0);
+        archive_.WriteCompact(first);
+        archive_.WriteCompact(LastOf(first, count));
+        archive_.WriteCompact(sent);
+        if (sent <= 0) {
+            return;
+        }
+        archive_.WriteCompact(sent);
+        if (values == nullptr) {
+            DspFloat().Write(archive_);
+            return;
+        }
+        for (std::int32_t i = 0; i < sent; ++i) {
+            values[i].Write(archive_);
+        }
+    });
+}
+
+CError LDspDllConnection::SetGlobalText(std::int32_t timeout, const AString (&texts)[4],
+                                        bool flag) {
+    return Exchange(kSetGlobalText, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteCompact(0);
+        for (const AString& text : texts) {
+            archive_.WriteAString(text);
+        }
+        archive_.WriteBool(ToLBool(flag));
+    });
+}
+
+CError LDspDllConnection::GetGlobalValue(std::int32_t timeout, std::int32_t index, double& value) {
+    value = 0;
+    const CError reply = Exchange(
+        kGetGlobalValue, timeout,
+        [&] {
+            archive_.WriteCompact(timeout);
+            archive_.WriteAString(AnsiTextToDsp(AString("GlobalValue")));
+            archive_.WriteCompact(index);
+            archive_.WriteCompact(0);
+            archive_.WriteCompact(0);
+            archive_.WriteCompact(0);
+        },
+        Results::always,
+        [&] {
+            archive_.ReadInt32();
+            value = archive_.ReadDouble();
+        });
+    if (reply.IsError()) {
+        value = 0;
+    }
+    return reply;
+}
+
+CError LDspDllConnection::GetNames(std::int32_t timeout, std::int32_t kind, const AString& catalog,
+                                   HArray<AString>& names) {
+    names.RemoveAll();
+    const CError reply = Exchange(
+        kGetNames, timeout,
+        [&] {
+            archive_.WriteCompact(timeout);
+            archive_.WriteCompactPair(0, 0);
+            archive_.WriteCompact(kind);
+            if (kind == 1) {
+                archive_.WriteAString(catalog);
+            }
+        },
+        Results::always,
+        [&] {
+            const std::int32_t count = std::max(archive_.ReadCompact(), 0);
+            // The rest of such a reply cannot be kept in step: the connection goes.
+            if (count > kMaxNames) {
+                archive_.SetError(FormatAString("Reply announces %d names, at most %d expected!",
+                                                count, kMaxNames),
+                                  0);
+                return;
+            }
+            if (!names.SetSize(count)) {
+                archive_.SetError("HArray: Out of memory!", 0);
+                return;
+            }
+            for (AString& name : names.Elements()) {
+                if (archive_.IsError()) {
+                    break;
+                }
+                archive_ >> name;
+            }
+        });
+    if (reply.IsError()) {
+        names.RemoveAll();
+    }
+    return reply;
+}
+
+CError LDspDllConnection::SetPicture(std::int32_t timeout, const AString& catalog,
+                                     const Pic& picture) {
+    return Exchange(kSetPicture, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteCompactPair(0, 0);
+        archive_.WriteAString(catalog);
+        archive_.WriteAString(AString());
+        archive_.WriteBool(kLFalse);
+        archive_.WriteCompact(1);
+        picture.Write(archive_);
+    });
+}
+
+CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
+                                         const std::int16_t* values) {
+    if (!RangeValid(first, count, kLastFader, values)) {
+        return InvalidParameter();
+    }
+    return Exchange(kSetFaderValues, 0, [&] {
+        archive_.WriteCompactPair(first, LastOf(first, count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            archive_.WriteUInt16(static_cast<std::uint16_t>(values[i]));
+        }
+    });
+}
+
+CError LDspDllConnection::GetFaderValues(std::int32_t first, std::int32_t count,
+                                         std::int16_t* values) {
+    return GetRange(kGetFaderValues, -1, first, count, kLastFader, values,
+                    [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
+}
+
+CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first,
+                                        std::int32_t count, const float* values) {
+    if (!RangeValid(first, count, kLastFader, values)) {
+        return InvalidParameter();
+    }
+    return Exchange(kSetSharedVars, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteCompactPair(first, LastOf(first, count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            archive_.WriteFloat(values[i]);
+        }
+    });
+}
+
+CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first,
+                                        std::int32_t count, float* values) {
+    return GetRange(kGetSharedVars, timeout, first, count, kLastFader, values,
+                    [&] { return archive_.ReadFloat(); });
+}
+
+CError LDspDllConnection::Goto(std::int32_t timeout, std::int32_t a, std::int32_t b) {
+    return Exchange(kGoto, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteCompactPair(a, b);
+    });
+}
+
+CError LDspDllConnection::SetFaderButtons(std::int32_t first, std::int32_t count,
+                                          const std::uint8_t* states) {
+    if (!RangeValid(first, count, kLastFader, states)) {
+        return InvalidParameter();
+    }
+    std::uint16_t state[kFaderButtonWords] = {};
+    std::uint16_t mask[kFaderButtonWords] = {};
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t button = first + k;
+        const auto bit = static_cast<std::uint16_t>(1U << (button % 16));
+        mask[button / 16] |= bit;
+        if (states[k] != 0) {
+            state[button / 16] |= bit;
+        }
+    }
+    return Exchange(kSetFaderButtons, 0, [&] {
+        archive_.WriteCompact(kFaderButtonWords);
+        for (std::int32_t w = 0; w < kFaderButtonWords; ++w) {
+            archive_.WriteUInt16(state[w]);
+            archive_.WriteUInt16(mask[w]);
+        }
+    });
+}
+
+CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count,
+                                          std::uint8_t* states) {
+    if (!RangeValid(first, count, kLastFader, states)) {
+        return InvalidParameter();
+    }
+    std::fill_n(states, count, std::uint8_t{0});
+    std::uint16_t words[kFaderButtonWords] = {};
+    const CError reply = Exchange(
+        kGetFaderButtons, 0, [] {}, Results::withoutError,
+        [&] {
+            const std::int32_t n = archive_.ReadCompact();
+            if (n < 0 || n > kMaxFaderButtonWords) {
+                archive_.SetError(
+                    FormatAString("Reply announces %d fader button words, at most %d expected!", n,
+                                  kMaxFaderButtonWords),
+                    0);
+                return;
+            }
+            for (std::int32_t w = 0; w < n && !archive_.IsError(); ++w) {
+                const std::uint16_t word = archive_.ReadUInt16();
+                if (w < kFaderButtonWords) {
+                    words[w] = word;
+                }
+            }
+        });
+    if (!reply.IsError()) {
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t button = first + k;
+            states[k] = (words[button / 16] >> (button % 16)) & 1U;
+        }
+    }
+    return reply;
+}
+
+CError LDspDllConnection::GetGlobalValues(std::int32_t timeout, std::int32_t first,
+                                          std::int32_t count, double* values) {
+    return GetRange(kGetGlobalValues, timeout, first, count, kLastGlobalValue, values,
+                    [&] { return archive_.ReadDouble(); });
+}
+
+CError LDspDllConnection::SetDmxOut(std::int32_t timeout, std::int32_t first, std::int32_t count,
+                                    const std::uint8_t* values) {
+    if (!RangeValid(first, count, kLastDmxChannel, values)) {
+        return InvalidParameter();
+    }
+    return Exchange(kSetDmxOut, timeout, [&] {
+        archive_.WriteCompact(timeout);
+        archive_.WriteCompactPair(first, LastOf(first, count));
+        archive_.WriteBytes(values, count);
+    });
+}
+
+CError LDspDllConnection::GetEntries(std::int32_t selector, std::uint8_t* flags,
+                                     std::int32_t length) {
+    const std::int32_t kept = flags != nullptr ? std::max(length, 0) : 0;
+    std::fill_n(flags, kept, std::uint8_t{0});
+    return Exchange(
+        kGetEntries, 0,
+        [&] { archive_.WriteUInt8(static_cast<std::uint8_t>(Clamp(selector, 255))); },
+        Results::always,
+        [&] {
+            // A 16-bit count: at most 8192 bytes follow.
+            const std::int32_t n = archive_.ReadUInt16();
+            const std::int32_t filled = std::min(n, kept);
+            for (std::int32_t i = 0; i < (n + 7) / 8 && !archive_.IsError(); ++i) {
+                const std::uint8_t byte = archive_.ReadUInt8();
+                for (std::int32_t entry = i * 8; entry < std::min(i * 8 + 8, filled); ++entry) {
+                    flags[entry] = (byte >> (entry % 8)) & 1U;
+                }
+            }
+        });
+}
+
+CError LDspDllConnection::GetEntryName(std::int32_t selector, std::int32_t index, AString& name) {
+    name = AString();
+    char kept[kMaxEntryNameLength + 1] = {};
+    const CError reply = Exchange(
+        kGetEntryName, 0,
+        [&] {
+            archive_.WriteUInt8(static_cast<std::uint8_t>(Clamp(selector, 255)));
+            archive_.WriteUInt16(static_cast<std::uint16_t>(Clamp(index, 65535)));
+        },
+        Results::always,
+        [&] {
+            const std::int32_t n = archive_.ReadUInt16();
+            for (std::int32_t i = 0; i < n && !archive_.IsError(); ++i) {
+                const std::uint8_t byte = archive_.ReadUInt8();
+                if (i < kMaxEntryNameLength) {
+                    kept[i] = static_cast<char>(DspCharToAnsi(byte));
+                }
+            }
+        });
+    if (!reply.IsError()) {
+        name = AString(kept);
+    }
+    return reply;
+}
+
+CError LDspDllConnection::LoadBoot(const AString& text, std::int32_t number) {
+    // The length travels in 16 bits.
+    if (text.GetLength() > 0xFFFF) {
+        return InvalidParameter();
+    }
+    return Exchange(kLoadBoot, kLoadBootWait, [&] {
+        archive_.WriteInt32(number);
+        archive_.WriteUInt16(static_cast<std::uint16_t>(text.GetLength()));
+        archive_.WriteBytes(text.GetText(), text.GetLength());
+    });
+}
+
+}  // namespace hsdsp

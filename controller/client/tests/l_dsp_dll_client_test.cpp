@@ -1,0 +1,209 @@
+// Connections against fake controllers: the handshake, its refusals, the cache of idle
+// connections and the one reconnect after a broken connection.
+#include "controller/client/l_dsp_dll_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "controller/client/tests/controller_fixture.h"
+
+namespace hsdsp::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Outcome = fc::RecordedRequest::Outcome;
+using namespace std::chrono_literals;
+
+std::string TextOf(const CError& error) {
+    return error.GetText().GetText();
+}
+
+TEST(LDspDllClientHandshake, ExchangesVersionsThenMovesToTheNamedPortAndClosesTheFirst) {
+    auto fake = StartFake(ControllerAddress(1));
+    LDspDllClient client;
+    ASSERT_FALSE(client.Connect(ControllerAddress(1), 300).IsError());
+    EXPECT_TRUE(client.IsCurrentOpen());
+    EXPECT_EQ(client.GetCurrentAddress(), ControllerAddress(1));
+    ASSERT_TRUE(fake->waitFor([](const auto& r) {
+        return r.handshakes.size() == 1 && r.handshakes[0].closedByClient && r.openConnections == 1;
+    }));
+    // The client's versions, newest 1 and oldest 0, and nothing else on the first connection.
+    EXPECT_EQ(fake->records().handshakes[0].received, (Bytes{1, 0}));
+
+    ASSERT_FALSE(client.ExeCmd("ROOT").IsError());
+    const auto requests = Take(*fake).requests;
+    ASSERT_EQ(requests.size(), 1u);
+    // Code 1, the time-out 300 as a compact (254, then 16 bits), the text.
+    EXPECT_EQ(requests[0].raw, (Bytes{1, 254, 1, 44, 4, 'R', 'O', 'O', 'T'}));
+    EXPECT_EQ(requests[0].connection, 1u);
+}
+
+// A refused handshake leaves its connection current; the next command writes nothing onto the
+// handshake socket, tries the address once more and ends with the same refusal.
+TEST(LDspDllClientHandshake, RefusesIncompatibleVersionsAndNeverSendsARequestOnTheFirstSocket) {
+    const struct {
+        std::int32_t newest, oldest;
+        const char* text;
+    } cases[] = {
+        {2, 2, "Cannot handle incompatible (newer) format!"},
+        {-1, -1, "Cannot handle incompatible (old) format!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto fake = StartFake(ControllerAddress(2), {c.newest, c.oldest, std::nullopt});
+        LDspDllClient client;
+        EXPECT_EQ(TextOf(client.Connect(ControllerAddress(2), 100)), c.text);
+        EXPECT_EQ(client.GetCurrentAddress(), ControllerAddress(2));
+
+        EXPECT_EQ(TextOf(client.ExeCmd("ROOT")), c.text);
+        ASSERT_TRUE(fake->waitFor([](const auto& r) { return r.handshakes.size() == 2; }));
+        const auto records = fake->records();
+        for (const auto& handshake : records.handshakes) {
+            EXPECT_EQ(handshake.received, Bytes{});
+        }
+        EXPECT_EQ(records.requests.size(), 0u);
+        EXPECT_EQ(records.connectionsAccepted, 0u);
+    }
+}
+
+TEST(LDspDllClientHandshake, FailsWhenTheNamedPortIsNoPort) {
+    auto fake = StartFake(ControllerAddress(3));
+    // 65536 more than the real port would reach it if the port were cut to 16 bits.
+    for (const std::int32_t port : {0, -1, 65536 + fake->commandPort(), 70000}) {
+        SCOPED_TRACE(port);
+        fake->setHandshake({1, 0, port});
+        LDspDllClient client;
+        EXPECT_EQ(TextOf(client.Connect(ControllerAddress(3), 100)), "Cannot connect to DSP! (2)");
+        EXPECT_EQ(fake->records().connectionsAccepted, 0u);
+    }
+}
+
+TEST(LDspDllClientHandshake, FailsWithoutAController) {
+    LDspDllClient client;
+    for (const std::uint32_t address : {0U, ControllerAddress(99)}) {
+        EXPECT_EQ(TextOf(client.Connect(address, 100)), "Cannot connect to DSP!");
+        EXPECT_FALSE(client.IsCurrentOpen());
+    }
+    // The failed connection is current, so the command tries its address again.
+    EXPECT_EQ(TextOf(client.ExeCmd("ROOT")), "Cannot connect to DSP!");
+}
+
+TEST(LDspDllClientHandshake, CommandsWithoutAnyConnectionFail) {
+    LDspDllClient client;
+    EXPECT_EQ(TextOf(client.ExeCmd("ROOT")), "No current connection");
+    EXPECT_EQ(TextOf(client.GetError()), "No current connection");
+}
+
+TEST_F(ControllerTest, ConnectingAgainToTheCurrentControllerKeepsItAndTakesTheNewTimeout) {
+    ASSERT_FALSE(client.Connect(ControllerAddress(1), 7).IsError());
+    ASSERT_FALSE(client.ExeCmd("A").IsError());
+    const auto records = Take(*fake);
+    EXPECT_EQ(records.handshakes.size(), 1u);
+    ASSERT_EQ(records.requests.size(), 1u);
+    EXPECT_EQ(records.requests[0].integer("timeout"), 7);
+    EXPECT_EQ(client.GetCommandTimeout(), 7);
+}
+
+TEST(LDspDllClientCache, KeepsTheTenMostRecentlyLeftConnectionsOpen) {
+    std::vector<std::unique_ptr<fc::FakeController>> fakes;
+    for (std::uint32_t n = 1; n <= 12; ++n) {
+        fakes.push_back(StartFake(ControllerAddress(n)));
+    }
+    LDspDllClient client;
+    for (std::uint32_t n = 1; n <= 12; ++n) {
+        ASSERT_FALSE(client.Connect(ControllerAddress(n), 100).IsError()) << n;
+    }
+    HArray<std::uint32_t> cached = client.GetCachedAddresses();
+    ASSERT_EQ(cached.GetCount(), 10);
+    for (std::int32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(*cached.GetAt(i), ControllerAddress(11 - static_cast<std::uint32_t>(i)));
+    }
+    // The one parked longest ago is closed; the others stay open.
+    EXPECT_TRUE(fakes[0]->waitFor([](const auto& r) { return r.openConnections == 0; }));
+    for (std::size_t i = 1; i < 12; ++i) {
+        EXPECT_EQ(fakes[i]->records().openConnections, 1u) << i;
+    }
+
+    // Back to a parked one: no new handshake, and it leaves the cache.
+    ASSERT_FALSE(client.Connect(ControllerAddress(5), 100).IsError());
+    ASSERT_FALSE(client.ExeCmd("five").IsError());
+    EXPECT_EQ(fakes[4]->records().handshakes.size(), 1u);
+    EXPECT_EQ(fakes[4]->records().requests.size(), 1u);
+    cached = client.GetCachedAddresses();
+    EXPECT_EQ(cached.GetCount(), 10);
+    EXPECT_EQ(*cached.GetAt(0), ControllerAddress(12));
+
+    // Back to the closed one: a new handshake.
+    ASSERT_FALSE(client.Connect(ControllerAddress(1), 100).IsError());
+    EXPECT_EQ(fakes[0]->records().handshakes.size(), 2u);
+
+    client.Disconnect();
+    for (auto& fake : fakes) {
+        EXPECT_TRUE(fake->waitFor([](const auto& r) { return r.openConnections == 0; }));
+    }
+    EXPECT_EQ(client.GetCachedAddresses().GetCount(), 0);
+    EXPECT_EQ(client.GetCurrentAddress(), 0u);
+}
+
+TEST_F(ControllerTest, ABrokenConnectionIsMadeAgainOnceAndTheCommandRepeated) {
+    TakeRequests();
+    fake->dropAfter(0);
+    ASSERT_FALSE(client.ExeCmd("again").IsError());
+    const auto records = Take(*fake);
+    EXPECT_EQ(records.handshakes.size(), 1u);
+    ASSERT_EQ(records.requests.size(), 2u);
+    EXPECT_EQ(records.requests[0].outcome, Outcome::dropped);
+    EXPECT_EQ(records.requests[1].outcome, Outcome::answered);
+    EXPECT_EQ(records.requests[1].text("command_line"), "again");
+    EXPECT_NE(records.requests[0].connection, records.requests[1].connection);
+}
+
+TEST_F(ControllerTest, ASecondBreakEndsTheCommandWithTheConnectionsError) {
+    TakeRequests();
+    fake->dropAfter(0);
+    fake->dropAfter(0);
+    fake->dropAfter(0);
+    EXPECT_EQ(TextOf(client.ExeCmd("again")), "Socket error: Connection shutdown!");
+    const auto records = Take(*fake);
+    EXPECT_EQ(records.handshakes.size(), 1u);
+    EXPECT_EQ(records.requests.size(), 2u);
+    EXPECT_FALSE(client.IsCurrentOpen());
+    // The next command starts with a budget of its own.
+    EXPECT_EQ(TextOf(client.ExeCmd("later")), "Socket error: Connection shutdown!");
+    EXPECT_FALSE(client.ExeCmd("then").IsError());
+}
+
+TEST_F(ControllerTest, ARefusalOfTheControllerIsNotRepeated) {
+    TakeRequests();
+    fake->failNext({2, 17, "Busy!"});
+    const CError error = client.ExeCmd("no");
+    EXPECT_EQ(TextOf(error), "Busy!");
+    EXPECT_EQ(error.GetCode(), 17);
+    EXPECT_EQ(TakeRequests().size(), 1u);
+    EXPECT_TRUE(client.IsCurrentOpen());
+    // A warning is no failure.
+    fake->failNext({1, 3, "Careful"});
+    EXPECT_FALSE(client.ExeCmd("yes").IsError());
+}
+
+// The reply is awaited for the command time-out plus 1000 ticks: the largest time-out must
+// not wrap that sum into a poll that gives up at once.
+TEST(LDspDllClientTimeouts, TheLargestCommandTimeoutStillWaitsForTheReply) {
+    auto fake = StartFake(ControllerAddress(4));
+    LDspDllClient client;
+    constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+    ASSERT_FALSE(client.Connect(ControllerAddress(4), kLargest).IsError());
+    fake->setReplyDelay(50ms);
+    const CError error = client.ExeCmd("slow");
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    const auto requests = Take(*fake).requests;
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().integer("timeout"), kLargest);
+}
+
+}  // namespace
+}  // namespace hsdsp::testing

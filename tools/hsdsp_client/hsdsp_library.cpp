@@ -1,0 +1,34 @@
+#include "tools/hsdsp_client/hsdsp_library.h"
+
+#include <utility>
+
+namespace qv::hsdsp_client {
+
+std::optional<HSDspLibrary> HSDspLibrary::load(const std::string& path, std::string& error) {
+    HSDspLibrary lib;
+    lib.library_ = platform::Library::open(path);
+    if (!lib.library_.isLoaded()) {
+        error = lib.library_.error();
+        return std::nullopt;
+    }
+    std::string missing;
+#define QV_HSDSP_FIND(name)                                                                  \
+    lib.name = reinterpret_cast<decltype(lib.name)>(lib.library_.symbol("HSDspDll_" #name)); \
+    if (lib.name == nullptr)                                                                 \
+        missing += " HSDspDll_" #name;
+    QV_HSDSP_EXPORTS(QV_HSDSP_FIND)
+#undef QV_HSDSP_FIND
+    if (!missing.empty()) {
+        error = path + " lacks" + missing;
+        return std::nullopt;
+    }
+    return lib;
+}
+
+std::string HSDspLibrary::lastError() const {
+    char text[1024] = {};
+    GetLastError(text, sizeof text);
+    return text;
+}
+
+}  // namespace qv::hsdsp_client
