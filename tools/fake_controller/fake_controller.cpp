@@ -118,6 +118,7 @@ FakeController::Records FakeController::records() const {
 FakeController::Records FakeController::takeRecords() {
     std::lock_guard lock(mutex_);
     Records taken = std::move(records_);
+    handshakesTaken_ += taken.handshakes.size();
     records_ = Records{};
     records_.openConnections = taken.openConnections;
     records_.connectionsAccepted = taken.connectionsAccepted;
@@ -136,6 +137,14 @@ void FakeController::record(const std::function<void(Records&)>& change) {
         change(records_);
     }
     changed_.notify_all();
+}
+
+void FakeController::recordHandshake(std::size_t number,
+                                     const std::function<void(Handshake&)>& change) {
+    record([&](Records& r) {
+        if (number >= handshakesTaken_ && number - handshakesTaken_ < r.handshakes.size())
+            change(r.handshakes[number - handshakesTaken_]);
+    });
 }
 
 bool FakeController::announce(DiscoveryMessage::Kind kind) {
@@ -208,11 +217,11 @@ WireReader::Pull FakeController::pullFrom(platform::TcpStream& stream) {
 // connection stands.
 void FakeController::serveHandshake(platform::TcpStream stream) {
     HandshakeSettings settings;
-    std::size_t index = 0;
+    std::size_t number = 0;
     {
         std::lock_guard lock(mutex_);
         settings = handshake_;
-        index = records_.handshakes.size();
+        number = handshakesTaken_ + records_.handshakes.size();
         records_.handshakes.push_back({stream.peerAddress(), {}, std::nullopt, false});
     }
     changed_.notify_all();
@@ -224,8 +233,7 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
     const std::int32_t newest = in.compact();
     const std::int32_t oldest = in.compact();
     const bool versionsRead = !in.failed();
-    record([&](Records& r) {
-        Handshake& h = r.handshakes[index];
+    recordHandshake(number, [&](Handshake& h) {
         const std::vector<std::uint8_t> bytes = in.takeConsumed();
         h.received.insert(h.received.end(), bytes.begin(), bytes.end());
         if (versionsRead)
@@ -238,8 +246,7 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
         while (in.more())
             in.u8();
     }
-    record([&](Records& r) {
-        Handshake& h = r.handshakes[index];
+    recordHandshake(number, [&](Handshake& h) {
         const std::vector<std::uint8_t> bytes = in.takeConsumed();
         h.received.insert(h.received.end(), bytes.begin(), bytes.end());
         h.closedByClient = !stopping_;

@@ -134,6 +134,8 @@ class FakeController {
     bool reply(RecordedRequest& request, std::vector<std::uint8_t>& bytes,
                std::chrono::milliseconds& delay);
     void record(const std::function<void(Records&)>& change);
+    // Changes handshake `number` (counted from the start) unless takeRecords() took it.
+    void recordHandshake(std::size_t number, const std::function<void(Handshake&)>& change);
 
     const Config config_;
     std::optional<platform::TcpListener> handshakeListener_;
@@ -147,6 +149,9 @@ class FakeController {
     std::deque<Scripted> script_;
     std::chrono::milliseconds replyDelay_{0};
     Records records_;
+    // Handshakes handed out by takeRecords(): a handshake still being served finds its record
+    // at (its number - this) or, below it, no longer records anything.
+    std::size_t handshakesTaken_ = 0;
 
     std::atomic<bool> started_{false};
     std::atomic<bool> stopping_{false};

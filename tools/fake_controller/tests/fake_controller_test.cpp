@@ -105,6 +105,27 @@ TEST_F(FakeControllerTest, HandshakeThenOneCommandRoundTrip) {
               std::vector<std::string>{"ROOT"});
 }
 
+// The command line takes the records while handshakes are still being served.
+TEST_F(FakeControllerTest, RecordsTakenDuringAHandshakeLeaveItServing) {
+    RawClient early(fake.handshakePort());
+    EXPECT_EQ(early.read(2), (Bytes{1, 0}));
+    EXPECT_EQ(fake.takeRecords().handshakes.size(), 1u);
+    RawClient later(fake.handshakePort());
+    EXPECT_EQ(later.read(2), (Bytes{1, 0}));
+    early.send({1, 0});
+    EXPECT_EQ(early.read(3), compactPort(fake.commandPort()));
+    early.close();
+    later.send({1, 0});
+    EXPECT_EQ(later.read(3), compactPort(fake.commandPort()));
+    later.close();
+
+    ASSERT_TRUE(fake.waitFor(
+        [](const auto& r) { return r.handshakes.size() == 1 && r.handshakes[0].closedByClient; }));
+    const fc::FakeController::Records records = fake.records();
+    EXPECT_EQ(records.handshakes[0].received, (Bytes{1, 0}));
+    EXPECT_EQ(records.handshakes[0].clientVersions, std::pair(1, 0));
+}
+
 TEST_F(FakeControllerTest, HandshakeSaysWhatItIsTold) {
     const struct {
         const char* what;
