@@ -3,10 +3,11 @@ set(QV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # `plugins` builds every plug-in library and nothing else.
 add_custom_target(plugins)
 
-# qv_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable and one ctest entry.
+# qv_add_test(NAME SOURCES ... LIBS ... [COMMAND ...]): one GoogleTest executable and one
+# ctest entry, which runs COMMAND when given (the program itself by default).
 # Run from the build folder; QV_SHARED_DATA_DIR tells tests where the reference data is.
 function(qv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;COMMAND" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
                                           qv_warnings qv_sanitizers)
@@ -22,7 +23,10 @@ function(qv_add_test name)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(${name} PRIVATE -Wno-use-after-free -Wno-restrict)
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_COMMAND)
+        set(ARG_COMMAND ${name})
+    endif()
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 

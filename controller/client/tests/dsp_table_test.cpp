@@ -8,33 +8,18 @@
 #include <thread>
 #include <vector>
 
+#include "controller/client/tests/support/seen_controllers.h"
 #include "controller/system/collation.h"
 
 namespace hsdsp {
 namespace {
 
-struct Seen {
-    std::string name;
-    std::uint32_t address;
-    std::uint32_t info;
-    bool operator==(const Seen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Seen& s) {
-    return out << s.name << "@" << s.address << "/" << s.info;
-}
+using testing::Seen;
 
 // A table on a clock that only moves when the test moves it.
 class DspTableTest : public ::testing::Test {
   protected:
-    std::vector<Seen> Copy() {
-        std::vector<Seen> out;
-        const HArray<DspTableEntry> copy = table.CopyOut();
-        for (const DspTableEntry& e : copy.Elements()) {
-            out.push_back({e.name.GetText(), e.address, e.info});
-        }
-        return out;
-    }
+    std::vector<Seen> Copy() { return testing::SeenControllers(table); }
 
     std::uint32_t now = 1000;
     DspTable table{[this] { return now; }};

@@ -190,7 +190,10 @@ TEST(Tasks, AJoinHeldUnderSystemLockLetsTheTaskEnd) {
     SystemLock.Unlock();
 }
 
+std::atomic<bool> lateTaskStarted{false};
+
 void SleepThenLeave(std::uint64_t, std::uint64_t) {
+    lateTaskStarted = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::fputs("task thread left\n", stderr);
 }
@@ -201,8 +204,10 @@ TEST(TasksDeathTest, TheProcessExitWaitsForTasksThatStillRun) {
     EXPECT_EXIT(
         {
             TaskCreate("finishing late", 0, &SleepThenLeave, 0, 0, 0);
-            // Windows starts no thread while the process runs its exit handlers.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Windows starts no thread while the process runs its exit handlers, so the exit
+            // waits until the task's thread runs (a loaded machine may take a while).
+            for (int i = 0; i < 5000 && !lateTaskStarted; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "task thread left");

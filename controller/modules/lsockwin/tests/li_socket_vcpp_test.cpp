@@ -126,6 +126,9 @@ TEST(LiSocketVCpp, AcceptsAConnectionWithBothAddresses) {
     EXPECT_EQ(peerPort, clientPort);
     const char hello[] = "hello";
     EXPECT_EQ(client->Send(hello, 5, 100, LSocket::kPush), 5);
+    for (int i = 0; i < 100 && accepted->BytesReadable() == 0; ++i)
+        SleepMs(10);
+    EXPECT_EQ(accepted->BytesReadable(), 5) << "counted without being taken";
     char got[8] = {};
     EXPECT_EQ(accepted->Receive(got, 5, 8, 200, 0), 5);
     EXPECT_STREQ(got, "hello");

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "controller/modules/lsockwin/tests/loopback_peer.h"
 #include "controller/system/l_socket.h"
 #include "controller/system/socket_status.h"
+#include "platform/udp_receiver.h"
 
 namespace hsdsp {
 namespace {
@@ -87,6 +89,25 @@ TEST(LSocketUdp, SendToTakesOnlyTheOptionsWithoutEffect) {
     // A UDP socket is never connected: Send has no peer.
     EXPECT_EQ(p.socket.Send(text, 8, 100, 0), -1);
     EXPECT_EQ(p.socket.GetStatus(), SocketStatus::kNotConnected);
+}
+
+TEST(LSocketUdp, ABroadcastReachesASocketBoundToAnyAddress) {
+    // Broadcasts stay on this machine only inside a private network namespace.
+    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
+        << "run this test through scripts/isolated";
+    const std::int32_t port = testing::FreePort(IpSocket::Kind::udp);
+    LSocket listener;
+    LSocket sender;
+    ASSERT_NE(listener.Open(LSocket::kUdp, 0), 0);
+    ASSERT_NE(listener.Bind(0, port), 0);
+    ASSERT_NE(sender.Open(LSocket::kUdp, 0), 0);
+    const char text[] = "anyone there?";
+    EXPECT_EQ(sender.SendTo(text, 13, 100, 0, 0xFFFFFFFF, port), 13);
+    char got[32] = {};
+    std::uint32_t from = 0;
+    std::int32_t fromPort = 0;
+    EXPECT_EQ(listener.ReceiveFrom(got, 1, 32, 100, 0, from, fromPort), 13);
+    EXPECT_STREQ(got, text);
 }
 
 }  // namespace
