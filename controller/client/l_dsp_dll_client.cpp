@@ -42,6 +42,7 @@ CError LDspDllClient::Connect(std::uint32_t address, std::int32_t commandTimeout
 }
 
 AMem<LDspDllConnectionToServer> LDspDllClient::NewConnection(std::uint32_t address) {
+    LMutexLock hold(lock_);
     AMem<LDspDllConnectionToServer> node;
     LDspDllConnectionToServer* connection = node.AllocObject();
     if (connection != nullptr) {
@@ -61,6 +62,7 @@ AMem<LDspDllConnectionToServer> LDspDllClient::TakeCached(std::uint32_t address)
 }
 
 bool LDspDllClient::BeginRequest() {
+    LMutexLock hold(lock_);
     error_.Clear();
     retryBudget_ = 1;
     if (!current_) {
@@ -71,6 +73,7 @@ bool LDspDllClient::BeginRequest() {
 }
 
 bool LDspDllClient::RetryRequest() {
+    LMutexLock hold(lock_);
     if (!error_.IsError() || current_->IsOpen()) {
         return false;
     }

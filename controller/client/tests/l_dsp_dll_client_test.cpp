@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "controller/client/tests/controller_fixture.h"
@@ -188,6 +190,33 @@ TEST_F(ControllerTest, ARefusalOfTheControllerIsNotRepeated) {
     // A warning is no failure.
     fake->failNext({1, 3, "Careful"});
     EXPECT_FALSE(client.ExeCmd("yes").IsError());
+}
+
+// Requests of several threads on one client run one at a time through the one I/O buffer.
+TEST_F(ControllerTest, ThreadsShareTheClientOneRequestAtATime) {
+    fake->withState([](fc::ControllerState& s) { s.globalValues = {0.5, 1.5, 2.5, 3.5}; });
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (std::int32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                double value = -1;
+                const CError error = client.GetGlobalValue(t, value);
+                if (error.IsError() || value != t + 0.5) {
+                    ++wrong;
+                }
+                std::int16_t faders[2];
+                if (client.GetFaderValues(t, 2, faders).IsError()) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Take(*fake).handshakes.size(), 1u);
 }
 
 // The reply is awaited for the command time-out plus 1000 ticks: the largest time-out must
