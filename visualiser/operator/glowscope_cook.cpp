@@ -5,6 +5,7 @@
 
 #include "glowscope.h"
 #include "host_boundary.h"
+#include "visualiser/senders/visualiser_targets.h"
 
 namespace qv::glowscope {
 
@@ -12,17 +13,6 @@ namespace {
 
 // Blanked samples dwelt at both ends of a fixed-size cut.
 constexpr uint64_t kFixedCutPadding = 25;
-
-struct TargetToggle {
-    const char* parameter;
-    int32_t target;
-};
-
-// The order in which the toggles are applied.
-constexpr TargetToggle kTargetToggles[] = {
-    {"Sendqvglimpse", 0},     {"Sendcapture", 3}, {"Senddepence", 2},
-    {"Sendlightconverse", 1}, {"Sendwysiwyg", 5},
-};
 
 // Laser streams run at 48 to 192 kHz. A rate far above that (or no number at all) would
 // make the one-second ring take gigabytes, or overflow its 32-bit marker indices, so such a
@@ -44,8 +34,8 @@ void Glowscope::execute(CHOP_Output*, const OP_Inputs* inputs, void*) {
 }
 
 void Glowscope::applyTargetToggles(const OP_Inputs& inputs) {
-    for (const TargetToggle& toggle : kTargetToggles) {
-        sender_.setEnabled(toggle.target, inputs.getParDouble(toggle.parameter, 0) > 0.5);
+    for (const VisualiserTarget& target : kVisualiserTargets) {
+        sender_.setEnabled(target.id, inputs.getParDouble(target.toggle, 0) > 0.5);
     }
 }
 

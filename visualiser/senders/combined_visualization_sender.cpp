@@ -3,25 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "visualiser/senders/datagram_layout.h"
-#include "visualiser/senders/target_senders.h"
+#include "visualiser/senders/layout_sender.h"
+#include "visualiser/senders/visualiser_targets.h"
 
 namespace qv {
 
 namespace {
 
-// A larger delay could not change a datagram, which is why the frame may cap it there.
-constexpr std::size_t mostPointsSent(const DatagramLayout& l) {
-    return kMaxPacketsPerFrame * l.pointsPerDatagram;
+// One sender of each target's own class, under the target's id.
+template <std::size_t... Row>
+std::map<TargetId, std::shared_ptr<VisualizationSender>> makeTargets(
+    const std::string& sourceName, const SenderEnvironment& environment,
+    std::index_sequence<Row...>) {
+    std::map<TargetId, std::shared_ptr<VisualizationSender>> targets;
+    (targets.emplace(
+         kVisualiserTargets[Row].id,
+         std::make_shared<LayoutSender<*kVisualiserTargets[Row].layout>>(sourceName, environment)),
+     ...);
+    return targets;
 }
-static_assert(kMaxColorDelaySamples >= mostPointsSent(kQVGlimpseLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kLightConverseLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kDepenceLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kCaptureLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kWYSIWYGLayout));
 
 std::int16_t packPosition(float v) {
     if (std::isnan(v))
@@ -43,13 +47,9 @@ std::uint8_t packColor(float v) {
 
 CombinedVisualizationSender::CombinedVisualizationSender(std::string sourceName,
                                                          SenderEnvironment environment)
-    : VisualizationSender(std::move(sourceName)) {
-    const std::string& name = this->sourceName();
-    targets_.emplace(0, std::make_shared<QVGlimpseSender>(name, environment));
-    targets_.emplace(1, std::make_shared<LightConverseSender>(name, environment));
-    targets_.emplace(2, std::make_shared<DepenceSender>(name, environment));
-    targets_.emplace(3, std::make_shared<CaptureSender>(name, environment));
-    targets_.emplace(5, std::make_shared<WYSIWYGSender>(name, environment));
+    : VisualizationSender(std::move(sourceName)),
+      targets_(makeTargets(this->sourceName(), environment,
+                           std::make_index_sequence<std::size(kVisualiserTargets)>())) {
     for (const auto& [id, target] : targets_)
         enabled_[id] = false;
 }
@@ -69,12 +69,12 @@ void CombinedVisualizationSender::send(std::span<const PackedPoint> points, std:
     }
 }
 
-void CombinedVisualizationSender::setEnabled(std::int32_t id, bool on) {
+void CombinedVisualizationSender::setEnabled(TargetId id, bool on) {
     if (targets_.contains(id))
         enabled_[id] = on;
 }
 
-bool CombinedVisualizationSender::isEnabled(std::int32_t id) const {
+bool CombinedVisualizationSender::isEnabled(TargetId id) const {
     const auto it = enabled_.find(id);
     return it != enabled_.end() && it->second;
 }

@@ -1,4 +1,4 @@
-#include "visualiser/senders/datagram_frame_sender.h"
+#include "visualiser/senders/target_sender.h"
 
 #include <algorithm>
 #include <random>
@@ -28,18 +28,38 @@ std::string destination(const DatagramLayout& layout, std::uint8_t stream, std::
 
 }  // namespace
 
-DatagramFrameSender::DatagramFrameSender(const DatagramLayout& layout,
-                                         SenderEnvironment environment)
-    : layout_(layout),
-      header_(layout.size, 0),
-      datagram_(layout.size, 0),
+TargetSender::TargetSender(const VisualiserTarget& target, std::string sourceName,
+                           SenderEnvironment environment)
+    : VisualizationSender(std::move(sourceName)),
+      target_(target),
+      layout_(*target.layout),
+      header_(layout_.size, 0),
+      datagram_(layout_.size, 0),
       link_(std::move(environment)) {
-    std::copy(layout.headerText.begin(), layout.headerText.end(), header_.begin());
-    header_[layout.markerOffset] = layout.markerValue;
+    std::copy(layout_.headerText.begin(), layout_.headerText.end(), header_.begin());
+    header_[layout_.markerOffset] = layout_.markerValue;
+    writeSourceName(header_, layout_.nameOffset, layout_.nameWidth);
 }
 
-void DatagramFrameSender::send(std::span<const PackedPoint> points, std::uint8_t rate,
-                               std::uint8_t stream, std::uint8_t frameCounter) {
+void TargetSender::send(std::span<const PackedPoint> points, std::uint8_t rate,
+                        std::uint8_t stream) {
+    const std::size_t dwell = target_.dwell;
+    if (dwell == 0 || points.empty()) {
+        sendDatagrams(points, rate, stream);
+        return;
+    }
+    const PackedPoint& first = points.front();
+    const PackedPoint& last = points.back();
+    std::vector<PackedPoint> dwelt;
+    dwelt.reserve(points.size() + 2 * dwell);
+    dwelt.insert(dwelt.end(), dwell, PackedPoint(first.x, first.y, 0, 0, 0));
+    dwelt.insert(dwelt.end(), points.begin(), points.end());
+    dwelt.insert(dwelt.end(), dwell, PackedPoint(last.x, last.y, 0, 0, 0));
+    sendDatagrams(dwelt, rate, stream);
+}
+
+void TargetSender::sendDatagrams(std::span<const PackedPoint> points, std::uint8_t rate,
+                                 std::uint8_t stream) {
     const DatagramLayout& l = layout_;
     std::mt19937 keys(link_.randomSeed());
 
@@ -54,7 +74,7 @@ void DatagramFrameSender::send(std::span<const PackedPoint> points, std::uint8_t
             put32(d + l.timeStampOffset, link_.tickCount());
         const std::size_t count = std::min(per, points.size() - next);
         d[l.streamOffset] = stream;
-        d[l.counterOffset] = frameCounter;
+        d[l.counterOffset] = frameCounter();
         d[l.packetOffset] = static_cast<std::uint8_t>(p);
         d[l.packetCountOffset] = static_cast<std::uint8_t>(packets);
         d[l.pointCountOffset] = static_cast<std::uint8_t>(count);
