@@ -67,6 +67,27 @@ TEST(Crc32, MatchesThePublishedCheckValue) {
     }
 }
 
+// Long buffers go 64 and then 16 bytes a step before the byte tail: every block count, every
+// remainder and every alignment, a datagram's covered range and 1 MiB.
+TEST(Crc32, LongBuffersAgreeWithThePlainTable) {
+    std::vector<std::uint8_t> data((1u << 20) + 16);
+    std::uint32_t s = 7;
+    for (std::uint8_t& b : data) {
+        s = s * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(s >> 24);
+    }
+    for (std::size_t from = 0; from < 16; ++from) {
+        for (std::size_t n = 60; n <= 400; ++n) {
+            const std::span part(data.data() + from, n);
+            ASSERT_EQ(qv::crc32(part), dd::crc32(part)) << from << " " << n;
+        }
+        for (std::size_t n : {std::size_t{1454}, std::size_t{1} << 20}) {
+            const std::span part(data.data() + from, n);
+            ASSERT_EQ(qv::crc32(part), dd::crc32(part)) << from << " " << n;
+        }
+    }
+}
+
 TEST(Datagrams, PackThePublishedPointVectors) {
     struct Case {
         dd::Program program;
