@@ -129,10 +129,11 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
     }
 
     const auto wholeRate = static_cast<uint64_t>(rate);
-    SampleFrame slice(xyRgbFormat(), wholeRate);
-    slice.resize(static_cast<uint64_t>(n));
+    SampleFrame& slice = slice_;
+    slice.setSampleRate(wholeRate);
+    slice.resize(0, xyRgbFormat());
     for (std::size_t c = 0; c < 5 && n > 0; ++c) {
-        std::copy(data[c], data[c] + n, slice.channels()[c].begin());
+        slice.channels()[c].assign(data[c], data[c] + n);
     }
 
     StreamHistory* history = sizedHistory(stream.stream, wholeRate, slice.format(), historyBytes);
@@ -143,10 +144,10 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
 
     const auto threshold = static_cast<uint64_t>(static_cast<float>(wholeRate) / 10.0f);
     const uint64_t since = history->samplesSinceMarker();
-    SampleFrame outgoing(xyRgbFormat(), wholeRate);
+    SampleFrame& outgoing = outgoing_;
     bool markerCut = false;
     if (settings.ignoreMarkers || since >= threshold) {
-        outgoing = history->tail(static_cast<uint64_t>(settings.frameSize));
+        history->tail(static_cast<uint64_t>(settings.frameSize), outgoing);
         if (outgoing.sampleCount() > 0) {
             outgoing.trimToBlank();
             outgoing.padBlanked(kFixedCutPadding);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "visualiser/senders/sample_frame.h"
 #include "visualiser/senders/sender_environment.h"
@@ -37,6 +38,9 @@ class CombinedVisualizationSender final : public VisualizationSender {
   private:
     std::map<TargetId, std::shared_ptr<VisualizationSender>> targets_;
     std::map<TargetId, bool> enabled_;
+    // The colour-delayed copy of the frame and its points, kept for the next frame.
+    SampleFrame delayed_;
+    std::vector<PackedPoint> points_;
 };
 
 }  // namespace qv

@@ -1,12 +1,12 @@
 #include "visualiser/senders/target_sender.h"
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <utility>
 
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_scrambler.h"
+#include "visualiser/senders/mersenne_twister.h"
 #include "visualiser/senders/point_packing.h"
 
 namespace qv {
@@ -33,7 +33,7 @@ TargetSender::TargetSender(const VisualiserTarget& target, std::string sourceNam
     : VisualizationSender(std::move(sourceName)),
       target_(target),
       layout_(*target.layout),
-      header_(layout_.size, 0),
+      header_(layout_.firstPointOffset, 0),
       datagram_(layout_.size, 0),
       link_(std::move(environment)) {
     std::copy(layout_.headerText.begin(), layout_.headerText.end(), header_.begin());
@@ -50,18 +50,17 @@ void TargetSender::send(std::span<const PackedPoint> points, std::uint8_t rate,
     }
     const PackedPoint& first = points.front();
     const PackedPoint& last = points.back();
-    std::vector<PackedPoint> dwelt;
-    dwelt.reserve(points.size() + 2 * dwell);
-    dwelt.insert(dwelt.end(), dwell, PackedPoint(first.x, first.y, 0, 0, 0));
-    dwelt.insert(dwelt.end(), points.begin(), points.end());
-    dwelt.insert(dwelt.end(), dwell, PackedPoint(last.x, last.y, 0, 0, 0));
-    sendDatagrams(dwelt, rate, stream);
+    dwelt_.clear();
+    dwelt_.insert(dwelt_.end(), dwell, PackedPoint(first.x, first.y, 0, 0, 0));
+    dwelt_.insert(dwelt_.end(), points.begin(), points.end());
+    dwelt_.insert(dwelt_.end(), dwell, PackedPoint(last.x, last.y, 0, 0, 0));
+    sendDatagrams(dwelt_, rate, stream);
 }
 
 void TargetSender::sendDatagrams(std::span<const PackedPoint> points, std::uint8_t rate,
                                  std::uint8_t stream) {
     const DatagramLayout& l = layout_;
-    std::mt19937 keys(link_.randomSeed());
+    MersenneTwister keys(link_.randomSeed());
 
     const std::size_t per = l.pointsPerDatagram;
     const std::size_t packets =
@@ -70,9 +69,13 @@ void TargetSender::sendDatagrams(std::span<const PackedPoint> points, std::uint8
     for (std::size_t p = 1; p <= packets; ++p) {
         std::uint8_t* d = datagram_.data();
         std::copy(header_.begin(), header_.end(), datagram_.begin());
+        const std::size_t count = std::min(per, points.size() - next);
+        // The points overwrite the rest; only behind them must the last datagram's bytes go.
+        std::fill(datagram_.begin() +
+                      static_cast<std::ptrdiff_t>(l.firstPointOffset + count * l.bytesPerPoint),
+                  datagram_.end(), 0);
         if (l.timeStampOffset != kNoField)
             put32(d + l.timeStampOffset, link_.tickCount());
-        const std::size_t count = std::min(per, points.size() - next);
         d[l.streamOffset] = stream;
         d[l.counterOffset] = frameCounter();
         d[l.packetOffset] = static_cast<std::uint8_t>(p);
@@ -86,7 +89,7 @@ void TargetSender::sendDatagrams(std::span<const PackedPoint> points, std::uint8
 
         const std::span<std::uint8_t> all(datagram_);
         put32(d + l.crcOffset, crc32(all.subspan(l.crcFrom)));
-        const std::uint32_t key = static_cast<std::uint32_t>(keys()) & l.keyMask;
+        const std::uint32_t key = keys() & l.keyMask;
         put32(d + l.keyOffset, key);
         scramble(all.subspan(l.keyOffset + 4), key, l.keyIncrement);
         link_.sink().sendTo(all, destination(l, stream, p), l.port);

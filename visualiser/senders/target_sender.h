@@ -28,9 +28,11 @@ class TargetSender : public VisualizationSender {
 
     const VisualiserTarget& target_;
     const DatagramLayout& layout_;
-    // The bytes every datagram starts from: the fixed bytes and the source name, zeros elsewhere.
+    // The bytes every datagram starts with up to its first point: the fixed bytes and the
+    // source name, zeros elsewhere.
     std::vector<std::uint8_t> header_;
     std::vector<std::uint8_t> datagram_;
+    std::vector<PackedPoint> dwelt_;  // the frame with its dwell, kept for the next frame
     SenderLink link_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "stderr_capture.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_layout.h"
+#include "visualiser/senders/mersenne_twister.h"
 #include "visualiser/senders/udp_datagram_sink.h"
 
 using qv::PackedPoint;
@@ -86,6 +88,21 @@ TEST(Crc32, LongBuffersAgreeWithThePlainTable) {
             ASSERT_EQ(qv::crc32(part), dd::crc32(part)) << from << " " << n;
         }
     }
+}
+
+// Draws made one word at a time, across whole rounds of 624, are the standard engine's.
+TEST(MersenneTwister, DrawsWhatTheStandardEngineDraws) {
+    for (std::uint32_t seed : {0u, 1u, 5489u, 12345u, 0xFFFFFFFFu}) {
+        qv::MersenneTwister twister(seed);
+        std::mt19937 standard(seed);
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ(twister(), standard()) << seed << " " << i;
+    }
+    // The standard's own check: the 10000th draw from the default seed.
+    qv::MersenneTwister twister(5489u);
+    for (int i = 1; i < 10000; ++i)
+        twister();
+    EXPECT_EQ(twister(), 4123659995u);
 }
 
 TEST(Datagrams, PackThePublishedPointVectors) {
@@ -287,6 +304,29 @@ TEST(Datagrams, ThrowingRandomSourceFallsBackToTheClock) {
     qv::CaptureSender sender("TouchDesigner", env);
     EXPECT_NO_THROW(sender.send(testPoints(300), 48, 0));
     EXPECT_EQ(decodeAll(dd::Program::capture, sink->sent).size(), 2u);
+}
+
+// The platform's source is opened once but drawn from for every frame: no two frames of two
+// senders start from the same key.
+TEST(Datagrams, PlatformRandomSourceSeedsEveryFrameAnew) {
+    auto sink = std::make_shared<RecordingSink>();
+    qv::SenderEnvironment env = recordingEnvironment(sink);
+    env.randomSeed = nullptr;
+    qv::CaptureSender capture("TouchDesigner", env);
+    qv::WYSIWYGSender wysiwyg("TouchDesigner", env);
+    for (int frame = 0; frame < 50; ++frame) {
+        capture.send(testPoints(1), 48, 0);
+        wysiwyg.send(testPoints(1), 48, 0);
+    }
+    std::set<std::uint32_t> keys;
+    for (const SentDatagram& s : sink->sent) {
+        const auto program = dd::identify(s.bytes);
+        ASSERT_TRUE(program);
+        const auto d = dd::decode(*program, s.bytes);
+        ASSERT_TRUE(d);
+        keys.insert(d->key);
+    }
+    EXPECT_EQ(keys.size(), 100u);
 }
 
 TEST(UdpTransport, ReportsFailuresWithTheSystemsTexts) {
