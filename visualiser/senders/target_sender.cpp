@@ -70,7 +70,7 @@ void TargetSender::sendDatagrams(std::span<const PackedPoint> points, std::uint8
         std::uint8_t* d = datagram_.data();
         std::copy(header_.begin(), header_.end(), datagram_.begin());
         const std::size_t count = std::min(per, points.size() - next);
-        // The points overwrite the rest; only behind them must the last datagram's bytes go.
+        // The points overwrite what follows the header; only the bytes behind them are zeroed.
         std::fill(datagram_.begin() +
                       static_cast<std::ptrdiff_t>(l.firstPointOffset + count * l.bytesPerPoint),
                   datagram_.end(), 0);
