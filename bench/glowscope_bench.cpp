@@ -1,11 +1,14 @@
-// The visualiser operator's cook at 192 kHz, 3200 samples per cook, four streams, and the
-// marker cut that the cook reads from the ring in place against the plain copied tail.
+// The visualiser operator's cook at 192 kHz, 3200 samples per cook, four streams, all five
+// targets, against its first version; and the marker cut that the cook reads from the ring in
+// place against the plain copied tail.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "glowscope.h"
+#include "glowscope_first_version.h"
 #include "platform/udp_receiver.h"
 #include "visualiser/operator/tests/cook_inputs.h"
 #include "visualiser/operator/tests/laser_stream.h"
@@ -44,18 +47,35 @@ std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> fourStreamSlices() {
     return slices;
 }
 
-void runCooks(benchmark::State& state, Glowscope& op) {
-    CookInputs inputs(op);
-    for (const char* toggle : {"Sendcapture", "Senddepence", "Sendlightconverse", "Sendwysiwyg"}) {
-        inputs.parameters.setNumber(toggle, 1);
+// The parameters of a node with all five targets on, declared by a Glowscope.
+struct AllTargetInputs {
+    explicit AllTargetInputs(Glowscope& op) : inputs(op) {
+        for (const char* toggle :
+             {"Sendcapture", "Senddepence", "Sendlightconverse", "Sendwysiwyg"}) {
+            inputs.parameters.setNumber(toggle, 1);
+        }
     }
+    CookInputs inputs;
+};
+
+// Cooks the slices in turn, one a call of cook.
+template <class Cook>
+void cookSlices(CookInputs& inputs,
+                std::vector<std::unique_ptr<qv::host::v2020::ChopInput>>& slices, std::size_t& next,
+                Cook&& cook) {
+    std::swap(inputs.input, slices[next]);
+    cook(static_cast<const OP_Inputs&>(inputs));
+    std::swap(inputs.input, slices[next]);
+    next = (next + 1) % slices.size();
+}
+
+void runCooks(benchmark::State& state, Glowscope& op) {
+    AllTargetInputs all(op);
     auto slices = fourStreamSlices();
     std::size_t next = 0;
     for (auto _ : state) {
-        std::swap(inputs.input, slices[next]);
-        op.execute(nullptr, &inputs, nullptr);
-        std::swap(inputs.input, slices[next]);
-        next = (next + 1) % slices.size();
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamplesPerCook * kStreams));
     // Seconds of input streamed per second of CPU: above 1 keeps up with the output rate.
@@ -75,11 +95,77 @@ void BM_CookAllTargetsSockets(benchmark::State& state) {
 }
 BENCHMARK(BM_CookAllTargetsSockets)->Unit(benchmark::kMicrosecond);
 
-void BM_CookAllTargetsNoSockets(benchmark::State& state) {
-    Glowscope op(nullptr, qv::SenderEnvironment{std::make_shared<DiscardingSink>(), {}, {}});
-    runCooks(state, op);
+// A discarding sink, and the platform's random source or a fixed seed.
+qv::SenderEnvironment discarding(bool realRandom) {
+    qv::SenderEnvironment environment{std::make_shared<DiscardingSink>(), {}, {}};
+    if (!realRandom) {
+        environment.randomSeed = [] { return 42u; };
+    }
+    return environment;
 }
-BENCHMARK(BM_CookAllTargetsNoSockets)->Unit(benchmark::kMicrosecond);
+
+const char* randomLabel(bool realRandom) {
+    return realRandom ? "platform random source" : "fixed seed";
+}
+
+void BM_CookAllTargetsNoSockets(benchmark::State& state) {
+    const bool realRandom = state.range(0) != 0;
+    Glowscope op(nullptr, discarding(realRandom));
+    runCooks(state, op);
+    state.SetLabel(randomLabel(realRandom));
+}
+BENCHMARK(BM_CookAllTargetsNoSockets)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_CookAllTargetsNoSocketsFirstVersion(benchmark::State& state) {
+    const bool realRandom = state.range(0) != 0;
+    first_version::GlowscopeCook cook(discarding(realRandom));
+    Glowscope declaring(nullptr, discarding(false));
+    AllTargetInputs all(declaring);
+    auto slices = fourStreamSlices();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        cookSlices(all.inputs, slices, next, [&](const OP_Inputs& inputs) { cook.cook(inputs); });
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamplesPerCook * kStreams));
+    state.SetLabel(randomLabel(realRandom));
+}
+BENCHMARK(BM_CookAllTargetsNoSocketsFirstVersion)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+class KeepingSink final : public qv::DatagramSink {
+  public:
+    void sendTo(std::span<const uint8_t> datagram, const std::string& address,
+                uint16_t port) override {
+        sent.emplace_back(datagram.begin(), datagram.end());
+        sent.back().insert(sent.back().end(), address.begin(), address.end());
+        sent.back().push_back(static_cast<uint8_t>(port));
+    }
+    std::vector<std::vector<uint8_t>> sent;
+};
+
+// Both versions send the same datagrams over a second of cooks for the same seeds and clock.
+void checkSameOutput() {
+    const auto environment = [](const std::shared_ptr<KeepingSink>& sink) {
+        return qv::SenderEnvironment{sink, [n = std::make_shared<uint32_t>(0)] { return ++*n; },
+                                     [n = std::make_shared<uint32_t>(0)] { return *n += 7; }};
+    };
+    auto current = std::make_shared<KeepingSink>();
+    auto first = std::make_shared<KeepingSink>();
+    Glowscope op(nullptr, environment(current));
+    first_version::GlowscopeCook cook(environment(first));
+    AllTargetInputs all(op);
+    auto slices = fourStreamSlices();
+    std::size_t next = 0;
+    std::size_t nextFirst = 0;
+    for (std::size_t c = 0; c < kSlices; ++c) {
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+        cookSlices(all.inputs, slices, nextFirst,
+                   [&](const OP_Inputs& inputs) { cook.cook(inputs); });
+    }
+    if (current->sent.empty() || current->sent != first->sent) {
+        std::abort();
+    }
+}
 
 // A history one second long at 192 kHz, holding the last counted marker and a threshold of
 // samples before it, as the cook finds it between markers.
@@ -130,4 +216,13 @@ BENCHMARK(BM_MarkerCutRingInPlace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    checkSameOutput();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,2 +1,7 @@
-add_executable(senders_bench ${CMAKE_CURRENT_LIST_DIR}/senders_bench.cpp)
-target_link_libraries(senders_bench PRIVATE qv_senders benchmark::benchmark qv_warnings)
+# The senders against their first version, and the CRC-32 against zlib's in the same run.
+find_package(ZLIB REQUIRED)
+add_executable(senders_bench ${CMAKE_CURRENT_LIST_DIR}/senders_bench.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/senders_first_version.cpp)
+target_include_directories(senders_bench PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(senders_bench PRIVATE qv_senders ZLIB::ZLIB benchmark::benchmark
+                                            qv_warnings)

@@ -1,6 +1,8 @@
 // Points per second through packing, CRC-32 and scrambling of each visualiser sender, without a
-// socket; and the table-driven CRC and word-wise scrambling against their plain bytewise forms.
+// socket; the CRC-32 against its plain bytewise form, its first version and zlib's, on one
+// datagram and on 1 MiB; and word-wise scrambling against its plain bytewise form.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "senders_first_version.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_scrambler.h"
 #include "visualiser/senders/target_senders.h"
@@ -76,35 +79,58 @@ void plainScramble(std::span<std::uint8_t> bytes, std::uint32_t key, std::uint32
     }
 }
 
-std::vector<std::uint8_t> datagram() {
-    std::vector<std::uint8_t> d(1454);
+std::vector<std::uint8_t> bytes(std::size_t n) {
+    std::vector<std::uint8_t> d(n);
     for (std::size_t i = 0; i < d.size(); ++i)
         d[i] = static_cast<std::uint8_t>(i * 131 + 7);
     return d;
 }
 
+// The part of the largest datagram that its CRC-32 covers.
+constexpr std::size_t kDatagramBytes = 1454;
+
+std::uint32_t zlibCrc32(std::span<const std::uint8_t> b) {
+    return static_cast<std::uint32_t>(
+        ::crc32(::crc32(0L, Z_NULL, 0), b.data(), static_cast<uInt>(b.size())));
+}
+
 void checkSameOutput() {
-    auto a = datagram();
+    for (std::size_t n :
+         {std::size_t{0}, std::size_t{1}, std::size_t{63}, kDatagramBytes, std::size_t{1} << 20}) {
+        const auto d = bytes(n);
+        const std::uint32_t expected = plainCrc32(d);
+        if (qv::crc32(d) != expected || first_version::crc32(d) != expected ||
+            zlibCrc32(d) != expected)
+            std::abort();
+    }
+    auto a = bytes(kDatagramBytes);
     auto b = a;
-    if (qv::crc32(a) != plainCrc32(a))
-        std::abort();
     qv::scramble(a, 0x12345678u, 0x9E3779B9u);
     plainScramble(b, 0x12345678u, 0x9E3779B9u);
     if (a != b)
         std::abort();
 }
 
+enum Crc { plain, firstVersion, current, zlib };
+
+// Arguments: the length, then which CRC-32.
 void BM_Crc32(benchmark::State& state) {
-    const auto d = datagram();
+    const auto d = bytes(static_cast<std::size_t>(state.range(0)));
+    const auto which = static_cast<Crc>(state.range(1));
+    const auto crc = which == plain          ? plainCrc32
+                     : which == firstVersion ? first_version::crc32
+                     : which == current      ? qv::crc32
+                                             : zlibCrc32;
     for (auto _ : state)
-        benchmark::DoNotOptimize(state.range(0) ? qv::crc32(d) : plainCrc32(d));
+        benchmark::DoNotOptimize(crc(d));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(d.size()));
-    state.SetLabel(state.range(0) ? "table, 8 bytes a step" : "plain, bytewise");
+    const char* labels[] = {"plain, bytewise", "first version, 8 bytes a step", "current", "zlib"};
+    state.SetLabel(labels[which]);
 }
-BENCHMARK(BM_Crc32)->Arg(0)->Arg(1);
+BENCHMARK(BM_Crc32)->ArgsProduct({{kDatagramBytes, 1 << 20}, {plain, firstVersion, current, zlib}});
 
 void BM_Scramble(benchmark::State& state) {
-    auto d = datagram();
+    auto d = bytes(kDatagramBytes);
     for (auto _ : state) {
         if (state.range(0)) {
             qv::scramble(d, 0x12345678u, 0x9E3779B9u);

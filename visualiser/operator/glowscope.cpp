@@ -4,6 +4,7 @@
 
 #include "host_boundary.h"
 #include "stream_selection.h"
+#include "visualiser/senders/visualiser_targets.h"
 
 namespace qv::glowscope {
 
@@ -133,11 +134,9 @@ void Glowscope::setupParameters(OP_ParameterManager* manager, void*) {
         streams.defaultValue = "*";
         manager->appendString(streams);
 
-        manager->appendToggle(toggle("Sendqvglimpse", "Send to QV-Glimpse", true));
-        manager->appendToggle(toggle("Sendcapture", "Send to Capture", false));
-        manager->appendToggle(toggle("Senddepence", "Send to Depence", false));
-        manager->appendToggle(toggle("Sendlightconverse", "Send to LightConverse", false));
-        manager->appendToggle(toggle("Sendwysiwyg", "Send to wysiwyg", false));
+        for (const VisualiserTarget& target : kVisualiserTargets) {
+            manager->appendToggle(toggle(target.toggle, target.label, target.onByDefault));
+        }
         // The default is the single-precision value nearest 0.11, as the host stores it.
         manager->appendFloat(numeric("Colordelay", "Color delay (ms)", static_cast<double>(0.11f),
                                      0.0, 1.0, -1.0, 1.0),

@@ -64,6 +64,9 @@ class Glowscope : public CHOP_CPlusPlusBase {
 
     CombinedVisualizationSender sender_;
     std::map<int32_t, StreamHistory> histories_;
+    // A stream's slice of the input and the frame cut for it, kept for the next stream.
+    SampleFrame slice_{xyRgbFormat(), 0};
+    SampleFrame outgoing_{xyRgbFormat(), 0};
     int32_t streamCount_ = 0;
     int32_t markerCount_ = 0;
     bool channelNameError_ = false;

@@ -5,6 +5,7 @@
 
 #include "glowscope.h"
 #include "host_boundary.h"
+#include "visualiser/senders/visualiser_targets.h"
 
 namespace qv::glowscope {
 
@@ -12,17 +13,6 @@ namespace {
 
 // Blanked samples dwelt at both ends of a fixed-size cut.
 constexpr uint64_t kFixedCutPadding = 25;
-
-struct TargetToggle {
-    const char* parameter;
-    int32_t target;
-};
-
-// The order in which the toggles are applied.
-constexpr TargetToggle kTargetToggles[] = {
-    {"Sendqvglimpse", 0},     {"Sendcapture", 3}, {"Senddepence", 2},
-    {"Sendlightconverse", 1}, {"Sendwysiwyg", 5},
-};
 
 // Laser streams run at 48 to 192 kHz. A rate far above that (or no number at all) would
 // make the one-second ring take gigabytes, or overflow its 32-bit marker indices, so such a
@@ -44,8 +34,8 @@ void Glowscope::execute(CHOP_Output*, const OP_Inputs* inputs, void*) {
 }
 
 void Glowscope::applyTargetToggles(const OP_Inputs& inputs) {
-    for (const TargetToggle& toggle : kTargetToggles) {
-        sender_.setEnabled(toggle.target, inputs.getParDouble(toggle.parameter, 0) > 0.5);
+    for (const VisualiserTarget& target : kVisualiserTargets) {
+        sender_.setEnabled(target.id, inputs.getParDouble(target.toggle, 0) > 0.5);
     }
 }
 
@@ -139,10 +129,11 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
     }
 
     const auto wholeRate = static_cast<uint64_t>(rate);
-    SampleFrame slice(xyRgbFormat(), wholeRate);
-    slice.resize(static_cast<uint64_t>(n));
+    SampleFrame& slice = slice_;
+    slice.setSampleRate(wholeRate);
+    slice.resize(0, xyRgbFormat());
     for (std::size_t c = 0; c < 5 && n > 0; ++c) {
-        std::copy(data[c], data[c] + n, slice.channels()[c].begin());
+        slice.channels()[c].assign(data[c], data[c] + n);
     }
 
     StreamHistory* history = sizedHistory(stream.stream, wholeRate, slice.format(), historyBytes);
@@ -153,10 +144,10 @@ bool Glowscope::cookStream(const OP_CHOPInput& input, const StreamChannels& stre
 
     const auto threshold = static_cast<uint64_t>(static_cast<float>(wholeRate) / 10.0f);
     const uint64_t since = history->samplesSinceMarker();
-    SampleFrame outgoing(xyRgbFormat(), wholeRate);
+    SampleFrame& outgoing = outgoing_;
     bool markerCut = false;
     if (settings.ignoreMarkers || since >= threshold) {
-        outgoing = history->tail(static_cast<uint64_t>(settings.frameSize));
+        history->tail(static_cast<uint64_t>(settings.frameSize), outgoing);
         if (outgoing.sampleCount() > 0) {
             outgoing.trimToBlank();
             outgoing.padBlanked(kFixedCutPadding);

@@ -19,11 +19,6 @@ float sampleAt(const SampleFrame::Channel& channel, uint64_t index) {
 
 }  // namespace
 
-bool isFrameMarker(float r, float g, float b) {
-    return r < -0.5f && g < -0.5f && b < -0.5f && std::fabs(g - r) < 0.01f &&
-           std::fabs(b - r) < 0.01f;
-}
-
 StreamHistory::StreamHistory()
     : capacity_(kInitialCapacity),
       store_(xyRgbFormat(), kInitialRate),
@@ -115,28 +110,35 @@ void StreamHistory::copySamples(const SampleFrame& frame) {
 }
 
 void StreamHistory::copyOut(uint64_t position, uint64_t count, SampleFrame& out) const {
-    out.resize(count);
+    out.resize(0);
     const uint64_t firstPart = std::min(count, capacity_ - position);
     const auto& ring = store_.channels();
     auto& channels = out.channels();
     for (std::size_t c = 0; c < ring.size(); ++c) {
         const float* from = ring[c].data();
-        std::copy(from + position, from + position + firstPart, channels[c].data());
-        std::copy(from, from + (count - firstPart), channels[c].data() + firstPart);
+        channels[c].assign(from + position, from + position + firstPart);
+        channels[c].insert(channels[c].end(), from, from + (count - firstPart));
     }
 }
 
 SampleFrame StreamHistory::tail(uint64_t n) const {
     SampleFrame result(store_.format(), store_.sampleRate());
-    const uint64_t m = std::min(n, fill_);
-    if (m > 0) {
-        copyOut((writePosition_ + capacity_ - m) % capacity_, m, result);
-    }
+    tail(n, result);
     return result;
 }
 
+void StreamHistory::tail(uint64_t n, SampleFrame& out) const {
+    out.resize(0, store_.format());
+    out.setSampleRate(store_.sampleRate());
+    const uint64_t m = std::min(n, fill_);
+    if (m > 0) {
+        copyOut((writePosition_ + capacity_ - m) % capacity_, m, out);
+    }
+}
+
 bool StreamHistory::latestMarkerFrame(uint64_t n, SampleFrame& out) const {
-    out = SampleFrame(store_.format(), store_.sampleRate());
+    out.resize(0, store_.format());
+    out.setSampleRate(store_.sampleRate());
     const uint64_t m = std::min(n, fill_);
     const auto& ring = store_.channels();
     if (m == 0 || ring.size() < 5 ||

@@ -1,6 +1,7 @@
 // The last second of one stream's samples, with the count of samples since its last marker.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "visualiser/senders/channel_format.h"
@@ -22,11 +23,13 @@ class StreamHistory {
     void setCapacity(uint64_t n, const ChannelFormat& format);
     // Appends every sample of frame; a change of rate or format empties the ring first.
     void append(const SampleFrame& frame);
-    // The last min(n, fill) samples appended, oldest first.
+    // The last min(n, fill) samples appended, oldest first, in the store's format and rate;
+    // the second form writes them into out's own storage.
     SampleFrame tail(uint64_t n) const;
+    void tail(uint64_t n, SampleFrame& out) const;
     // What findFrameMarkers and SampleFrame::slice make of tail(n), read from the ring in
-    // place: out becomes the frame [first, last) in the store's format and rate. False, with
-    // out empty, when no such frame lies in the last n samples.
+    // place: out becomes the frame [first, last) in the store's format and rate, in out's own
+    // storage. False, with out empty, when no such frame lies in the last n samples.
     bool latestMarkerFrame(uint64_t n, SampleFrame& out) const;
 
     uint64_t capacity() const { return capacity_; }
@@ -51,8 +54,12 @@ class StreamHistory {
     uint64_t samplesSinceMarker_;
 };
 
-// The frame-marker test on one sample's colour, in single precision.
-bool isFrameMarker(float r, float g, float b);
+// The frame-marker test on one sample's colour, in single precision. Inline: the searches
+// call it for every sample.
+inline bool isFrameMarker(float r, float g, float b) {
+    return r < -0.5f && g < -0.5f && b < -0.5f && std::fabs(g - r) < 0.01f &&
+           std::fabs(b - r) < 0.01f;
+}
 
 // Finds the last marker of frame and the latest marker more than kMarkerSpacing samples
 // before it: the frame between them is [first, last). Frames with fewer than five channels,

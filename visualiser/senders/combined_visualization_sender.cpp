@@ -3,25 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "visualiser/senders/datagram_layout.h"
-#include "visualiser/senders/target_senders.h"
+#include "visualiser/senders/layout_sender.h"
+#include "visualiser/senders/visualiser_targets.h"
 
 namespace qv {
 
 namespace {
 
-// A larger delay could not change a datagram, which is why the frame may cap it there.
-constexpr std::size_t mostPointsSent(const DatagramLayout& l) {
-    return kMaxPacketsPerFrame * l.pointsPerDatagram;
+// One sender of each target's own class, under the target's id.
+template <std::size_t... Row>
+std::map<TargetId, std::shared_ptr<VisualizationSender>> makeTargets(
+    const std::string& sourceName, const SenderEnvironment& environment,
+    std::index_sequence<Row...>) {
+    std::map<TargetId, std::shared_ptr<VisualizationSender>> targets;
+    (targets.emplace(
+         kVisualiserTargets[Row].id,
+         std::make_shared<LayoutSender<*kVisualiserTargets[Row].layout>>(sourceName, environment)),
+     ...);
+    return targets;
 }
-static_assert(kMaxColorDelaySamples >= mostPointsSent(kQVGlimpseLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kLightConverseLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kDepenceLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kCaptureLayout) &&
-              kMaxColorDelaySamples >= mostPointsSent(kWYSIWYGLayout));
 
 std::int16_t packPosition(float v) {
     if (std::isnan(v))
@@ -39,17 +43,54 @@ std::uint8_t packColor(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
 }
 
+// The channels a point is made of, held as plain pointers so that writing the points cannot
+// make the compiler load them again; yellow and cyan are null when the frame has none.
+struct SampleChannels {
+    const float* x;
+    const float* y;
+    const float* r;
+    const float* g;
+    const float* b;
+    const float* yellow;
+    const float* cyan;
+};
+
+// One point per sample; Mixes: the frame has yellow or cyan to mix into the colours.
+template <bool Mixes>
+void packSamples(const SampleChannels& in, std::span<PackedPoint> points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        float red = positivePart(in.r[i]);
+        float green = positivePart(in.g[i]);
+        float blue = positivePart(in.b[i]);
+        if constexpr (Mixes) {
+            if (in.yellow != nullptr) {
+                red += in.yellow[i];
+                green += in.yellow[i];
+            }
+            if (in.cyan != nullptr) {
+                green += in.cyan[i];
+                blue += in.cyan[i];
+            }
+            const float sum = (green + red) + blue;
+            if (sum > 1.0f) {
+                red /= sum;
+                green /= sum;
+                blue /= sum;
+            }
+        }
+        points[i] = PackedPoint(packPosition(in.x[i]), packPosition(in.y[i]), packColor(red),
+                                packColor(green), packColor(blue));
+    }
+}
+
 }  // namespace
 
 CombinedVisualizationSender::CombinedVisualizationSender(std::string sourceName,
                                                          SenderEnvironment environment)
-    : VisualizationSender(std::move(sourceName)) {
-    const std::string& name = this->sourceName();
-    targets_.emplace(0, std::make_shared<QVGlimpseSender>(name, environment));
-    targets_.emplace(1, std::make_shared<LightConverseSender>(name, environment));
-    targets_.emplace(2, std::make_shared<DepenceSender>(name, environment));
-    targets_.emplace(3, std::make_shared<CaptureSender>(name, environment));
-    targets_.emplace(5, std::make_shared<WYSIWYGSender>(name, environment));
+    : VisualizationSender(std::move(sourceName)),
+      targets_(makeTargets(this->sourceName(), environment,
+                           std::make_index_sequence<std::size(kVisualiserTargets)>())),
+      delayed_(xyRgbFormat(), 48000) {
     for (const auto& [id, target] : targets_)
         enabled_[id] = false;
 }
@@ -69,12 +110,12 @@ void CombinedVisualizationSender::send(std::span<const PackedPoint> points, std:
     }
 }
 
-void CombinedVisualizationSender::setEnabled(std::int32_t id, bool on) {
+void CombinedVisualizationSender::setEnabled(TargetId id, bool on) {
     if (targets_.contains(id))
         enabled_[id] = on;
 }
 
-bool CombinedVisualizationSender::isEnabled(std::int32_t id) const {
+bool CombinedVisualizationSender::isEnabled(TargetId id) const {
     const auto it = enabled_.find(id);
     return it != enabled_.end() && it->second;
 }
@@ -91,43 +132,29 @@ void CombinedVisualizationSender::visualize(const SampleFrame& frame, std::uint6
     const std::int32_t yellow = format.indexOf("Y", "");
     const std::int32_t cyan = format.indexOf("C", "");
 
-    SampleFrame delayed(xyRgbFormat(), 48000);
-    frame.withColorDelay(colorDelayMs, delayed);
-    const std::uint64_t n = delayed.sampleCount();
+    // The copy keeps the rate of 48000 it was made with.
+    frame.withColorDelay(colorDelayMs, delayed_);
+    const std::uint64_t n = delayed_.sampleCount();
     if (n == 0)
         return;
 
-    const auto& ch = delayed.channels();
-    std::vector<PackedPoint> points;
-    points.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        float red = positivePart(ch[2][i]);
-        float green = positivePart(ch[3][i]);
-        float blue = positivePart(ch[4][i]);
-        if (yellow >= 0) {
-            red += ch[static_cast<std::size_t>(yellow)][i];
-            green += ch[static_cast<std::size_t>(yellow)][i];
-        }
-        if (cyan >= 0) {
-            green += ch[static_cast<std::size_t>(cyan)][i];
-            blue += ch[static_cast<std::size_t>(cyan)][i];
-        }
-        if (yellow >= 0 || cyan >= 0) {
-            const float sum = (green + red) + blue;
-            if (sum > 1.0f) {
-                red /= sum;
-                green /= sum;
-                blue /= sum;
-            }
-        }
-        points.emplace_back(packPosition(ch[0][i]), packPosition(ch[1][i]), packColor(red),
-                            packColor(green), packColor(blue));
+    const auto& ch = delayed_.channels();
+    const auto samples = [&](std::int32_t index) {
+        return index >= 0 ? ch[static_cast<std::size_t>(index)].data() : nullptr;
+    };
+    const SampleChannels channels{ch[0].data(), ch[1].data(),    ch[2].data(), ch[3].data(),
+                                  ch[4].data(), samples(yellow), samples(cyan)};
+    points_.resize(n, PackedPoint(0, 0, 0, 0, 0));
+    if (yellow >= 0 || cyan >= 0) {
+        packSamples<true>(channels, points_);
+    } else {
+        packSamples<false>(channels, points_);
     }
 
     if (stream >= kSentStreams)
         return;
     const auto rate = static_cast<std::uint8_t>(frame.sampleRate() / 1000);
-    send(points, rate, static_cast<std::uint8_t>(stream));
+    send(points_, rate, static_cast<std::uint8_t>(stream));
 }
 
 }  // namespace qv

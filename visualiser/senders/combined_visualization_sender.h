@@ -6,9 +6,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "visualiser/senders/sample_frame.h"
 #include "visualiser/senders/sender_environment.h"
+#include "visualiser/senders/target_id.h"
 #include "visualiser/senders/visualization_sender.h"
 
 namespace qv {
@@ -18,7 +20,7 @@ inline constexpr std::uint64_t kSentStreams = 256;
 
 class CombinedVisualizationSender final : public VisualizationSender {
   public:
-    // Target ids: 0 QV.glimpse, 1 LightConverse, 2 Depence, 3 Capture, 5 WYSIWYG.
+    // One target sender for each row of the target table, all of them disabled.
     explicit CombinedVisualizationSender(std::string sourceName,
                                          SenderEnvironment environment = {});
 
@@ -27,15 +29,18 @@ class CombinedVisualizationSender final : public VisualizationSender {
     void send(std::span<const PackedPoint> points, std::uint8_t rate, std::uint8_t stream) override;
 
     // Ids without a target are ignored.
-    void setEnabled(std::int32_t id, bool on);
-    bool isEnabled(std::int32_t id) const;
+    void setEnabled(TargetId id, bool on);
+    bool isEnabled(TargetId id) const;
 
     // Colour-delays, packs and sends one frame; needs "XY" then "RGB" and at least 5 channels.
     void visualize(const SampleFrame& frame, std::uint64_t stream, double colorDelayMs);
 
   private:
-    std::map<std::int32_t, std::shared_ptr<VisualizationSender>> targets_;
-    std::map<std::int32_t, bool> enabled_;
+    std::map<TargetId, std::shared_ptr<VisualizationSender>> targets_;
+    std::map<TargetId, bool> enabled_;
+    // The colour-delayed copy of the frame and its points, kept for the next frame.
+    SampleFrame delayed_;
+    std::vector<PackedPoint> points_;
 };
 
 }  // namespace qv

@@ -6,6 +6,8 @@
 
 namespace qv {
 
+// Folds 16 bytes a step with carry-less multiplies where the processor has them, eight bytes a
+// step through tables elsewhere and for the last bytes.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
 }  // namespace qv

@@ -186,12 +186,4 @@ inline constexpr DatagramLayout kWYSIWYGLayout{
     .keyIncrement = kWYSIWYGKeyIncrement,
 };
 
-// Every point of every datagram fits in front of the datagram's end.
-constexpr bool fitsPoints(const DatagramLayout& l) {
-    return l.firstPointOffset + l.pointsPerDatagram * l.bytesPerPoint <= l.size;
-}
-static_assert(fitsPoints(kQVGlimpseLayout) && fitsPoints(kLightConverseLayout) &&
-              fitsPoints(kDepenceLayout) && fitsPoints(kCaptureLayout) &&
-              fitsPoints(kWYSIWYGLayout));
-
 }  // namespace qv

@@ -1,74 +1,80 @@
 #include "visualiser/senders/point_packing.h"
 
+#include <bit>
+#include <cstring>
+
 namespace qv {
 
 namespace {
 
-std::uint8_t low(std::int16_t v) {
-    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(v));
-}
-std::uint8_t high(std::int16_t v) {
-    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
+// Each packing makes one point's bytes as a little-endian word, its first byte lowest. The
+// points are written a word at a time, each overlapping the next point's place, which that
+// point then overwrites; only the last is written byte by byte, so nothing lands behind it.
+
+std::uint64_t u16(std::int16_t v) {
+    return static_cast<std::uint16_t>(v);
 }
 
-std::uint8_t depenceColor(std::uint8_t c) {
-    return static_cast<std::uint8_t>((c & 0xFC) | (c >> 6));
+// x and y as words with their 4 lowest bits cleared; r, g, b.
+std::uint64_t glimpse(const PackedPoint& p) {
+    return (u16(p.x) & 0xFFF0u) | (u16(p.y) & 0xFFF0u) << 16 | std::uint64_t{p.r} << 32 |
+           std::uint64_t{p.g} << 40 | std::uint64_t{p.b} << 48;
+}
+
+// As glimpse, each colour c as (c & 0xFC) | (c >> 6).
+std::uint64_t depence(const PackedPoint& p) {
+    const std::uint64_t w = glimpse(p);
+    return (w & 0x00FCFCFC'FFFFFFFFu) | ((w >> 6) & 0x00030303'00000000u);
+}
+
+// x complemented after its 4 lowest bits are cleared, y as glimpse; a 5-6-5 colour word.
+std::uint64_t lightConverse(const PackedPoint& p) {
+    const std::uint64_t color = (p.r >> 3) << 11 | (p.g >> 2) << 5 | (p.b >> 3);
+    return ((~u16(p.x) | 0x000Fu) & 0xFFFFu) | (u16(p.y) & 0xFFF0u) << 16 | color << 32;
+}
+
+// x high, y high, bits 7..4 of x then of y; r, g, b.
+std::uint64_t capture(const PackedPoint& p) {
+    const std::uint64_t x = u16(p.x);
+    const std::uint64_t y = u16(p.y);
+    return x >> 8 | (y >> 8) << 8 | ((x & 0xF0u) | (y & 0xF0u) >> 4) << 16 |
+           std::uint64_t{p.r} << 24 | std::uint64_t{p.g} << 32 | std::uint64_t{p.b} << 40;
+}
+
+void storeBytes(std::uint8_t* at, std::uint64_t word, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        at[i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
+template <std::size_t Bytes, std::uint64_t (*Pack)(const PackedPoint&)>
+void packAll(std::span<const PackedPoint> points, std::uint8_t* o) {
+    if (points.empty())
+        return;
+    const std::size_t last = points.size() - 1;
+    for (std::size_t i = 0; i < last; ++i, o += Bytes) {
+        const std::uint64_t word = Pack(points[i]);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(o, &word, sizeof word);
+        } else {
+            storeBytes(o, word, Bytes);
+        }
+    }
+    storeBytes(o, Pack(points[last]), Bytes);
 }
 
 }  // namespace
 
 void packPoints(PointPacking packing, std::span<const PackedPoint> points,
                 std::span<std::uint8_t> out) {
-    std::uint8_t* o = out.data();
     switch (packing) {
         case PointPacking::glimpse:
-            for (const PackedPoint& p : points) {
-                o[0] = low(p.x) & 0xF0;
-                o[1] = high(p.x);
-                o[2] = low(p.y) & 0xF0;
-                o[3] = high(p.y);
-                o[4] = p.r;
-                o[5] = p.g;
-                o[6] = p.b;
-                o += 7;
-            }
-            break;
+            return packAll<7, glimpse>(points, out.data());
         case PointPacking::depence:
-            for (const PackedPoint& p : points) {
-                o[0] = low(p.x) & 0xF0;
-                o[1] = high(p.x);
-                o[2] = low(p.y) & 0xF0;
-                o[3] = high(p.y);
-                o[4] = depenceColor(p.r);
-                o[5] = depenceColor(p.g);
-                o[6] = depenceColor(p.b);
-                o += 7;
-            }
-            break;
+            return packAll<7, depence>(points, out.data());
         case PointPacking::lightConverse:
-            for (const PackedPoint& p : points) {
-                const auto color =
-                    static_cast<std::uint16_t>((p.r >> 3) << 11 | (p.g >> 2) << 5 | (p.b >> 3));
-                o[0] = static_cast<std::uint8_t>(~(low(p.x) & 0xF0));
-                o[1] = static_cast<std::uint8_t>(~high(p.x));
-                o[2] = low(p.y) & 0xF0;
-                o[3] = high(p.y);
-                o[4] = static_cast<std::uint8_t>(color);
-                o[5] = static_cast<std::uint8_t>(color >> 8);
-                o += 6;
-            }
-            break;
+            return packAll<6, lightConverse>(points, out.data());
         case PointPacking::capture:
-            for (const PackedPoint& p : points) {
-                o[0] = high(p.x);
-                o[1] = high(p.y);
-                o[2] = static_cast<std::uint8_t>((low(p.x) & 0xF0) | (low(p.y) >> 4));
-                o[3] = p.r;
-                o[4] = p.g;
-                o[5] = p.b;
-                o += 6;
-            }
-            break;
+            return packAll<6, capture>(points, out.data());
     }
 }
 

@@ -25,7 +25,8 @@ SampleFrame::SampleFrame(ChannelFormat format, std::uint64_t sampleRate)
     : channels_(format.size()), format_(std::move(format)), sampleRate_(sampleRate) {}
 
 void SampleFrame::resize(std::uint64_t n, const ChannelFormat& format) {
-    if (!format.empty())
+    // Assigning an equal format would still copy its entries.
+    if (!format.empty() && format != format_)
         format_ = format;
     channels_.resize(format_.size());
     for (Channel& channel : channels_)
@@ -63,12 +64,14 @@ void SampleFrame::withColorDelay(double delayMs, SampleFrame& target) const {
     }
     const std::uint64_t n = evenCount();
     const std::uint64_t d = delaySamples(sampleRate_, delayMs);
-    target.resize(n + d, format_);
+    target.resize(0, format_);
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         const bool shifted = c < 2 ? delayMs < 0 : delayMs > 0;
-        const std::uint64_t offset = shifted ? d : 0;
-        std::copy_n(channels_[c].begin(), n,
-                    target.channels_[c].begin() + static_cast<std::ptrdiff_t>(offset));
+        const auto samples = channels_[c].begin();
+        Channel& out = target.channels_[c];
+        out.assign(shifted ? d : 0, 0.0f);
+        out.insert(out.end(), samples, samples + static_cast<std::ptrdiff_t>(n));
+        out.resize(n + d, 0.0f);
     }
 }
 

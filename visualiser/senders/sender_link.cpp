@@ -1,6 +1,7 @@
 #include "visualiser/senders/sender_link.h"
 
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -22,7 +23,13 @@ std::uint32_t SenderLink::randomSeed() const {
 }
 
 std::uint32_t platformRandomSeed() {
-    std::random_device device;
+    // Opening the source costs far more than drawing from it, so it stays open for the process
+    // (not per thread: a thread's objects would be destroyed after the host unloads the
+    // library). Where there is none, opening throws on every call and the caller falls back to
+    // the clock.
+    static std::random_device device;
+    static std::mutex drawing;
+    const std::lock_guard lock(drawing);
     return device();
 }
 

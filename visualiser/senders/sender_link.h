@@ -24,7 +24,8 @@ class SenderLink {
     std::function<std::uint32_t()> tickCount_;
 };
 
-// The platform's non-deterministic source; it may throw where there is none.
+// One draw from the platform's non-deterministic source, kept open for the process; it may
+// throw where there is none.
 std::uint32_t platformRandomSeed();
 std::uint32_t clockSeed();
 // Milliseconds since an arbitrary fixed start (the system's start where the clock says so).

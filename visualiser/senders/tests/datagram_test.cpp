@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "stderr_capture.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_layout.h"
+#include "visualiser/senders/mersenne_twister.h"
 #include "visualiser/senders/udp_datagram_sink.h"
 
 using qv::PackedPoint;
@@ -65,6 +67,42 @@ TEST(Crc32, MatchesThePublishedCheckValue) {
             ASSERT_EQ(qv::crc32(part), dd::crc32(part)) << from << " " << n;
         }
     }
+}
+
+// Long buffers go 64 and then 16 bytes a step before the byte tail: every block count, every
+// remainder and every alignment, a datagram's covered range and 1 MiB.
+TEST(Crc32, LongBuffersAgreeWithThePlainTable) {
+    std::vector<std::uint8_t> data((1u << 20) + 16);
+    std::uint32_t s = 7;
+    for (std::uint8_t& b : data) {
+        s = s * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(s >> 24);
+    }
+    for (std::size_t from = 0; from < 16; ++from) {
+        for (std::size_t n = 60; n <= 400; ++n) {
+            const std::span part(data.data() + from, n);
+            ASSERT_EQ(qv::crc32(part), dd::crc32(part)) << from << " " << n;
+        }
+        for (std::size_t n : {std::size_t{1454}, std::size_t{1} << 20}) {
+            const std::span part(data.data() + from, n);
+            ASSERT_EQ(qv::crc32(part), dd::crc32(part)) << from << " " << n;
+        }
+    }
+}
+
+// Draws made one word at a time, across whole rounds of 624, are the standard engine's.
+TEST(MersenneTwister, DrawsWhatTheStandardEngineDraws) {
+    for (std::uint32_t seed : {0u, 1u, 5489u, 12345u, 0xFFFFFFFFu}) {
+        qv::MersenneTwister twister(seed);
+        std::mt19937 standard(seed);
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ(twister(), standard()) << seed << " " << i;
+    }
+    // The standard's own check: the 10000th draw from the default seed.
+    qv::MersenneTwister twister(5489u);
+    for (int i = 1; i < 10000; ++i)
+        twister();
+    EXPECT_EQ(twister(), 4123659995u);
 }
 
 TEST(Datagrams, PackThePublishedPointVectors) {
@@ -266,6 +304,29 @@ TEST(Datagrams, ThrowingRandomSourceFallsBackToTheClock) {
     qv::CaptureSender sender("TouchDesigner", env);
     EXPECT_NO_THROW(sender.send(testPoints(300), 48, 0));
     EXPECT_EQ(decodeAll(dd::Program::capture, sink->sent).size(), 2u);
+}
+
+// The platform's source is opened once but drawn from for every frame: no two frames of two
+// senders start from the same key.
+TEST(Datagrams, PlatformRandomSourceSeedsEveryFrameAnew) {
+    auto sink = std::make_shared<RecordingSink>();
+    qv::SenderEnvironment env = recordingEnvironment(sink);
+    env.randomSeed = nullptr;
+    qv::CaptureSender capture("TouchDesigner", env);
+    qv::WYSIWYGSender wysiwyg("TouchDesigner", env);
+    for (int frame = 0; frame < 50; ++frame) {
+        capture.send(testPoints(1), 48, 0);
+        wysiwyg.send(testPoints(1), 48, 0);
+    }
+    std::set<std::uint32_t> keys;
+    for (const SentDatagram& s : sink->sent) {
+        const auto program = dd::identify(s.bytes);
+        ASSERT_TRUE(program);
+        const auto d = dd::decode(*program, s.bytes);
+        ASSERT_TRUE(d);
+        keys.insert(d->key);
+    }
+    EXPECT_EQ(keys.size(), 100u);
 }
 
 TEST(UdpTransport, ReportsFailuresWithTheSystemsTexts) {
