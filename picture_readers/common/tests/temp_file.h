@@ -1,4 +1,4 @@
-// Files in a per-test temporary folder, removed again when the test ends.
+// Files in a per-test temporary folder of its own, removed again when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ class TempFolder {
   public:
     TempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("qv_readers_") + info->test_suite_name() + "_" + info->name();
+        // A random part keeps runs of the same test at the same time (several build folders
+        // on one machine) out of each other's files.
+        std::string name = std::string("qv_readers_") + info->test_suite_name() + "_" +
+                           info->name() + "_" + std::to_string(std::random_device{}());
         for (char& c : name) {
             if (c == '/') {
                 c = '_';
