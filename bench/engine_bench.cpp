@@ -13,6 +13,7 @@
 #include "host/sop_geometry.h"
 #include "host/v2023/sop_input.h"
 #include "laser_path_engine.h"
+#include "sop_geometry_source.h"
 
 namespace {
 
@@ -36,7 +37,15 @@ LaserParameters cookParameters(int32_t rate) {
 }
 
 // 50 open polylines of 20 random points in -1..1, with colours.
-std::unique_ptr<qv::host::v2023::SopInput> typicalFrame() {
+// A host SOP as the operator reads it when a frame starts.
+struct BenchSop {
+    explicit BenchSop(qv::host::SopGeometry g) : sop(std::move(g)) {}
+    qv::host::v2023::SopInput sop;
+    LaserGeometry storage;
+    qv::rayforge::SopGeometrySource source{sop, storage};
+};
+
+std::unique_ptr<BenchSop> typicalFrame() {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     std::uniform_real_distribution<float> level(0.0f, 1.0f);
@@ -49,7 +58,7 @@ std::unique_ptr<qv::host::v2023::SopInput> typicalFrame() {
         }
         g.addLineStrip(indices);
     }
-    return std::make_unique<qv::host::v2023::SopInput>(std::move(g));
+    return std::make_unique<BenchSop>(std::move(g));
 }
 
 class Channels {
@@ -80,7 +89,7 @@ void BM_TypicalFrameStream(benchmark::State& state) {
     Channels channels({"x", "y", "r", "g", "b", "pad0", "pad1", "pad2"}, n);
     int64_t samples = 0;
     for (auto _ : state) {
-        engine.writeChannels(channels.map, n, sop.get());
+        engine.writeChannels(channels.map, n, &sop->source);
         benchmark::ClobberMemory();
         samples += n;
     }
@@ -120,7 +129,7 @@ void BM_WriteChannelsWithDelays(benchmark::State& state) {
     const int n = 800;
     qv::host::SopGeometry g;
     g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
-    auto sop = std::make_unique<qv::host::v2023::SopInput>(std::move(g));
+    auto sop = std::make_unique<BenchSop>(std::move(g));
     LaserParameters p = cookParameters(rate);
     p.colorDelay = 0.1;
     p.brushDelay = 3.0;
@@ -131,7 +140,7 @@ void BM_WriteChannelsWithDelays(benchmark::State& state) {
     Channels channels({"x", "y", "r", "g", "b", "l", "dgc"}, n);
     int64_t samples = 0;
     for (auto _ : state) {
-        engine.writeChannels(channels.map, n, sop.get());
+        engine.writeChannels(channels.map, n, &sop->source);
         benchmark::ClobberMemory();
         samples += n;
     }
@@ -145,7 +154,7 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     const int n = 3200;
     qv::host::SopGeometry g;
     g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
-    auto sop = std::make_unique<qv::host::v2023::SopInput>(std::move(g));
+    auto sop = std::make_unique<BenchSop>(std::move(g));
     LaserParameters p = cookParameters(rate);
     p.padFps = 1.0;
     LaserPathEngine engine;
@@ -153,7 +162,7 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     Channels channels({"x", "y", "r", "g", "b"}, n);
     int64_t samples = 0;
     for (auto _ : state) {
-        engine.writeChannels(channels.map, n, sop.get());
+        engine.writeChannels(channels.map, n, &sop->source);
         benchmark::ClobberMemory();
         samples += n;
     }

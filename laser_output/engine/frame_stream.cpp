@@ -27,7 +27,7 @@ bool LaserPathEngine::canStreamFrame() const {
     // Padding needs the frame's length up front, and the colour calibration and the warp
     // texture may change from one cook to the next.
     return !(params.padFps >= 1.0) && !params.colorConversion &&
-           !(params.gridWarpEnabled && gridWarpTopSet);
+           !(params.gridWarpEnabled && params.gridWarpTexture);
 }
 
 void LaserPathEngine::startFrame(std::vector<LaserPolyline> lines) {

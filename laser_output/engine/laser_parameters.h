@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
 #include "color_space_primaries.h"
 
 struct LaserParameters {
@@ -45,8 +44,8 @@ struct LaserParameters {
     // Top (y = 1) and bottom (y = -1) border.
     std::array<double, 2> softEdgeHeight{0.1, 0.1};
     bool gridWarpEnabled = false;
-    // Valid only during the cook that filled the record; not owned.
-    const TD::OP_TOPInput* gridWarpTop = nullptr;
+    // Whether a warp texture is named; its grid is offered to the engine on its own.
+    bool gridWarpTexture = false;
     double brushDelay = 3.0;
     // Red, green, blue, yellow, cyan.
     std::array<int32_t, 5> wavelengths{638, 525, 445, 577, 488};

@@ -8,10 +8,6 @@ LaserPathEngine::LaserPathEngine() = default;
 
 void LaserPathEngine::setParameters(const LaserParameters& p) {
     params = p;
-    // The texture is valid only during this cook: remember whether one was named, and take
-    // the texture itself only through loadGridWarp.
-    gridWarpTopSet = p.gridWarpTop != nullptr;
-    params.gridWarpTop = nullptr;
     if (!params.colorConversion)
         return;
 
@@ -28,14 +24,6 @@ void LaserPathEngine::setParameters(const LaserParameters& p) {
     } catch (...) {
         setupError = "Color calibration failed.";
     }
-}
-
-bool LaserPathEngine::checkGridWarpFormat(const TD::OP_TOPInput* top) const {
-    return top != nullptr && GridWarpMap::isAcceptedFormat(top->textureDesc.pixelFormat);
-}
-
-void LaserPathEngine::loadGridWarp(const TD::OP_TOPInput* top) {
-    gridWarp.load(top);
 }
 
 LaserColor LaserPathEngine::blankedColor(const LaserColor& c) const {

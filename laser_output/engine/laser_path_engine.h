@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
 #include "color_calibration.h"
 #include "delay_line.h"
 #include "frame_channels.h"
+#include "geometry_source.h"
 #include "grid_warp_map.h"
 #include "laser_color.h"
 #include "laser_parameters.h"
@@ -31,12 +31,13 @@ class LaserPathEngine {
 
     // The cook's calls, in the order it makes them.
     void setParameters(const LaserParameters& p);
-    bool checkGridWarpFormat(const TD::OP_TOPInput* top) const;
-    void loadGridWarp(const TD::OP_TOPInput* top);
+    // The warp grid of this cook, when a warp texture is named and the warp is on.
+    void offerGridWarp(const WarpGrid& grid) { gridWarp.offer(grid); }
     bool hasError() const { return !setupError.empty(); }
     std::string errorText() const { return setupError; }
-    // False, with nothing written, when x, y, r, g or b is missing from the map.
-    bool writeChannels(const ChannelMap& channels, int32_t numSamples, const TD::OP_SOPInput* sop);
+    // False, with nothing written, when x, y, r, g or b is missing from the map. A frame that
+    // starts in this slice is made of the source's geometry (none when it is null).
+    bool writeChannels(const ChannelMap& channels, int32_t numSamples, GeometrySource* source);
 
     // Frame build.
     void buildFrame(const std::vector<LaserPolyline>& lines);
@@ -153,7 +154,7 @@ class LaserPathEngine {
                           std::vector<LaserSample>& result) const;
     void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
                                std::vector<LaserSample>& result) const;
-    void makeFrame(const TD::OP_SOPInput* sop);
+    void makeFrame(GeometrySource* source);
     // Copies of the first sample before a frame and of the last after it that make it last
     // 1 / padFps seconds.
     struct Padding {
@@ -167,8 +168,6 @@ class LaserPathEngine {
     std::size_t frameLimit() const;
 
     LaserParameters params;
-    // Whether this cook's settings named a warp texture; the pointer itself is not kept.
-    bool gridWarpTopSet = false;
     ColorCalibration calibration;
     std::string setupError;
     GridWarpMap gridWarp;

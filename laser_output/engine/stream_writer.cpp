@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry_reader.h"
 #include "laser_path_engine.h"
 #include "sample_count.h"
-#include "sop_reader.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int32_t negativePart(int32_t v) {
 }  // namespace
 
 bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
-                                    const TD::OP_SOPInput* sop) {
+                                    GeometrySource* source) {
     float* const x = boundChannel(channels, "x");
     float* const y = boundChannel(channels, "y");
     float* const r = boundChannel(channels, "r");
@@ -63,7 +63,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         if (readIndex >= played.size()) {
             if (!nextFramePart()) {
                 if (rebuildAllowed) {
-                    makeFrame(sop);
+                    makeFrame(source);
                     rebuildAllowed = false;
                 } else if (streaming) {
                     restartFrame();
@@ -165,7 +165,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
     return true;
 }
 
-void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
+void LaserPathEngine::makeFrame(GeometrySource* source) {
     frame.clear();
     played.clear();
     framePadding = {};
@@ -173,14 +173,15 @@ void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
     readIndex = 0;
     streaming = false;
     std::vector<LaserPolyline> lines =
-        sop ? SopReader::read(*sop, params.interpolateColors) : std::vector<LaserPolyline>{};
+        source ? GeometryReader::read(source->geometry(), params.interpolateColors)
+               : std::vector<LaserPolyline>{};
     if (canStreamFrame()) {
         startFrame(std::move(lines));
         return;
     }
     buildWholeFrame(lines);
     applySoftEdge(frame);
-    if (params.gridWarpEnabled && gridWarpTopSet)
+    if (params.gridWarpEnabled && params.gridWarpTexture)
         gridWarp.apply(frame);
     // The padding goes only into what is played; currentFrame adds it to its copy.
     framePadding = padding();

@@ -73,7 +73,7 @@ LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
     inputs.getParDouble2("Softedgew", p.softEdgeWidth[0], p.softEdgeWidth[1]);
     inputs.getParDouble2("Softedgeh", p.softEdgeHeight[0], p.softEdgeHeight[1]);
     p.gridWarpEnabled = isOn(inputs, "Enablegridwarp");
-    p.gridWarpTop = inputs.getParTOP("Gridwarp");
+    p.gridWarpTexture = inputs.getParTOP("Gridwarp") != nullptr;
 
     p.brushDelay = inputs.getParDouble("Brushdelay");
     static constexpr const char* wavelengthNames[] = {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CHOP_CPlusPlusBase.h"
+#include "grid_warp_download.h"
+#include "laser_geometry.h"
 #include "laser_path_engine.h"
 
 namespace qv {
@@ -39,6 +41,9 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
 
     std::string errorText_;
     LaserPathEngine engine_;
+    rayforge::GridWarpDownload gridWarpDownload_;
+    // Where the SOP is read into when a frame starts, kept so its storage is reused.
+    LaserGeometry sopGeometry_;
     std::vector<std::string> channelNames_;
     std::vector<float> defaultCornerHoldCurve_;
 };

@@ -195,8 +195,8 @@ TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {
     EXPECT_EQ(a.whiteY, b.whiteY);
 }
 
-TEST(ColorSpaceChop, NullHostPointersAreRefusedNotFollowed) {
-    TD::OP_CHOPInput chop{};
+TEST(ColorSpaceChop, NullPointersAreRefusedNotFollowed) {
+    ChannelSet chop{};
     chop.numChannels = 8;
     chop.numSamples = 1;
     ColorSpacePrimaries out = sentinel();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "sop_reader.h"
+#include "geometry_reader.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ const std::vector<SampleRun> kOpenLineFrame{
 const std::vector<SampleRun> kMoveBack{
     {1, 0.375f, 0.0f, 0.0f}, {1, 0.25f, 0.0f, 0.0f}, {1, 0.125f, 0.0f, 0.0f}};
 
-std::unique_ptr<qv::host::v2023::SopInput> openLineSop() {
+std::unique_ptr<FixedGeometry> openLineSop() {
     return makeSop(polylineGeometry({{{{0.0f, 0.0f}, {0.5f, 0.0f}}, false}}));
 }
 
@@ -161,10 +161,10 @@ TEST(StreamWriter, ClosedSquareWithOverlapMatchesTheHandComputedFrame) {
 
 TEST(StreamWriter, DelayLinesShiftEachChannelGroup) {
     // Two lines on different DGC levels with varying brush, so every channel moves.
-    qv::host::SopGeometry g = polylineGeometry(
+    LaserGeometry g = polylineGeometry(
         {{{{-0.5f, 0.0f}, {0.5f, 0.2f}}, false}, {{{0.3f, -0.4f}, {-0.2f, 0.6f}}, false}});
-    g.addFloatAttribute("QvtDGC", {1.0f, 1.0f, 5.0f, 5.0f});
-    g.addFloatAttribute("QvtBrush", {0.1f, 0.9f, 0.4f, 0.6f});
+    g.attributes[DgcAttribute] = {1.0f, 1.0f, 5.0f, 5.0f};
+    g.attributes[BrushAttribute] = {0.1f, 0.9f, 0.4f, 0.6f};
     auto sop = makeSop(g);
     const std::vector<std::string> all{"x", "y", "r", "g", "b", "l", "dgc"};
     const int n = 700;
@@ -311,8 +311,8 @@ TEST(StreamWriter, EmptyGeometryWritesSilenceIntoEveryChannel) {
     engine.setParameters(goldenParameters());
     // Wholly outside the square, and no SOP at all.
     auto outside = makeSop(polylineGeometry({{{{2.0f, 2.0f}, {3.0f, 2.0f}}, false}}));
-    for (const TD::OP_SOPInput* sop : {static_cast<const TD::OP_SOPInput*>(outside.get()),
-                                       static_cast<const TD::OP_SOPInput*>(nullptr)}) {
+    for (GeometrySource* sop :
+         {static_cast<GeometrySource*>(outside.get()), static_cast<GeometrySource*>(nullptr)}) {
         StreamChannels ch({"x", "y", "r", "g", "b", "dgc", "pad0"}, 16);
         ASSERT_TRUE(engine.writeChannels(ch.map(), 16, sop));
         for (const char* name : {"x", "y", "r", "g", "b", "dgc", "pad0"}) {
@@ -372,17 +372,17 @@ TEST(StreamWriter, AbsurdTimesAndStepsStayBoundedAndFinite) {
 TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
     struct Case {
         const char* name;
-        qv::host::SopColor color;
+        LaserGeometry::Color color;
         float powerReduce;
     };
     const Case cases[] = {
-        {"negative SOP colours", qv::host::SopColor{-1.0f, -1.0f, -1.0f, 1.0f}, 0.0f},
-        {"power reduction above 1", qv::host::SopColor{1.0f, 1.0f, 1.0f, 1.0f}, 5.0f}};
+        {"negative SOP colours", LaserGeometry::Color{-1.0f, -1.0f, -1.0f}, 0.0f},
+        {"power reduction above 1", LaserGeometry::Color{1.0f, 1.0f, 1.0f}, 5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qv::host::SopGeometry g = polylineGeometry({{{{-0.5f, 0.0f}, {0.5f, 0.0f}}, false}});
+        LaserGeometry g = polylineGeometry({{{{-0.5f, 0.0f}, {0.5f, 0.0f}}, false}});
         g.colors = {c.color, c.color};
-        g.addFloatAttribute("QvtCornerPowerReduce", {c.powerReduce, c.powerReduce});
+        g.attributes[CornerPowerReduceAttribute] = {c.powerReduce, c.powerReduce};
         auto sop = makeSop(g);
         LaserParameters p = goldenParameters();
         p.maxCornerHold = p.minCornerHold = 1.0;  // long end holds, reduced in their middle
@@ -410,7 +410,7 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
     const LaserParameters first = goldenParameters();
     LaserPathEngine reference;
     reference.setParameters(first);
-    reference.buildFrame(SopReader::read(*sop, true));
+    reference.buildFrame(GeometryReader::read(sop->geometry(), true));
     const std::vector<LaserSample> frame = reference.currentFrame();
     ASSERT_GT(frame.size(), 60u);
 
@@ -446,7 +446,7 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
 // stream no sample may leave the square, on either way a frame is made.
 TEST(StreamWriter, NoSampleLeavesTheSquareWhateverTheGeometry) {
     FixedRandom random(5);
-    qv::host::SopGeometry g = hostileGeometry(random, 300);
+    LaserGeometry g = hostileGeometry(random, 300);
     g.addPolygon({g.addPoint(-1e6f, 0.3f), g.addPoint(1e7f, 0.3f)}, false);
     g.addPolygon({g.addPoint(0.5f, -1e9f), g.addPoint(0.5f, 3e9f)}, false);
     auto sop = makeSop(g);

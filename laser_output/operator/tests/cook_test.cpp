@@ -388,8 +388,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     EXPECT_EQ(p.softEdgeWidth, (std::array<double, 2>{0.2, 0.3}));
     EXPECT_EQ(p.softEdgeHeight, (std::array<double, 2>{0.4, 0.5}));
     EXPECT_TRUE(p.gridWarpEnabled);
-    EXPECT_EQ(p.gridWarpTop, rig.raw.getParTOP("Gridwarp"));
-    EXPECT_NE(p.gridWarpTop, nullptr);
+    EXPECT_TRUE(p.gridWarpTexture);
     EXPECT_EQ(p.brushDelay, 4.5);
     EXPECT_EQ(p.wavelengths, (std::array<int32_t, 5>{640, 530, 450, 575, 490}));
     EXPECT_EQ(p.powers, (std::array<double, 5>{100, 200, 300, 400, 500}));
@@ -400,7 +399,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     const LaserParameters q = qv::rayforge::readLaserParameters(rig.raw, ramp);
     EXPECT_EQ(q.cornerHoldCurve, ramp);
     EXPECT_TRUE(q.brightnessCurve.empty());
-    EXPECT_EQ(q.gridWarpTop, p.gridWarpTop);
+    EXPECT_TRUE(q.gridWarpTexture);
 }
 
 TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
