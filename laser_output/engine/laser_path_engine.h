@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "color_calibration.h"
-#include "delay_line.h"
+#include "delay_lines.h"
 #include "frame_channels.h"
 #include "geometry_source.h"
 #include "grid_warp_map.h"
@@ -183,15 +183,7 @@ class LaserPathEngine {
     uint32_t readIndex = 0;
     bool streaming = false;
     FramePlan plan;
-    DelayLine<std::pair<float, float>> positionLine;
-    DelayLine<float> dgcLine;
-    DelayLine<LaserColor> colorLine;
-    DelayLine<float> brushLine;
-    // One block of each channel group on its way through its delay line.
-    std::vector<std::pair<float, float>> positionBlock;
-    std::vector<LaserColor> colorBlock;
-    std::vector<float> brushBlock;
-    std::vector<float> dgcBlock;
+    DelayLines delays;
 
     // Working storage reused from frame to frame, so a steady stream does not allocate.
     mutable std::vector<double> arcLengths;

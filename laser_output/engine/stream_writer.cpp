@@ -3,6 +3,7 @@
 
 #include "geometry_reader.h"
 #include "laser_path_engine.h"
+#include "output_channels.h"
 #include "sample_count.h"
 
 namespace {
@@ -10,21 +11,6 @@ namespace {
 float* boundChannel(const LaserPathEngine::ChannelMap& channels, const char* name) {
     const auto it = channels.find(name);
     return it == channels.end() ? nullptr : it->second;
-}
-
-float dgcChannelValue(int32_t level) {
-    return static_cast<float>(level - 1) * 0.05625f + 0.07813f;
-}
-
-// Samples taken through the delay lines at a time: enough to step them in bulk, few enough
-// to stay in the cache.
-constexpr int32_t kDelayBlock = 512;
-
-int32_t positivePart(int32_t v) {
-    return std::max(v, 0);
-}
-int32_t negativePart(int32_t v) {
-    return std::max(-v, 0);
 }
 
 }  // namespace
@@ -42,19 +28,13 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
     float* const brushOut = boundChannel(channels, "l");
     float* const dgcOut = boundChannel(channels, "dgc");
 
+    const OutputChannels out{x, y, r, g, b, yellow, brushOut, dgcOut};
     bool rebuildAllowed = true;
-    const int32_t colorDelay = msToSamples(params.colorDelay);
-    const int32_t dgcDelay = dgcOut ? msToSamples(params.dgcOutputDelay) : 0;
-    const int32_t brushDelay = brushOut ? msToSamples(params.brushDelay) : 0;
-    const long positionLength =
-        long{negativePart(colorDelay)} + negativePart(dgcDelay) + positivePart(brushDelay);
-    const long colorLength =
-        long{positivePart(colorDelay)} + negativePart(dgcDelay) + positivePart(brushDelay);
-    const long dgcLength =
-        long{negativePart(colorDelay)} + positivePart(dgcDelay) + positivePart(brushDelay);
-    const long brushLength = long{negativePart(brushDelay)} + negativePart(dgcDelay);
+    delays.setDelays(msToSamples(params.colorDelay),
+                     dgcOut ? msToSamples(params.dgcOutputDelay) : 0,
+                     brushOut ? msToSamples(params.brushDelay) : 0);
     // Lines of length 0 pass values through untouched, so they need not be stepped at all.
-    const bool delayed = positionLength > 0 || colorLength > 0 || dgcLength > 0 || brushLength > 0;
+    const bool delayed = delays.delaying();
     const uint32_t tickInterval =
         static_cast<uint32_t>(std::max(msToSamples(params.debugTickInterval), 1));
 
@@ -82,66 +62,23 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         // The stretch of this slice that the rest of the frame covers.
         const int32_t count = static_cast<int32_t>(std::min<std::size_t>(
             static_cast<std::size_t>(numSamples - k), played.size() - readIndex));
-        const float* const sx = played.x() + readIndex;
-        const float* const sy = played.y() + readIndex;
-        const float* const sr = played.r() + readIndex;
-        const float* const sg = played.g() + readIndex;
-        const float* const sb = played.b() + readIndex;
-        const float* const syellow = played.yellow() + readIndex;
-        const float* const sbrush = played.brush() + readIndex;
-        const int32_t* const slevel = played.dgcLevel() + readIndex;
         if (delayed) {
-            // Each channel group goes through its line a block at a time.
-            for (int32_t start = 0; start < count; start += kDelayBlock) {
-                const std::size_t size =
-                    static_cast<std::size_t>(std::min(kDelayBlock, count - start));
-                positionBlock.resize(size);
-                colorBlock.resize(size);
-                brushBlock.resize(size);
-                dgcBlock.resize(size);
-                for (std::size_t i = 0; i < size; ++i) {
-                    const std::size_t q = static_cast<std::size_t>(start) + i;
-                    positionBlock[i] = {sx[q], sy[q]};
-                    // Cyan has no channel.
-                    colorBlock[i] = {sr[q], sg[q], sb[q], syellow[q], 0.0f, sbrush[q]};
-                    brushBlock[i] = sbrush[q];
-                    dgcBlock[i] = dgcChannelValue(slevel[q]);
-                }
-                positionLine.delayBlock(positionLength, positionBlock);
-                colorLine.delayBlock(colorLength, colorBlock);
-                brushLine.delayBlock(brushLength, brushBlock);
-                dgcLine.delayBlock(dgcLength, dgcBlock);
-                const int32_t o = k + start;
-                for (std::size_t i = 0; i < size; ++i) {
-                    x[o + static_cast<int32_t>(i)] = positionBlock[i].first;
-                    y[o + static_cast<int32_t>(i)] = positionBlock[i].second;
-                    r[o + static_cast<int32_t>(i)] = colorBlock[i].r;
-                    g[o + static_cast<int32_t>(i)] = colorBlock[i].g;
-                    b[o + static_cast<int32_t>(i)] = colorBlock[i].b;
-                }
-                if (yellow) {
-                    for (std::size_t i = 0; i < size; ++i)
-                        yellow[o + static_cast<int32_t>(i)] = colorBlock[i].yellow;
-                }
-                if (dgcOut)
-                    std::copy(dgcBlock.begin(), dgcBlock.end(), dgcOut + o);
-                if (brushOut)
-                    std::copy(brushBlock.begin(), brushBlock.end(), brushOut + o);
-            }
+            delays.write(played, readIndex, count, out, k);
         } else {
-            std::copy_n(sx, count, x + k);
-            std::copy_n(sy, count, y + k);
-            std::copy_n(sr, count, r + k);
-            std::copy_n(sg, count, g + k);
-            std::copy_n(sb, count, b + k);
+            std::copy_n(played.x() + readIndex, count, x + k);
+            std::copy_n(played.y() + readIndex, count, y + k);
+            std::copy_n(played.r() + readIndex, count, r + k);
+            std::copy_n(played.g() + readIndex, count, g + k);
+            std::copy_n(played.b() + readIndex, count, b + k);
             if (yellow)
-                std::copy_n(syellow, count, yellow + k);
+                std::copy_n(played.yellow() + readIndex, count, yellow + k);
             if (dgcOut) {
+                const int32_t* const level = played.dgcLevel() + readIndex;
                 for (int32_t i = 0; i < count; ++i)
-                    dgcOut[k + i] = dgcChannelValue(slevel[i]);
+                    dgcOut[k + i] = dgcChannelValue(level[i]);
             }
             if (brushOut)
-                std::copy_n(sbrush, count, brushOut + k);
+                std::copy_n(played.brush() + readIndex, count, brushOut + k);
         }
         if (params.debugTicks) {
             // Ticks fall where the read position in the frame after the sample is a multiple

@@ -1,0 +1,21 @@
+// The host's buffers of one slice that the stream writer fills; the optional ones are null
+// when the output has no such channel.
+#pragma once
+
+#include <cstdint>
+
+struct OutputChannels {
+    float* x = nullptr;
+    float* y = nullptr;
+    float* r = nullptr;
+    float* g = nullptr;
+    float* b = nullptr;
+    float* yellow = nullptr;
+    float* brush = nullptr;
+    float* dgc = nullptr;
+};
+
+// The DGC channel's value for a level.
+inline float dgcChannelValue(int32_t level) {
+    return static_cast<float>(level - 1) * 0.05625f + 0.07813f;
+}
