@@ -13,6 +13,7 @@
 #include "host/sop_geometry.h"
 #include "host/v2023/sop_input.h"
 #include "laser_path_engine.h"
+#include "polyline_sampler.h"
 #include "sop_geometry_source.h"
 
 namespace {
@@ -101,8 +102,8 @@ BENCHMARK(BM_TypicalFrameStream)->Unit(benchmark::kMicrosecond);
 // (b) One 10,000-point polyline without corners: a single long run through arcSample.
 void BM_LongRunWithoutCorners(benchmark::State& state) {
     const int32_t rate = 192000;
-    LaserPathEngine engine;
-    engine.setParameters(cookParameters(rate));
+    PolylineSampler sampler;
+    sampler.setSettings(cookParameters(rate), nullptr);
     LaserPolyline line;
     for (int i = 0; i < 10000; ++i) {
         const double a = 2.0 * 3.141592653589793 * i / 10000.0;
@@ -114,7 +115,7 @@ void BM_LongRunWithoutCorners(benchmark::State& state) {
     }
     int64_t samples = 0;
     for (auto _ : state) {
-        const std::vector<LaserSample> drawn = engine.sampleLine(line, 1);
+        const std::vector<LaserSample> drawn = sampler.sampleLine(line, 1);
         benchmark::DoNotOptimize(drawn.data());
         samples += static_cast<int64_t>(drawn.size());
     }

@@ -52,6 +52,7 @@ LaserPathEngine::BlankingHolds LaserPathEngine::blankingHolds() const {
 }
 
 void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
+    sampler.setSettings(params, &calibration);
     buildWholeFrame(lines);
     played.assign(frame);
 }
@@ -62,7 +63,7 @@ void LaserPathEngine::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
 }
 
 void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
-                                  std::vector<LaserSample>& out) const {
+                                  std::vector<LaserSample>& out) {
     const BlankingHolds holds = blankingHolds();
     const std::size_t limit = frameLimit();
     bool started = false;
@@ -78,16 +79,15 @@ void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const
 template <class Out>
 bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds& holds,
                                  bool firstLine, bool lastLine, const LaserSample& from, Out& out,
-                                 std::size_t before) const {
+                                 std::size_t before) {
     const int32_t level = polylineDgcLevel(line);
     // The drawn samples go straight into the frame, after the move and holds that lead to
     // them, which need the first of them.
-    const LaserSample* const pathStart = prepareDrawn(line, level);
+    const LaserSample* const pathStart = sampler.prepareDrawn(line, level);
     if (!pathStart)
         return false;
-    const LaserSample first = firstHoldCopy(*pathStart);
+    const LaserSample first = sampler.firstHoldCopy(*pathStart);
 
-    const HoldWindow window = holdWindow();
     std::vector<LaserSample>& pending = pendingScratch;
     pending.clear();
     if (from.dgcLevel != level) {
@@ -96,7 +96,8 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         const LaserSample move[2] = {
             LaserSample(from.x, from.y, level, blankedColor(from.color), 1, from.stepFactor),
             LaserSample(first.x, first.y, level, blankedColor(first.color), 1, first.stepFactor)};
-        arcSample(move, params.blankStepSize * from.stepFactor, false, pending);
+        sampler.arcSample(move, params.blankStepSize * from.stepFactor, false, pending,
+                          pending.size());
     }
     // The marker carries only its own fields: a copied corner flag or power reduction would
     // let the hold expansion scale its -1 values.
@@ -112,8 +113,8 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         pending.emplace_back(first.x, first.y, level, litColor(first.color), holds.postOff,
                              first.stepFactor);
     }
-    expandHoldsCounted(pending, out, before + out.size(), window);
-    appendDrawn(line, out);
+    sampler.expandHolds(pending, out, before + out.size());
+    sampler.appendDrawn(line, out);
 
     pending.clear();
     const LaserSample last = out.back();
@@ -125,12 +126,12 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         pending.emplace_back(last.x, last.y, level, blankedColor(last.color), hold,
                              last.stepFactor);
     }
-    expandHoldsCounted(pending, out, before + out.size(), window);
+    sampler.expandHolds(pending, out, before + out.size());
     return true;
 }
 
 template bool LaserPathEngine::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
                                           const LaserSample&, std::vector<LaserSample>&,
-                                          std::size_t) const;
+                                          std::size_t);
 template bool LaserPathEngine::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
-                                          const LaserSample&, FrameChannels&, std::size_t) const;
+                                          const LaserSample&, FrameChannels&, std::size_t);

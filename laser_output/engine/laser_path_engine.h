@@ -21,6 +21,7 @@
 #include "laser_parameters.h"
 #include "laser_polyline.h"
 #include "laser_sample.h"
+#include "polyline_sampler.h"
 
 class LaserPathEngine {
   public:
@@ -43,18 +44,6 @@ class LaserPathEngine {
     void buildFrame(const std::vector<LaserPolyline>& lines);
     int32_t polylineDgcLevel(const LaserPolyline& line) const;
     void dgcChangeMove(const LaserSample& from, const LaserSample& to);
-
-    // Polyline sampler.
-    std::vector<LaserSample> sampleLine(const LaserPolyline& line, int32_t level) const;
-    std::vector<LaserSample> pointSamples(const LaserPolyline& line, int32_t level) const;
-    int32_t cornerHoldSamples(float angle, const LaserPoint& point) const;
-    static float curveLookup(const std::vector<float>& curve, float t);
-    std::vector<LaserSample> resampleAtCorners(const std::vector<LaserSample>& samples,
-                                               double step) const;
-    void arcSample(std::span<const LaserSample> run, double step, bool withEnds,
-                   std::vector<LaserSample>& out) const;
-    void addClosedOverlap(std::vector<LaserSample>& path, double step, double overlap) const;
-    void expandHolds(std::span<const LaserSample> samples, std::vector<LaserSample>& out) const;
 
     LaserColor blankedColor(const LaserColor& c) const;
     LaserColor litColor(const LaserColor& c) const;
@@ -105,10 +94,10 @@ class LaserPathEngine {
     // Out is a whole frame (std::vector<LaserSample>) or a streamed part (FrameChannels).
     template <class Out>
     bool appendLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
-                    bool lastLine, const LaserSample& from, Out& out, std::size_t before) const;
+                    bool lastLine, const LaserSample& from, Out& out, std::size_t before);
     // The frame of lines after `start`, before the soft edge, into out (empty at the start).
     void appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
-                     std::vector<LaserSample>& out) const;
+                     std::vector<LaserSample>& out);
     template <class Out>
     void appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const;
     void applySoftEdge(std::span<LaserSample> samples) const;
@@ -124,36 +113,6 @@ class LaserPathEngine {
     bool nextFramePart();
     void restartFrame();
 
-    // The resampled path of a polyline before its holds are expanded, in scratch storage.
-    const std::vector<LaserSample>& samplePath(const LaserPolyline& line, int32_t level) const;
-    // Makes what a line's drawn samples come from (its points, or for a closed line its path)
-    // in scratch storage; returns the path's first sample, or null when it draws nothing.
-    const LaserSample* prepareDrawn(const LaserPolyline& line, int32_t level) const;
-    // Appends the prepared line's drawn samples: expandHolds of its path.
-    template <class Out>
-    void appendDrawn(const LaserPolyline& line, Out& out) const;
-    // arcSample, where `pathSize` samples of the path bound the new ones instead of out's size.
-    template <class Out>
-    void arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds, Out& out,
-                          std::size_t pathSize) const;
-    // The first output sample that expandHolds makes of s.
-    LaserSample firstHoldCopy(const LaserSample& s) const;
-    // What expandHolds needs of the settings: the full-power copies at the start and the end
-    // of a corner hold, and the most samples one frame may hold.
-    struct HoldWindow {
-        int32_t pre = 0;
-        int32_t post = 0;
-        int64_t limit = 0;
-    };
-    HoldWindow holdWindow() const;
-    // expandHolds, where `counted` samples of the frame come before out's end.
-    template <class Out>
-    void expandHoldsCounted(std::span<const LaserSample> samples, Out& out, std::size_t counted,
-                            const HoldWindow& window) const;
-    void pointSamplesInto(const LaserPolyline& line, int32_t level,
-                          std::vector<LaserSample>& result) const;
-    void resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
-                               std::vector<LaserSample>& result) const;
     void makeFrame(GeometrySource* source);
     // Copies of the first sample before a frame and of the last after it that make it last
     // 1 / padFps seconds.
@@ -185,45 +144,7 @@ class LaserPathEngine {
     FramePlan plan;
     DelayLines delays;
 
-    // Working storage reused from frame to frame, so a steady stream does not allocate.
-    mutable std::vector<double> arcLengths;
-    mutable std::vector<LaserSample> pointScratch;
-    mutable std::vector<LaserSample> pathScratch;
-    mutable std::vector<LaserSample> holdScratch;
-    mutable std::vector<LaserSample> pendingScratch;
+    PolylineSampler sampler;
+    // The moves and holds of a line on their way into the frame.
+    std::vector<LaserSample> pendingScratch;
 };
-
-// Grows v geometrically so that extra more elements fit.
-template <class T>
-void reserveFor(std::vector<T>& v, std::size_t extra) {
-    if (v.capacity() - v.size() < extra)
-        v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
-}
-
-// The sampler's writes into a whole frame, as FrameChannels takes them for a streamed part.
-inline void appendRun(std::vector<LaserSample>& out, std::span<const LaserSample> samples) {
-    const std::size_t first = out.size();
-    out.insert(out.end(), samples.begin(), samples.end());
-    for (std::size_t q = first; q < out.size(); ++q)
-        out[q].holdCount = 1;
-}
-inline void appendCopies(std::vector<LaserSample>& out, const LaserSample& s, std::size_t n) {
-    LaserSample copy = s;
-    copy.holdCount = 1;
-    reserveFor(out, n);
-    // One by one: a bulk insert rebuilt its copy of the sample on the stack for every
-    // element and then read it back whole, which stalled each store.
-    for (std::size_t q = 0; q < n; ++q)
-        out.push_back(copy);
-}
-inline void scaleColor(std::vector<LaserSample>& out, std::size_t i, float f) {
-    out[i].color.scale(f);
-}
-inline void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, float dx, float dy,
-                        const LaserColor& dc, bool interpolate, std::span<const float> hs) {
-    // Built in place: a pushed copy would go through the stack and stall each store.
-    for (const float h : hs) {
-        out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel,
-                         alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
-    }
-}

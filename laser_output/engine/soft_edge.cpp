@@ -47,6 +47,6 @@ LaserColor LaserPathEngine::softEdge(const LaserColor& c, float x, float y) cons
             }
         }
     }
-    const float g = curveLookup(params.brightnessCurve, std::clamp(f, 0.0f, 1.0f));
+    const float g = PolylineSampler::curveLookup(params.brightnessCurve, std::clamp(f, 0.0f, 1.0f));
     return c.scaled(g);
 }

@@ -109,6 +109,8 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     frameOffset = 0;
     readIndex = 0;
     streaming = false;
+    // The frame is made with this cook's settings to its end, however later cooks set them.
+    sampler.setSettings(params, &calibration);
     std::vector<LaserPolyline> lines =
         source ? GeometryReader::read(source->geometry(), params.interpolateColors)
                : std::vector<LaserPolyline>{};
