@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "geometry_reader.h"
 #include "sample_count.h"
 
 LaserPathEngine::LaserPathEngine() = default;
@@ -26,16 +27,27 @@ void LaserPathEngine::setParameters(const LaserParameters& p) {
     }
 }
 
-LaserColor LaserPathEngine::blankedColor(const LaserColor& c) const {
-    if (params.debugBlanking)
-        return {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    return c.blacked();
+bool LaserPathEngine::canStreamFrame() const {
+    // Padding needs the frame's length up front, and the colour calibration and the warp
+    // texture may change from one cook to the next.
+    return !(params.padFps >= 1.0) && !params.colorConversion &&
+           !(params.gridWarpEnabled && params.gridWarpTexture);
 }
 
-LaserColor LaserPathEngine::litColor(const LaserColor& c) const {
-    if (params.debugBlanking)
-        return {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
-    return c;
+void LaserPathEngine::makeFrame(GeometrySource* source) {
+    readIndex = 0;
+    // The frame is made with this cook's settings to its end, however later cooks set them.
+    builder.setSettings(params, &calibration);
+    builder.clear();
+    std::vector<LaserPolyline> lines =
+        source ? GeometryReader::read(source->geometry(), params.interpolateColors)
+               : std::vector<LaserPolyline>{};
+    if (canStreamFrame()) {
+        builder.startStreamed(std::move(lines));
+        return;
+    }
+    builder.makeWhole(lines,
+                      params.gridWarpEnabled && params.gridWarpTexture ? &gridWarp : nullptr);
 }
 
 int32_t LaserPathEngine::msToSamples(double ms) const {

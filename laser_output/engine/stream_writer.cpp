@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry_reader.h"
 #include "laser_path_engine.h"
 #include "output_channels.h"
 #include "sample_count.h"
@@ -40,18 +39,19 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
 
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= played.size()) {
-            if (!nextFramePart()) {
+        if (readIndex >= builder.played().size()) {
+            if (!builder.nextPart()) {
                 if (rebuildAllowed) {
                     makeFrame(source);
                     rebuildAllowed = false;
-                } else if (streaming) {
-                    restartFrame();
+                } else if (builder.streaming()) {
+                    builder.restart();
                 }
             }
             // A frame used up twice within one cook plays again from its start.
             readIndex = 0;
         }
+        const FrameChannels& played = builder.played();
         if (played.empty()) {
             for (const auto& [name, buffer] : channels) {
                 if (buffer)
@@ -83,7 +83,7 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         if (params.debugTicks) {
             // Ticks fall where the read position in the frame after the sample is a multiple
             // of the interval; a frame marker (negative r) is never ticked.
-            const uint64_t afterFirst = uint64_t{frameOffset} + readIndex + 1;
+            const uint64_t afterFirst = uint64_t{builder.playedOffset()} + readIndex + 1;
             uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
             for (; i < static_cast<uint64_t>(count); i += tickInterval) {
                 const int32_t o = k + static_cast<int32_t>(i);
@@ -100,52 +100,4 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         k += count;
     }
     return true;
-}
-
-void LaserPathEngine::makeFrame(GeometrySource* source) {
-    frame.clear();
-    played.clear();
-    framePadding = {};
-    frameOffset = 0;
-    readIndex = 0;
-    streaming = false;
-    // The frame is made with this cook's settings to its end, however later cooks set them.
-    sampler.setSettings(params, &calibration);
-    std::vector<LaserPolyline> lines =
-        source ? GeometryReader::read(source->geometry(), params.interpolateColors)
-               : std::vector<LaserPolyline>{};
-    if (canStreamFrame()) {
-        startFrame(std::move(lines));
-        return;
-    }
-    buildWholeFrame(lines);
-    applySoftEdge(frame);
-    if (params.gridWarpEnabled && params.gridWarpTexture)
-        gridWarp.apply(frame);
-    // The padding goes only into what is played; currentFrame adds it to its copy.
-    framePadding = padding();
-    played.clear();
-    played.appendCopies(framePadding.head, framePadding.before);
-    played.appendRun(frame);
-    played.appendCopies(framePadding.tail, framePadding.after);
-}
-
-LaserPathEngine::Padding LaserPathEngine::padding() const {
-    if (!(params.padFps >= 1.0) || frame.empty())
-        return {};
-    const uint64_t target = static_cast<uint64_t>(
-        saturatingCount(static_cast<double>(params.outputRate) / params.padFps,
-                        sampleCountLimit(params.outputRate)));
-    const uint64_t size = frame.size();
-    if (size >= target)
-        return {};
-    // A phase outside 0..1 would make the counts underflow.
-    const double phase = std::isnan(params.padPhase) ? 0.0 : std::clamp(params.padPhase, 0.0, 1.0);
-    Padding p;
-    p.before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
-    p.after = target - size - p.before;
-    p.head = frame.front();
-    p.head.color.clearFrameMarker();
-    p.tail = frame.back();
-    return p;
 }

@@ -185,7 +185,6 @@ TEST(GeometryReader, NaNAttributeValuesCountAsMissing) {
 }
 
 TEST(GeometryReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
-    LaserPathEngine engine;
     struct Case {
         float value;
         int level;
@@ -194,7 +193,8 @@ TEST(GeometryReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
         LaserGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
         g.attributes[DgcAttribute] = {c.value, 9.0f};
         auto sop = makeSop(g);
-        EXPECT_EQ(engine.polylineDgcLevel(GeometryReader::read(sop->geometry(), true)[0]), c.level)
+        EXPECT_EQ(FrameBuilder::polylineDgcLevel(GeometryReader::read(sop->geometry(), true)[0]),
+                  c.level)
             << c.value;
     }
 }

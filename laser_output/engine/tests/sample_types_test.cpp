@@ -21,10 +21,10 @@ TEST(SampleTypes, ColourOperationsKeepTheBrush) {
 
     LaserParameters p;
     p.debugBlanking = true;
-    LaserPathEngine engine;
-    engine.setParameters(p);
-    EXPECT_EQ(engine.blankedColor(c), (LaserColor{0.5f, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(engine.litColor(c), (LaserColor{0, 0.5f, 0, 0, 0, 0}));
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
+    EXPECT_EQ(builder.blankedColor(c), (LaserColor{0.5f, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(builder.litColor(c), (LaserColor{0, 0.5f, 0, 0, 0, 0}));
 }
 
 TEST(SampleTypes, DelayLineStepsFillUpAndShrink) {

@@ -59,28 +59,28 @@ TEST(SoftEdge, FadesTowardsEachBorderWithItsOwnWidth) {
         LaserParameters p = softEdgeParameters();
         p.softEdgeWidth = c.width;
         p.softEdgeHeight = c.height;
-        LaserPathEngine engine;
-        engine.setParameters(p);
-        const LaserColor out = engine.softEdge(white, c.x, c.y);
+        FrameBuilder builder;
+        builder.setSettings(p, nullptr);
+        const LaserColor out = builder.softEdge(white, c.x, c.y);
         EXPECT_NEAR(out.r, c.factor, 1e-6) << c.x << ", " << c.y;
         EXPECT_NEAR(out.cyan, c.factor, 1e-6);
         EXPECT_EQ(out.brush, 0.3f);
     }
 
     LaserParameters p = softEdgeParameters();
-    LaserPathEngine engine;
-    engine.setParameters(p);
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
     const LaserColor marker = white.makeFrameMarker();
-    EXPECT_EQ(engine.softEdge(marker, -1.0f, -1.0f), marker);
+    EXPECT_EQ(builder.softEdge(marker, -1.0f, -1.0f), marker);
 
     p.brightnessCurve.assign(1000, 1.0f);
-    engine.setParameters(p);
-    EXPECT_EQ(engine.softEdge(white, -1.0f, 0.0f).r, 1.0f);
-    EXPECT_EQ(engine.softEdge(white, -0.95f, 0.0f).r, 1.0f);
+    builder.setSettings(p, nullptr);
+    EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f).r, 1.0f);
+    EXPECT_EQ(builder.softEdge(white, -0.95f, 0.0f).r, 1.0f);
 
     p.softEdgeEnabled = false;
-    engine.setParameters(p);
-    EXPECT_EQ(engine.softEdge(white, -1.0f, 0.0f), white);
+    builder.setSettings(p, nullptr);
+    EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f), white);
 }
 
 TEST(GridWarp, LookupIsBilinearWithRowZeroAtTheBottom) {

@@ -408,8 +408,8 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
     auto sop = makeSop(polylineGeometry(
         {{{{0.0f, 0.0f}, {0.5f, 0.0f}}, false}, {{{0.5f, 0.5f}, {-0.5f, 0.5f}}, true}}));
     const LaserParameters first = goldenParameters();
-    LaserPathEngine reference;
-    reference.setParameters(first);
+    FrameBuilder reference;
+    reference.setSettings(first, nullptr);
     reference.buildFrame(GeometryReader::read(sop->geometry(), true));
     const std::vector<LaserSample> frame = reference.currentFrame();
     ASSERT_GT(frame.size(), 60u);
