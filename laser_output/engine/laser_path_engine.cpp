@@ -9,6 +9,7 @@ LaserPathEngine::LaserPathEngine() = default;
 
 void LaserPathEngine::setParameters(const LaserParameters& p) {
     params = p;
+    writer.setSettings(p);
     if (!params.colorConversion)
         return;
 
@@ -34,8 +35,12 @@ bool LaserPathEngine::canStreamFrame() const {
            !(params.gridWarpEnabled && params.gridWarpTexture);
 }
 
+bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
+                                    GeometrySource* source) {
+    return writer.write(channels, numSamples, builder, [this, source] { makeFrame(source); });
+}
+
 void LaserPathEngine::makeFrame(GeometrySource* source) {
-    readIndex = 0;
     // The frame is made with this cook's settings to its end, however later cooks set them.
     builder.setSettings(params, &calibration);
     builder.clear();
@@ -48,8 +53,4 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     }
     builder.makeWhole(lines,
                       params.gridWarpEnabled && params.gridWarpTexture ? &gridWarp : nullptr);
-}
-
-int32_t LaserPathEngine::msToSamples(double ms) const {
-    return msToSampleCount(ms, params.outputRate);
 }

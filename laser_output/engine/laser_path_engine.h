@@ -13,18 +13,17 @@
 #include <vector>
 
 #include "color_calibration.h"
-#include "delay_lines.h"
 #include "frame_builder.h"
 #include "geometry_source.h"
 #include "grid_warp_map.h"
 #include "laser_parameters.h"
 #include "laser_polyline.h"
 #include "laser_sample.h"
+#include "stream_writer.h"
 
 class LaserPathEngine {
   public:
-    // Output channel name to the host's buffer of this slice.
-    using ChannelMap = std::map<std::string, float*>;
+    using ChannelMap = StreamWriter::ChannelMap;
 
     LaserPathEngine();
 
@@ -51,15 +50,11 @@ class LaserPathEngine {
     // one line at a time while it plays.
     bool canStreamFrame() const;
     void makeFrame(GeometrySource* source);
-    // Milliseconds to whole samples at the output rate, saturated to a sane bound.
-    int32_t msToSamples(double ms) const;
 
     LaserParameters params;
     ColorCalibration calibration;
     std::string setupError;
     GridWarpMap gridWarp;
     FrameBuilder builder;
-    // The stream writer's read position in what the builder plays.
-    uint32_t readIndex = 0;
-    DelayLines delays;
+    StreamWriter writer;
 };

@@ -1,21 +1,30 @@
-#include <algorithm>
-#include <cmath>
+#include "stream_writer.h"
 
-#include "laser_path_engine.h"
+#include <algorithm>
+
 #include "output_channels.h"
 #include "sample_count.h"
 
 namespace {
 
-float* boundChannel(const LaserPathEngine::ChannelMap& channels, const char* name) {
+float* boundChannel(const StreamWriter::ChannelMap& channels, const char* name) {
     const auto it = channels.find(name);
     return it == channels.end() ? nullptr : it->second;
 }
 
 }  // namespace
 
-bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
-                                    GeometrySource* source) {
+void StreamWriter::setSettings(const LaserParameters& p) {
+    settings = {p.outputRate, p.colorDelay, p.dgcOutputDelay,
+                p.brushDelay, p.debugTicks, p.debugTickInterval};
+}
+
+int32_t StreamWriter::msToSamples(double ms) const {
+    return msToSampleCount(ms, settings.outputRate);
+}
+
+bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBuilder& frames,
+                         const std::function<void()>& startFrame) {
     float* const x = boundChannel(channels, "x");
     float* const y = boundChannel(channels, "y");
     float* const r = boundChannel(channels, "r");
@@ -29,29 +38,29 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
 
     const OutputChannels out{x, y, r, g, b, yellow, brushOut, dgcOut};
     bool rebuildAllowed = true;
-    delays.setDelays(msToSamples(params.colorDelay),
-                     dgcOut ? msToSamples(params.dgcOutputDelay) : 0,
-                     brushOut ? msToSamples(params.brushDelay) : 0);
+    delays.setDelays(msToSamples(settings.colorDelay),
+                     dgcOut ? msToSamples(settings.dgcOutputDelay) : 0,
+                     brushOut ? msToSamples(settings.brushDelay) : 0);
     // Lines of length 0 pass values through untouched, so they need not be stepped at all.
     const bool delayed = delays.delaying();
     const uint32_t tickInterval =
-        static_cast<uint32_t>(std::max(msToSamples(params.debugTickInterval), 1));
+        static_cast<uint32_t>(std::max(msToSamples(settings.debugTickInterval), 1));
 
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= builder.played().size()) {
-            if (!builder.nextPart()) {
+        if (readIndex >= frames.played().size()) {
+            if (!frames.nextPart()) {
                 if (rebuildAllowed) {
-                    makeFrame(source);
+                    startFrame();
                     rebuildAllowed = false;
-                } else if (builder.streaming()) {
-                    builder.restart();
+                } else if (frames.streaming()) {
+                    frames.restart();
                 }
             }
             // A frame used up twice within one cook plays again from its start.
             readIndex = 0;
         }
-        const FrameChannels& played = builder.played();
+        const FrameChannels& played = frames.played();
         if (played.empty()) {
             for (const auto& [name, buffer] : channels) {
                 if (buffer)
@@ -80,10 +89,10 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
             if (brushOut)
                 std::copy_n(played.brush() + readIndex, count, brushOut + k);
         }
-        if (params.debugTicks) {
+        if (settings.debugTicks) {
             // Ticks fall where the read position in the frame after the sample is a multiple
             // of the interval; a frame marker (negative r) is never ticked.
-            const uint64_t afterFirst = uint64_t{builder.playedOffset()} + readIndex + 1;
+            const uint64_t afterFirst = uint64_t{frames.playedOffset()} + readIndex + 1;
             uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
             for (; i < static_cast<uint64_t>(count); i += tickInterval) {
                 const int32_t o = k + static_cast<int32_t>(i);
