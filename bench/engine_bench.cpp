@@ -16,6 +16,8 @@
 #include "polyline_sampler.h"
 #include "sop_geometry_source.h"
 
+using namespace qv::laser;
+
 namespace {
 
 std::vector<float> defaultCornerHoldCurve() {
@@ -43,7 +45,7 @@ struct BenchSop {
     explicit BenchSop(qv::host::SopGeometry g) : sop(std::move(g)) {}
     qv::host::v2023::SopInput sop;
     LaserGeometry storage;
-    qv::rayforge::SopGeometrySource source{sop, storage};
+    qv::laser::SopGeometrySource source{sop, storage};
 };
 
 std::unique_ptr<BenchSop> typicalFrame() {

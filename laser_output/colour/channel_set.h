@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+namespace qv::laser {
+
 struct ChannelSet {
     int32_t numChannels = 0;
     int32_t numSamples = 0;
     const char* const* names = nullptr;
     const float* const* samples = nullptr;
 };
+
+}  // namespace qv::laser

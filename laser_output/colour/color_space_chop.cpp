@@ -6,6 +6,8 @@
 #include "chromaticity.h"
 #include "fixed_text.h"
 
+namespace qv::laser {
+
 namespace {
 
 constexpr int kChannelCount = 8;
@@ -75,3 +77,5 @@ bool parseColorSpaceChop(const ChannelSet& chop, ColorSpacePrimaries& out, std::
     }
     return true;
 }
+
+}  // namespace qv::laser

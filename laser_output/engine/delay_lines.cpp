@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv::laser {
+
 namespace {
 
 // Samples taken through the lines at a time: enough to step them in bulk, few enough to stay
@@ -76,3 +78,5 @@ void DelayLines::write(const FrameChannels& played, std::size_t first, int32_t c
             std::copy(brushBlock.begin(), brushBlock.end(), out.brush + o);
     }
 }
+
+}  // namespace qv::laser

@@ -13,6 +13,8 @@
 #include "laser_color.h"
 #include "output_channels.h"
 
+namespace qv::laser {
+
 class DelayLines {
   public:
     // This slice's delays in samples; those of an absent DGC or brush channel are 0.
@@ -39,3 +41,5 @@ class DelayLines {
     std::vector<float> brushBlock;
     std::vector<float> dgcBlock;
 };
+
+}  // namespace qv::laser

@@ -6,6 +6,8 @@
 
 #include "sample_count.h"
 
+namespace qv::laser {
+
 namespace {
 
 // The fixed extra blanking after a frame's last line: 0.05 ms, taken in single precision.
@@ -319,3 +321,5 @@ LaserColor FrameBuilder::softEdge(const LaserColor& c, float x, float y) const {
     const float g = PolylineSampler::curveLookup(params.brightnessCurve, std::clamp(f, 0.0f, 1.0f));
     return c.scaled(g);
 }
+
+}  // namespace qv::laser

@@ -19,6 +19,8 @@
 #include "laser_sample.h"
 #include "polyline_sampler.h"
 
+namespace qv::laser {
+
 class FrameBuilder {
   public:
     // The settings the next frame is made with; calibration (may be null when colour
@@ -121,3 +123,5 @@ class FrameBuilder {
     // The moves and holds of a line on their way into the frame.
     std::vector<LaserSample> pendingScratch;
 };
+
+}  // namespace qv::laser

@@ -13,6 +13,8 @@
 #include "laser_color.h"
 #include "laser_sample.h"
 
+namespace qv::laser {
+
 // The colour at fraction h of the change dc from c, as the resampler makes it.
 inline LaserColor alongColor(const LaserColor& c, const LaserColor& dc, bool interpolate, float h) {
     return interpolate
@@ -253,3 +255,5 @@ inline void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, flo
                          alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
     }
 }
+
+}  // namespace qv::laser

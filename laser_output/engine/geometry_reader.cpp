@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+namespace qv::laser {
+
 namespace {
 
 // Negative colours could add up to a fake frame marker; NaN and infinity would spread.
@@ -291,3 +293,5 @@ std::vector<LaserPolyline> GeometryReader::read(const LaserGeometry& geometry,
         reader.readPrimitive(p, result);
     return result;
 }
+
+}  // namespace qv::laser

@@ -8,8 +8,12 @@
 #include "laser_geometry.h"
 #include "laser_polyline.h"
 
+namespace qv::laser {
+
 class GeometryReader {
   public:
     // interpolateColors decides the colour of points made on the border.
     static std::vector<LaserPolyline> read(const LaserGeometry& geometry, bool interpolateColors);
 };
+
+}  // namespace qv::laser

@@ -4,6 +4,8 @@
 
 #include "laser_geometry.h"
 
+namespace qv::laser {
+
 class GeometrySource {
   public:
     // Valid until the next call.
@@ -12,3 +14,5 @@ class GeometrySource {
   protected:
     ~GeometrySource() = default;
 };
+
+}  // namespace qv::laser

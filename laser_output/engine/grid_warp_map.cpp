@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace qv::laser {
+
 namespace {
 
 // Far beyond any useful warp grid; a description larger than this is refused.
@@ -78,3 +80,5 @@ std::pair<float, float> GridWarpMap::lookup(float x, float y) const {
     return {blend(t00.first, t10.first, t01.first, t11.first),
             blend(t00.second, t10.second, t01.second, t11.second)};
 }
+
+}  // namespace qv::laser

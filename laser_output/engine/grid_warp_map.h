@@ -8,6 +8,8 @@
 
 #include "laser_sample.h"
 
+namespace qv::laser {
+
 // A downloaded warp texture: width x height x depth texels of an x and a y offset, row by row
 // from the bottom. Borrowed: valid during the cook that offers it.
 struct WarpGrid {
@@ -39,3 +41,5 @@ class GridWarpMap {
     uint32_t depth = 0;
     bool valid = false;
 };
+
+}  // namespace qv::laser

@@ -9,6 +9,8 @@
 
 #include "laser_polyline.h"
 
+namespace qv::laser {
+
 struct LaserGeometry {
     struct Point {
         float x = 0.0f;
@@ -59,3 +61,5 @@ struct LaserGeometry {
         polygons.clear();
     }
 };
+
+}  // namespace qv::laser

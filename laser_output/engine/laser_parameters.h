@@ -9,6 +9,8 @@
 
 #include "color_space_primaries.h"
 
+namespace qv::laser {
+
 struct LaserParameters {
     int32_t outputRate = 48000;
     double padFps = 0.0;
@@ -52,3 +54,5 @@ struct LaserParameters {
     std::array<double, 5> powers{8000.0, 8000.0, 8000.0, 6000.0, 5000.0};
     ColorSpacePrimaries targetColorSpace{};
 };
+
+}  // namespace qv::laser

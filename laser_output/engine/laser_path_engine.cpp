@@ -5,6 +5,8 @@
 #include "geometry_reader.h"
 #include "sample_count.h"
 
+namespace qv::laser {
+
 LaserPathEngine::LaserPathEngine() = default;
 
 void LaserPathEngine::setParameters(const LaserParameters& p) {
@@ -54,3 +56,5 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     builder.makeWhole(lines,
                       params.gridWarpEnabled && params.gridWarpTexture ? &gridWarp : nullptr);
 }
+
+}  // namespace qv::laser

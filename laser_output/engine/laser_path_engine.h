@@ -21,6 +21,8 @@
 #include "laser_sample.h"
 #include "stream_writer.h"
 
+namespace qv::laser {
+
 class LaserPathEngine {
   public:
     using ChannelMap = StreamWriter::ChannelMap;
@@ -58,3 +60,5 @@ class LaserPathEngine {
     FrameBuilder builder;
     StreamWriter writer;
 };
+
+}  // namespace qv::laser

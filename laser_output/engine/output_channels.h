@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qv::laser {
+
 struct OutputChannels {
     float* x = nullptr;
     float* y = nullptr;
@@ -19,3 +21,5 @@ struct OutputChannels {
 inline float dgcChannelValue(int32_t level) {
     return static_cast<float>(level - 1) * 0.05625f + 0.07813f;
 }
+
+}  // namespace qv::laser

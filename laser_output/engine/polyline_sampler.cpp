@@ -9,6 +9,8 @@
 #include "laser_path_engine.h"
 #include "sample_count.h"
 
+namespace qv::laser {
+
 void PolylineSampler::setSettings(const LaserParameters& p,
                                   const ColorCalibration* colorCalibration) {
     params = p;
@@ -389,3 +391,5 @@ template void PolylineSampler::expandHolds(std::span<const LaserSample>, std::ve
                                            std::size_t) const;
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, FrameChannels&,
                                            std::size_t) const;
+
+}  // namespace qv::laser

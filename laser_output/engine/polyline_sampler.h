@@ -13,6 +13,8 @@
 #include "laser_polyline.h"
 #include "laser_sample.h"
 
+namespace qv::laser {
+
 class PolylineSampler {
   public:
     // The settings of the frame being made; calibration (may be null when colour conversion
@@ -68,3 +70,5 @@ class PolylineSampler {
     std::vector<LaserSample> pathScratch;
     std::vector<LaserSample> holdScratch;
 };
+
+}  // namespace qv::laser

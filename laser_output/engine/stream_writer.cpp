@@ -5,6 +5,8 @@
 #include "output_channels.h"
 #include "sample_count.h"
 
+namespace qv::laser {
+
 namespace {
 
 float* boundChannel(const StreamWriter::ChannelMap& channels, const char* name) {
@@ -110,3 +112,5 @@ bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBu
     }
     return true;
 }
+
+}  // namespace qv::laser

@@ -12,6 +12,8 @@
 #include "frame_builder.h"
 #include "laser_parameters.h"
 
+namespace qv::laser {
+
 class StreamWriter {
   public:
     // Output channel name to the host's buffer of this slice.
@@ -44,3 +46,5 @@ class StreamWriter {
     uint32_t readIndex = 0;
     DelayLines delays;
 };
+
+}  // namespace qv::laser

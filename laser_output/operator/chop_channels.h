@@ -4,9 +4,9 @@
 #include "CPlusPlus_Common.h"
 #include "channel_set.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 // Borrows the input's arrays: valid while the input is, that is for the cook.
 ChannelSet chopChannels(const TD::OP_CHOPInput& chop);
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

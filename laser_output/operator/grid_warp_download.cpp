@@ -1,6 +1,6 @@
 #include "grid_warp_download.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 bool GridWarpDownload::isAcceptedFormat(const TD::OP_TOPInput* top) {
     if (top == nullptr)
@@ -36,4 +36,4 @@ WarpGrid GridWarpDownload::load(const TD::OP_TOPInput& top) {
             desc.pixelFormat == TD::OP_PixelFormat::RG32Float};
 }
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

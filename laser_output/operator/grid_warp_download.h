@@ -7,7 +7,7 @@
 #include "CPlusPlus_Common.h"
 #include "grid_warp_map.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 class GridWarpDownload {
   public:
@@ -25,4 +25,4 @@ class GridWarpDownload {
     int64_t cachedCookCount = 0;
 };
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

@@ -3,7 +3,7 @@
 #include "channel_layout.h"
 #include "lookup_curve.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 namespace {
 
 constexpr double kMinStepSize = 0.0001;
@@ -87,4 +87,4 @@ LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
     return p;
 }
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

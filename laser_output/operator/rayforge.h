@@ -9,7 +9,7 @@
 #include "laser_geometry.h"
 #include "laser_path_engine.h"
 
-namespace qv {
+namespace qv::laser {
 
 class Rayforge : public TD::CHOP_CPlusPlusBase {
   public:
@@ -41,7 +41,7 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
 
     std::string errorText_;
     LaserPathEngine engine_;
-    rayforge::GridWarpDownload gridWarpDownload_;
+    GridWarpDownload gridWarpDownload_;
     // Where the SOP is read into when a frame starts, kept so its storage is reused.
     LaserGeometry sopGeometry_;
     std::vector<std::string> channelNames_;
@@ -51,4 +51,4 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
 // Fills every output channel with zeros.
 void writeSilence(TD::CHOP_Output& output) noexcept;
 
-}  // namespace qv
+}  // namespace qv::laser

@@ -8,7 +8,7 @@
 #include "rayforge.h"
 #include "sop_geometry_source.h"
 
-namespace qv {
+namespace qv::laser {
 namespace {
 
 constexpr const char* kGridWarpFormatError =
@@ -70,12 +70,11 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
         return;
     }
 
-    LaserParameters params = rayforge::readLaserParameters(inputs, defaultCornerHoldCurve_);
+    LaserParameters params = readLaserParameters(inputs, defaultCornerHoldCurve_);
 
     if (const TD::OP_CHOPInput* space = inputs.getParCHOP("Colorspacechop")) {
         std::string message;
-        if (!parseColorSpaceChop(rayforge::chopChannels(*space), params.targetColorSpace,
-                                 message)) {
+        if (!parseColorSpaceChop(chopChannels(*space), params.targetColorSpace, message)) {
             fail(output, "Color Space CHOP Error: ", message.c_str());
             return;
         }
@@ -85,7 +84,7 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
 
     const TD::OP_TOPInput* warp = inputs.getParTOP("Gridwarp");
     if (params.gridWarpEnabled && warp != nullptr) {
-        if (!rayforge::GridWarpDownload::isAcceptedFormat(warp)) {
+        if (!GridWarpDownload::isAcceptedFormat(warp)) {
             fail(output, kGridWarpFormatError);
             return;
         }
@@ -111,7 +110,7 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
     }
 
     const std::int32_t samples = std::max(output.numSamples, 0);
-    rayforge::SopGeometrySource source(*sop, sopGeometry_);
+    SopGeometrySource source(*sop, sopGeometry_);
     if (!engine_.writeChannels(channels, samples, &source)) {
         // Silence rather than whatever the host's buffers held before.
         fail(output, kMissingChannelError);
@@ -120,4 +119,4 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
     errorText_.clear();
 }
 
-}  // namespace qv
+}  // namespace qv::laser

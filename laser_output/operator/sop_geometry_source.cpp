@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace qv::rayforge {
+namespace qv::laser {
 namespace {
 
 // Single-component float or int attributes count, under their exact name.
@@ -76,4 +76,4 @@ const LaserGeometry& SopGeometrySource::geometry() {
     return storage;
 }
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

@@ -6,7 +6,7 @@
 #include "geometry_source.h"
 #include "laser_geometry.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 class SopGeometrySource final : public GeometrySource {
   public:
@@ -22,4 +22,4 @@ class SopGeometrySource final : public GeometrySource {
     LaserGeometry& storage;
 };
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

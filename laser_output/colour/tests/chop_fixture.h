@@ -5,6 +5,8 @@
 
 #include "channel_set.h"
 
+namespace qv::laser {
+
 // A colour-space CHOP as the host hands it over: named channels of float samples.
 class ChopFixture {
   public:
@@ -47,3 +49,5 @@ class ChopFixture {
     std::vector<const float*> dataPointers_;
     ChannelSet chop_{};
 };
+
+}  // namespace qv::laser

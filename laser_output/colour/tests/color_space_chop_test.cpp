@@ -11,6 +11,8 @@
 
 #include "chop_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // sRGB with a D65 white point (IEC 61966-2-1).

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace qv::laser {
+
 std::vector<float> defaultCornerHoldCurve() {
     std::vector<float> curve(1000);
     for (int i = 0; i < 1000; ++i) {
@@ -99,3 +101,5 @@ LaserPathEngine::ChannelMap StreamChannels::map() {
         m[name] = buffer.data();
     return m;
 }
+
+}  // namespace qv::laser

@@ -14,6 +14,8 @@
 #include "laser_geometry.h"
 #include "laser_path_engine.h"
 
+namespace qv::laser {
+
 // The operator's 1000-entry default corner-hold ramp: i / 500 up to 1.
 std::vector<float> defaultCornerHoldCurve();
 
@@ -69,3 +71,5 @@ class StreamChannels {
 };
 
 inline const std::vector<std::string> kRgbChannels{"x", "y", "r", "g", "b"};
+
+}  // namespace qv::laser

@@ -4,6 +4,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 int markerCount(const std::vector<LaserSample>& frame) {

@@ -11,6 +11,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // Polylines partly beyond the square, with colours of any class and random laser point

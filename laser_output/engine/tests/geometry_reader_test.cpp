@@ -11,6 +11,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 using Points = std::vector<std::pair<float, float>>;

@@ -9,6 +9,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 LaserSample at(float x, float y) {

@@ -8,6 +8,8 @@
 #include "engine_fixture.h"
 #include "sample_count.h"
 
+using namespace qv::laser;
+
 TEST(SampleTypes, ColourOperationsKeepTheBrush) {
     const LaserColor c{0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
     LaserColor marker = c.makeFrameMarker();

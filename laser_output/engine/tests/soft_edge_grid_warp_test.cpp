@@ -8,6 +8,8 @@
 #include "engine_fixture.h"
 #include "grid_warp_map.h"
 
+using namespace qv::laser;
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -15,6 +15,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // FNV-1a over the bit patterns, so that any difference at all shows.

@@ -9,6 +9,8 @@
 #include "engine_fixture.h"
 #include "geometry_reader.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // A stretch of equal samples, as worked out by hand: level -1 is the marker's colour.

@@ -12,6 +12,8 @@
 #include "rayforge.h"
 #include "rayforge_rig.h"
 
+using namespace qv::laser;
+
 namespace {
 
 using qv::host::ChopChannels;
@@ -263,7 +265,7 @@ TEST(RayforgeSettings, StepSizesScaleToTheRateThenMeetTheFloor) {
         rig.store.setMenu("Outputrate", c.rate);
         rig.raw.setDouble("Stepsize", c.step);
         rig.raw.setDouble("Bstepsize", c.step);
-        const LaserParameters p = qv::rayforge::readLaserParameters(rig.raw, ramp);
+        const LaserParameters p = qv::laser::readLaserParameters(rig.raw, ramp);
         EXPECT_EQ(p.stepSize, c.expected);
         EXPECT_EQ(p.blankStepSize, c.expected);
     }
@@ -355,7 +357,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     rig.setChop("Brightnesscurvechop", curve);
 
     const std::vector<float> ramp(1000, 0.25f);
-    const LaserParameters p = qv::rayforge::readLaserParameters(rig.raw, ramp);
+    const LaserParameters p = qv::laser::readLaserParameters(rig.raw, ramp);
     EXPECT_TRUE(rig.inputs.errors().empty());
 
     EXPECT_EQ(p.outputRate, 96000);
@@ -396,7 +398,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
 
     rig.clearReference("Cornerholdchop");
     rig.clearReference("Brightnesscurvechop");
-    const LaserParameters q = qv::rayforge::readLaserParameters(rig.raw, ramp);
+    const LaserParameters q = qv::laser::readLaserParameters(rig.raw, ramp);
     EXPECT_EQ(q.cornerHoldCurve, ramp);
     EXPECT_TRUE(q.brightnessCurve.empty());
     EXPECT_TRUE(q.gridWarpTexture);
@@ -423,9 +425,9 @@ TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
     };
     for (const auto& c : cases) {
         const qv::host::v2023::ChopInput input(c.chop);
-        EXPECT_EQ(qv::rayforge::readLookupCurve(&input), c.curve) << c.what;
+        EXPECT_EQ(qv::laser::readLookupCurve(&input), c.curve) << c.what;
     }
-    EXPECT_TRUE(qv::rayforge::readLookupCurve(nullptr).empty());
+    EXPECT_TRUE(qv::laser::readLookupCurve(nullptr).empty());
 }
 
 // The padding golden case, at the engine's common settings: 48 kHz, XY RGB, defaults, a

@@ -12,10 +12,12 @@
 #include "host/v2023/top_input.h"
 #include "sop_geometry_source.h"
 
+using namespace qv::laser;
+
 namespace {
 
-using qv::rayforge::GridWarpDownload;
-using qv::rayforge::SopGeometrySource;
+using qv::laser::GridWarpDownload;
+using qv::laser::SopGeometrySource;
 
 qv::host::SopGeometry openLine() {
     qv::host::SopGeometry g;
