@@ -32,29 +32,39 @@ bool DelayLines::delaying() const {
     return positionLength > 0 || colorLength > 0 || dgcLength > 0 || brushLength > 0;
 }
 
-void DelayLines::write(const FrameChannels& played, std::size_t first, int32_t count,
-                       const OutputChannels& out, int32_t at) {
-    const float* const sx = played.x() + first;
-    const float* const sy = played.y() + first;
-    const float* const sr = played.r() + first;
-    const float* const sg = played.g() + first;
-    const float* const sb = played.b() + first;
-    const float* const syellow = played.yellow() + first;
-    const float* const sbrush = played.brush() + first;
-    const int32_t* const slevel = played.dgcLevel() + first;
+void DelayLines::write(const StretchSource& source, int32_t count, const OutputChannels& out,
+                       int32_t at) {
     for (int32_t start = 0; start < count; start += kDelayBlock) {
         const std::size_t size = static_cast<std::size_t>(std::min(kDelayBlock, count - start));
         positionBlock.resize(size);
         colorBlock.resize(size);
         brushBlock.resize(size);
         dgcBlock.resize(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::size_t q = static_cast<std::size_t>(start) + i;
-            positionBlock[i] = {sx[q], sy[q]};
-            // Cyan has no channel.
-            colorBlock[i] = {sr[q], sg[q], sb[q], syellow[q], 0.0f, sbrush[q]};
-            brushBlock[i] = sbrush[q];
-            dgcBlock[i] = dgcChannelValue(slevel[q]);
+        if (const FrameChannels* played = source.channels) {
+            const std::size_t first = source.first + static_cast<std::size_t>(start);
+            const float* const sx = played->x() + first;
+            const float* const sy = played->y() + first;
+            const float* const sr = played->r() + first;
+            const float* const sg = played->g() + first;
+            const float* const sb = played->b() + first;
+            const float* const syellow = played->yellow() + first;
+            const float* const sbrush = played->brush() + first;
+            const int32_t* const slevel = played->dgcLevel() + first;
+            for (std::size_t i = 0; i < size; ++i) {
+                positionBlock[i] = {sx[i], sy[i]};
+                // Cyan has no channel.
+                colorBlock[i] = {sr[i], sg[i], sb[i], syellow[i], 0.0f, sbrush[i]};
+                brushBlock[i] = sbrush[i];
+                dgcBlock[i] = dgcChannelValue(slevel[i]);
+            }
+        } else {
+            const LaserSample& s = *source.copies;
+            const LaserColor& c = s.color;
+            std::fill(positionBlock.begin(), positionBlock.end(), std::pair{s.x, s.y});
+            std::fill(colorBlock.begin(), colorBlock.end(),
+                      LaserColor{c.r, c.g, c.b, c.yellow, 0.0f, c.brush});
+            std::fill(brushBlock.begin(), brushBlock.end(), c.brush);
+            std::fill(dgcBlock.begin(), dgcBlock.end(), dgcChannelValue(s.dgcLevel));
         }
         positionLine.delayBlock(positionLength, positionBlock);
         colorLine.delayBlock(colorLength, colorBlock);

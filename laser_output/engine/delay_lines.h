@@ -21,10 +21,8 @@ class DelayLines {
     void setDelays(int32_t colorDelay, int32_t dgcDelay, int32_t brushDelay);
     // False when every line has length 0 and would pass values through untouched.
     bool delaying() const;
-    // Samples first..first+count-1 of the played frame through the lines into the outputs
-    // from sample `at` on.
-    void write(const FrameChannels& played, std::size_t first, int32_t count,
-               const OutputChannels& out, int32_t at);
+    // count samples of the source through the lines into the outputs from sample `at` on.
+    void write(const StretchSource& source, int32_t count, const OutputChannels& out, int32_t at);
 
   private:
     long positionLength = 0;

@@ -37,12 +37,9 @@ void FrameBuilder::makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMa
     applySoftEdge(frame);
     if (warp)
         warp->apply(frame);
-    // The padding goes only into what is played; currentFrame adds it to its copy.
+    // The writer writes the padding as fills; currentFrame adds it to its copy.
     framePadding = padding();
-    playing.clear();
-    playing.appendCopies(framePadding.head, framePadding.before);
-    playing.appendRun(frame);
-    playing.appendCopies(framePadding.tail, framePadding.after);
+    playing.assign(frame);
 }
 
 LaserColor FrameBuilder::blankedColor(const LaserColor& c) const {

@@ -41,9 +41,22 @@ class FrameBuilder {
     void restart();
     bool streaming() const { return isStreaming; }
 
-    // What the writer plays out: the whole frame, or the current part of a frame made line by
-    // line, which starts playedOffset() samples into the frame.
+    // Copies of the first sample before a frame and of the last after it that make it last
+    // 1 / padFps seconds.
+    struct Padding {
+        std::size_t before = 0;
+        std::size_t after = 0;
+        LaserSample head;
+        LaserSample tail;
+    };
+
+    // What the writer plays out: the whole frame between its padding, or the current part of
+    // a frame made line by line, which starts playedOffset() samples into the frame.
     const FrameChannels& played() const { return playing; }
+    const Padding& playedPadding() const { return framePadding; }
+    std::size_t playedSize() const {
+        return framePadding.before + playing.size() + framePadding.after;
+    }
     std::size_t playedOffset() const { return frameOffset; }
     // The whole frame being played out, also while it is made one line at a time.
     std::vector<LaserSample> currentFrame();
@@ -77,15 +90,6 @@ class FrameBuilder {
         // The frame's last sample so far, before the soft edge.
         LaserSample last;
     };
-    // Copies of the first sample before a frame and of the last after it that make it last
-    // 1 / padFps seconds.
-    struct Padding {
-        std::size_t before = 0;
-        std::size_t after = 0;
-        LaserSample head;
-        LaserSample tail;
-    };
-
     int32_t msToSamples(double ms) const;
     BlankingHolds blankingHolds() const;
     // Upper bound on the samples of one frame, so absurd settings cannot exhaust memory.

@@ -2,7 +2,11 @@
 // when the output has no such channel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "frame_channels.h"
+#include "laser_sample.h"
 
 namespace qv::laser {
 
@@ -15,6 +19,14 @@ struct OutputChannels {
     float* yellow = nullptr;
     float* brush = nullptr;
     float* dgc = nullptr;
+};
+
+// What a stretch of output is made of: samples of a frame's channels from `first` on, or, when
+// channels is null, copies of one sample.
+struct StretchSource {
+    const FrameChannels* channels = nullptr;
+    std::size_t first = 0;
+    const LaserSample* copies = nullptr;
 };
 
 // The DGC channel's value for a level.

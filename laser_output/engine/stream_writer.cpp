@@ -16,6 +16,40 @@ float* boundChannel(const StreamWriter::ChannelMap& channels, const char* name) 
 
 }  // namespace
 
+void StreamWriter::writeStretch(const StretchSource& source, int32_t count,
+                                const OutputChannels& out, int32_t at) {
+    if (const FrameChannels* played = source.channels) {
+        const std::size_t first = source.first;
+        std::copy_n(played->x() + first, count, out.x + at);
+        std::copy_n(played->y() + first, count, out.y + at);
+        std::copy_n(played->r() + first, count, out.r + at);
+        std::copy_n(played->g() + first, count, out.g + at);
+        std::copy_n(played->b() + first, count, out.b + at);
+        if (out.yellow)
+            std::copy_n(played->yellow() + first, count, out.yellow + at);
+        if (out.dgc) {
+            const int32_t* const level = played->dgcLevel() + first;
+            for (int32_t i = 0; i < count; ++i)
+                out.dgc[at + i] = dgcChannelValue(level[i]);
+        }
+        if (out.brush)
+            std::copy_n(played->brush() + first, count, out.brush + at);
+        return;
+    }
+    const LaserSample& s = *source.copies;
+    std::fill_n(out.x + at, count, s.x);
+    std::fill_n(out.y + at, count, s.y);
+    std::fill_n(out.r + at, count, s.color.r);
+    std::fill_n(out.g + at, count, s.color.g);
+    std::fill_n(out.b + at, count, s.color.b);
+    if (out.yellow)
+        std::fill_n(out.yellow + at, count, s.color.yellow);
+    if (out.dgc)
+        std::fill_n(out.dgc + at, count, dgcChannelValue(s.dgcLevel));
+    if (out.brush)
+        std::fill_n(out.brush + at, count, s.color.brush);
+}
+
 void StreamWriter::setSettings(const LaserParameters& p) {
     settings = {p.outputRate, p.colorDelay, p.dgcOutputDelay,
                 p.brushDelay, p.debugTicks, p.debugTickInterval};
@@ -50,7 +84,7 @@ bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBu
 
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= frames.played().size()) {
+        if (readIndex >= frames.playedSize()) {
             if (!frames.nextPart()) {
                 if (rebuildAllowed) {
                     startFrame();
@@ -62,8 +96,8 @@ bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBu
             // A frame used up twice within one cook plays again from its start.
             readIndex = 0;
         }
-        const FrameChannels& played = frames.played();
-        if (played.empty()) {
+        const std::size_t playedSize = frames.playedSize();
+        if (playedSize == 0) {
             for (const auto& [name, buffer] : channels) {
                 if (buffer)
                     std::fill(buffer + k, buffer + numSamples, 0.0f);
@@ -72,24 +106,34 @@ bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBu
         }
         // The stretch of this slice that the rest of the frame covers.
         const int32_t count = static_cast<int32_t>(std::min<std::size_t>(
-            static_cast<std::size_t>(numSamples - k), played.size() - readIndex));
-        if (delayed) {
-            delays.write(played, readIndex, count, out, k);
-        } else {
-            std::copy_n(played.x() + readIndex, count, x + k);
-            std::copy_n(played.y() + readIndex, count, y + k);
-            std::copy_n(played.r() + readIndex, count, r + k);
-            std::copy_n(played.g() + readIndex, count, g + k);
-            std::copy_n(played.b() + readIndex, count, b + k);
-            if (yellow)
-                std::copy_n(played.yellow() + readIndex, count, yellow + k);
-            if (dgcOut) {
-                const int32_t* const level = played.dgcLevel() + readIndex;
-                for (int32_t i = 0; i < count; ++i)
-                    dgcOut[k + i] = dgcChannelValue(level[i]);
+            static_cast<std::size_t>(numSamples - k), playedSize - readIndex));
+        // In up to three parts: the padding before, the frame's samples, the padding after.
+        const FrameChannels& samples = frames.played();
+        const FrameBuilder::Padding& padding = frames.playedPadding();
+        const std::size_t samplesEnd = padding.before + samples.size();
+        std::size_t at = readIndex;
+        for (int32_t done = 0; done < count;) {
+            StretchSource source;
+            std::size_t available = 0;
+            if (at < padding.before) {
+                source.copies = &padding.head;
+                available = padding.before - at;
+            } else if (at < samplesEnd) {
+                source.channels = &samples;
+                source.first = at - padding.before;
+                available = samplesEnd - at;
+            } else {
+                source.copies = &padding.tail;
+                available = playedSize - at;
             }
-            if (brushOut)
-                std::copy_n(played.brush() + readIndex, count, brushOut + k);
+            const int32_t n = static_cast<int32_t>(
+                std::min<std::size_t>(available, static_cast<std::size_t>(count - done)));
+            if (delayed)
+                delays.write(source, n, out, k + done);
+            else
+                writeStretch(source, n, out, k + done);
+            at += static_cast<std::size_t>(n);
+            done += n;
         }
         if (settings.debugTicks) {
             // Ticks fall where the read position in the frame after the sample is a multiple

@@ -11,6 +11,7 @@
 #include "delay_lines.h"
 #include "frame_builder.h"
 #include "laser_parameters.h"
+#include "output_channels.h"
 
 namespace qv::laser {
 
@@ -40,6 +41,9 @@ class StreamWriter {
     };
 
     int32_t msToSamples(double ms) const;
+    // count samples of the source into the outputs from sample `at` on, undelayed.
+    static void writeStretch(const StretchSource& source, int32_t count, const OutputChannels& out,
+                             int32_t at);
 
     Settings settings;
     // The read position in what the builder plays.

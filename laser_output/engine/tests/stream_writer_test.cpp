@@ -171,59 +171,66 @@ TEST(StreamWriter, DelayLinesShiftEachChannelGroup) {
     const std::vector<std::string> all{"x", "y", "r", "g", "b", "l", "dgc"};
     const int n = 700;
 
-    LaserParameters base = goldenParameters();
-    base.colorDelay = 0.0;
-    base.brushDelay = 0.0;
-    base.dgcOutputDelay = 0.0;
-    LaserPathEngine reference;
-    reference.setParameters(base);
-    StreamChannels ref(all, n);
-    ASSERT_TRUE(reference.writeChannels(ref.map(), n, sop.get()));
+    // Unpadded, and padded with copies before and after the frame, which go through the
+    // lines as the frame's own samples do.
+    for (const double padFps : {0.0, 100.0}) {
+        SCOPED_TRACE(padFps);
+        LaserParameters base = goldenParameters();
+        base.colorDelay = 0.0;
+        base.brushDelay = 0.0;
+        base.dgcOutputDelay = 0.0;
+        base.padFps = padFps;
+        base.padPhase = 0.5;
+        LaserPathEngine reference;
+        reference.setParameters(base);
+        StreamChannels ref(all, n);
+        ASSERT_TRUE(reference.writeChannels(ref.map(), n, sop.get()));
 
-    struct Case {
-        const char* name;
-        std::vector<std::string> channels;
-        double colorDelay, brushDelay, dgcDelay;
-        int position, color, brush, dgc;
-    };
-    const std::vector<Case> cases{
-        {"colours later", kRgbChannels, 0.1, 3.0, -0.16, 0, 5, 0, 0},
-        {"positions later", kRgbChannels, -0.1, 3.0, -0.16, 5, 0, 0, 0},
-        {"brush earlier", {"x", "y", "r", "g", "b", "l"}, 0.0, 3.0, -0.16, 144, 144, 0, 0},
-        {"dgc earlier", {"x", "y", "r", "g", "b", "dgc"}, 0.0, 3.0, -0.16, 8, 8, 0, 0},
-        {"all three", all, 0.1, 3.0, -0.16, 152, 157, 8, 144},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LaserParameters p = base;
-        p.colorDelay = c.colorDelay;
-        p.brushDelay = c.brushDelay;
-        p.dgcOutputDelay = c.dgcDelay;
-        LaserPathEngine engine;
-        engine.setParameters(p);
-        StreamChannels ch(c.channels, n);
-        ASSERT_TRUE(engine.writeChannels(ch.map(), n, sop.get()));
-        const auto check = [&](const std::string& name, int shift) {
-            for (int k = 0; k < n; ++k) {
-                const int source = k < shift ? k : k - shift;
-                ASSERT_EQ(ch[name][k], ref[name][source]) << name << " at " << k;
-            }
+        struct Case {
+            const char* name;
+            std::vector<std::string> channels;
+            double colorDelay, brushDelay, dgcDelay;
+            int position, color, brush, dgc;
         };
-        check("x", c.position);
-        check("y", c.position);
-        check("r", c.color);
-        check("b", c.color);
-        if (std::find(c.channels.begin(), c.channels.end(), "l") != c.channels.end()) {
-            check("l", c.brush);
+        const std::vector<Case> cases{
+            {"colours later", kRgbChannels, 0.1, 3.0, -0.16, 0, 5, 0, 0},
+            {"positions later", kRgbChannels, -0.1, 3.0, -0.16, 5, 0, 0, 0},
+            {"brush earlier", {"x", "y", "r", "g", "b", "l"}, 0.0, 3.0, -0.16, 144, 144, 0, 0},
+            {"dgc earlier", {"x", "y", "r", "g", "b", "dgc"}, 0.0, 3.0, -0.16, 8, 8, 0, 0},
+            {"all three", all, 0.1, 3.0, -0.16, 152, 157, 8, 144},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            LaserParameters p = base;
+            p.colorDelay = c.colorDelay;
+            p.brushDelay = c.brushDelay;
+            p.dgcOutputDelay = c.dgcDelay;
+            LaserPathEngine engine;
+            engine.setParameters(p);
+            StreamChannels ch(c.channels, n);
+            ASSERT_TRUE(engine.writeChannels(ch.map(), n, sop.get()));
+            const auto check = [&](const std::string& name, int shift) {
+                for (int k = 0; k < n; ++k) {
+                    const int source = k < shift ? k : k - shift;
+                    ASSERT_EQ(ch[name][k], ref[name][source]) << name << " at " << k;
+                }
+            };
+            check("x", c.position);
+            check("y", c.position);
+            check("r", c.color);
+            check("b", c.color);
+            if (std::find(c.channels.begin(), c.channels.end(), "l") != c.channels.end()) {
+                check("l", c.brush);
+            }
+            if (std::find(c.channels.begin(), c.channels.end(), "dgc") != c.channels.end()) {
+                check("dgc", c.dgc);
+            }
         }
-        if (std::find(c.channels.begin(), c.channels.end(), "dgc") != c.channels.end()) {
-            check("dgc", c.dgc);
-        }
+        // Level 1 and level 5 as the dgc channel carries them.
+        EXPECT_FLOAT_EQ(ref["dgc"][0], 0.07813f);
+        EXPECT_NE(std::find(ref["dgc"].begin(), ref["dgc"].end(), 4 * 0.05625f + 0.07813f),
+                  ref["dgc"].end());
     }
-    // Level 1 and level 5 as the dgc channel carries them.
-    EXPECT_FLOAT_EQ(ref["dgc"][0], 0.07813f);
-    EXPECT_NE(std::find(ref["dgc"].begin(), ref["dgc"].end(), 4 * 0.05625f + 0.07813f),
-              ref["dgc"].end());
 }
 
 TEST(StreamWriter, PaddingPlacesItsShareBeforeTheFrameWithThePhaseKeptInRange) {
