@@ -13,6 +13,10 @@
 #include "host/sop_geometry.h"
 #include "host/v2023/sop_input.h"
 #include "laser_path_engine.h"
+#include "polyline_sampler.h"
+#include "sop_geometry_source.h"
+
+using namespace qv::laser;
 
 namespace {
 
@@ -36,7 +40,15 @@ LaserParameters cookParameters(int32_t rate) {
 }
 
 // 50 open polylines of 20 random points in -1..1, with colours.
-std::unique_ptr<qv::host::v2023::SopInput> typicalFrame() {
+// A host SOP as the operator reads it when a frame starts.
+struct BenchSop {
+    explicit BenchSop(qv::host::SopGeometry g) : sop(std::move(g)) {}
+    qv::host::v2023::SopInput sop;
+    LaserGeometry storage;
+    qv::laser::SopGeometrySource source{sop, storage};
+};
+
+std::unique_ptr<BenchSop> typicalFrame() {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     std::uniform_real_distribution<float> level(0.0f, 1.0f);
@@ -49,7 +61,7 @@ std::unique_ptr<qv::host::v2023::SopInput> typicalFrame() {
         }
         g.addLineStrip(indices);
     }
-    return std::make_unique<qv::host::v2023::SopInput>(std::move(g));
+    return std::make_unique<BenchSop>(std::move(g));
 }
 
 class Channels {
@@ -80,7 +92,7 @@ void BM_TypicalFrameStream(benchmark::State& state) {
     Channels channels({"x", "y", "r", "g", "b", "pad0", "pad1", "pad2"}, n);
     int64_t samples = 0;
     for (auto _ : state) {
-        engine.writeChannels(channels.map, n, sop.get());
+        engine.writeChannels(channels.map, n, &sop->source);
         benchmark::ClobberMemory();
         samples += n;
     }
@@ -92,8 +104,8 @@ BENCHMARK(BM_TypicalFrameStream)->Unit(benchmark::kMicrosecond);
 // (b) One 10,000-point polyline without corners: a single long run through arcSample.
 void BM_LongRunWithoutCorners(benchmark::State& state) {
     const int32_t rate = 192000;
-    LaserPathEngine engine;
-    engine.setParameters(cookParameters(rate));
+    PolylineSampler sampler;
+    sampler.setSettings(cookParameters(rate), nullptr);
     LaserPolyline line;
     for (int i = 0; i < 10000; ++i) {
         const double a = 2.0 * 3.141592653589793 * i / 10000.0;
@@ -105,7 +117,7 @@ void BM_LongRunWithoutCorners(benchmark::State& state) {
     }
     int64_t samples = 0;
     for (auto _ : state) {
-        const std::vector<LaserSample> drawn = engine.sampleLine(line, 1);
+        const std::vector<LaserSample> drawn = sampler.sampleLine(line, 1);
         benchmark::DoNotOptimize(drawn.data());
         samples += static_cast<int64_t>(drawn.size());
     }
@@ -120,7 +132,7 @@ void BM_WriteChannelsWithDelays(benchmark::State& state) {
     const int n = 800;
     qv::host::SopGeometry g;
     g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
-    auto sop = std::make_unique<qv::host::v2023::SopInput>(std::move(g));
+    auto sop = std::make_unique<BenchSop>(std::move(g));
     LaserParameters p = cookParameters(rate);
     p.colorDelay = 0.1;
     p.brushDelay = 3.0;
@@ -131,7 +143,7 @@ void BM_WriteChannelsWithDelays(benchmark::State& state) {
     Channels channels({"x", "y", "r", "g", "b", "l", "dgc"}, n);
     int64_t samples = 0;
     for (auto _ : state) {
-        engine.writeChannels(channels.map, n, sop.get());
+        engine.writeChannels(channels.map, n, &sop->source);
         benchmark::ClobberMemory();
         samples += n;
     }
@@ -145,7 +157,7 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     const int n = 3200;
     qv::host::SopGeometry g;
     g.addLineStrip({g.addPoint(-0.5f, 0.0f), g.addPoint(0.5f, 0.3f)});
-    auto sop = std::make_unique<qv::host::v2023::SopInput>(std::move(g));
+    auto sop = std::make_unique<BenchSop>(std::move(g));
     LaserParameters p = cookParameters(rate);
     p.padFps = 1.0;
     LaserPathEngine engine;
@@ -153,7 +165,7 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     Channels channels({"x", "y", "r", "g", "b"}, n);
     int64_t samples = 0;
     for (auto _ : state) {
-        engine.writeChannels(channels.map, n, sop.get());
+        engine.writeChannels(channels.map, n, &sop->source);
         benchmark::ClobberMemory();
         samples += n;
     }

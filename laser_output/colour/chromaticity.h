@@ -2,6 +2,8 @@
 
 #include "colour_math.h"
 
+namespace qv::laser {
+
 struct Chromaticity {
     double x = 0.0;
     double y = 0.0;
@@ -25,3 +27,5 @@ inline Chromaticity xyzToChromaticity(const Vec3& xyz) {
 
 // X and Z are 0 when |y| is not above 1e-10.
 Vec3 chromaticityToXyz(double x, double y, double Y);
+
+}  // namespace qv::laser

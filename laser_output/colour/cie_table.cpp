@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace qv::laser {
+
 CieRow cieColorMatching(int32_t wavelength) {
     if (wavelength < kCieFirstWavelength || wavelength > kCieLastWavelength) {
         throw std::runtime_error("Wavelength " + std::to_string(wavelength) +
@@ -11,3 +13,5 @@ CieRow cieColorMatching(int32_t wavelength) {
     }
     return kCieTable[static_cast<size_t>(wavelength - kCieFirstWavelength)];
 }
+
+}  // namespace qv::laser

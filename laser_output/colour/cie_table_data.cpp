@@ -10,6 +10,8 @@
 
 #include "cie_table.h"
 
+namespace qv::laser {
+
 // clang-format off
 const std::array<CieRow, kCieRowCount> kCieTable{{
     {0.0001299, 0.000003917, 0.0006061},  // 360
@@ -510,3 +512,5 @@ const std::array<CieRow, kCieRowCount> kCieTable{{
     {2e-9, 0.0, 0.0},  // 855
 }};
 // clang-format on
+
+}  // namespace qv::laser

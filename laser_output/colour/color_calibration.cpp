@@ -8,6 +8,8 @@
 #include "cie_table.h"
 #include "diode_matrix.h"
 
+namespace qv::laser {
+
 namespace {
 
 constexpr char kTargetSpaceError[] =
@@ -185,3 +187,5 @@ std::vector<Chromaticity> ColorCalibration::sortPrimariesByAngle(std::vector<Chr
     }
     return points;
 }
+
+}  // namespace qv::laser

@@ -10,6 +10,8 @@
 #include "diode_powers.h"
 #include "gamut.h"
 
+namespace qv::laser {
+
 // Drive levels as a share of each diode's power (1 = full power).
 struct DriveLevels {
     double red = 0.0;
@@ -109,3 +111,5 @@ class ColorCalibration {
     Chromaticity greenChromaticity_;  // of the green and blue diodes, for the cyan side test
     Chromaticity blueChromaticity_;
 };
+
+}  // namespace qv::laser

@@ -5,6 +5,8 @@
 #include "color_calibration.h"
 #include "gamut.h"
 
+namespace qv::laser {
+
 // The per-sample path runs tens of thousands of times per second: everything setup can decide
 // (which diodes are fitted, the polygons' edges, the faint white) is decided there, and the
 // arithmetic below is kept operation for operation as written, so results stay bit-identical.
@@ -217,3 +219,5 @@ Vec3 ColorCalibration::moveIntoGamut(const Vec3& xyz, Chromaticity c,
     }
     return {px * (Y / py), Y, z * (Y / py)};
 }
+
+}  // namespace qv::laser

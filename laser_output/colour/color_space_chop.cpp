@@ -6,6 +6,8 @@
 #include "chromaticity.h"
 #include "fixed_text.h"
 
+namespace qv::laser {
+
 namespace {
 
 constexpr int kChannelCount = 8;
@@ -14,20 +16,19 @@ constexpr std::array<const char*, kChannelCount> kChannelNames{"rx", "ry", "gx",
 
 }  // namespace
 
-bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
-                         std::string& message) {
+bool parseColorSpaceChop(const ChannelSet& chop, ColorSpacePrimaries& out, std::string& message) {
     if (chop.numChannels != kChannelCount) {
         message = "Must contain exactly " + std::to_string(kChannelCount) +
                   " channels (rx,ry,gx,gy,bx,by,wx,wy). Found " + std::to_string(chop.numChannels) +
                   " channels.";
         return false;
     }
-    if (chop.numSamples <= 0 || chop.channelData == nullptr) {
+    if (chop.numSamples <= 0 || chop.samples == nullptr) {
         message = "Contains no data samples.";
         return false;
     }
     for (int i = 0; i < kChannelCount; ++i) {
-        const char* name = chop.nameData != nullptr ? chop.nameData[i] : nullptr;
+        const char* name = chop.names != nullptr ? chop.names[i] : nullptr;
         const std::string actual = name != nullptr ? name : "";
         if (actual != kChannelNames[i]) {
             message = "Channel " + std::to_string(i) + " must be '" + kChannelNames[i] +
@@ -38,7 +39,7 @@ bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
 
     std::array<double, kChannelCount> v{};
     for (int i = 0; i < kChannelCount; ++i) {
-        const float* samples = chop.channelData[i];
+        const float* samples = chop.samples[i];
         if (samples == nullptr) {
             message = "Contains no data samples.";
             return false;
@@ -76,3 +77,5 @@ bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
     }
     return true;
 }
+
+}  // namespace qv::laser

@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "CPlusPlus_Common.h"
+#include "channel_set.h"
 #include "color_space_primaries.h"
+
+namespace qv::laser {
 
 // Reads the eight channels rx, ry, gx, gy, bx, by, wx, wy (first sample of each) into out.
 // On false, message says why and out is left exactly as it was.
-bool parseColorSpaceChop(const TD::OP_CHOPInput& chop, ColorSpacePrimaries& out,
-                         std::string& message);
+bool parseColorSpaceChop(const ChannelSet& chop, ColorSpacePrimaries& out, std::string& message);
+
+}  // namespace qv::laser

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace qv::laser {
+
 // The target colour space as the settings record carries it. Nine zero primary values mean
 // "no target space" (the diodes' own primaries are used); a white point of (0, 0) means D65.
 struct ColorSpacePrimaries {
@@ -16,3 +18,5 @@ struct ColorSpacePrimaries {
         return {red[0], red[1], red[2], green[0], green[1], green[2], blue[0], blue[1], blue[2]};
     }
 };
+
+}  // namespace qv::laser

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace qv::laser {
+
 namespace {
 
 // Below this share of the largest volume the rows could span, the matrix is taken as
@@ -66,3 +68,5 @@ bool allFinite(const Vec3& v) {
 bool allFinite(const Matrix3& m) {
     return allFinite(m[0]) && allFinite(m[1]) && allFinite(m[2]);
 }
+
+}  // namespace qv::laser

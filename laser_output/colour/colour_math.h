@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+namespace qv::laser {
+
 using Vec3 = std::array<double, 3>;
 // Row-major; v · M is the row vector v times M.
 using Matrix3 = std::array<Vec3, 3>;
@@ -22,3 +24,5 @@ Matrix3 multiplyElementwise(const Matrix3& a, const Matrix3& b);
 
 bool allFinite(const Vec3& v);
 bool allFinite(const Matrix3& m);
+
+}  // namespace qv::laser

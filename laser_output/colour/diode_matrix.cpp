@@ -5,6 +5,8 @@
 
 #include "cie_table.h"
 
+namespace qv::laser {
+
 namespace {
 
 double sum(const Vec3& v) {
@@ -81,3 +83,5 @@ Matrix3 diodeConversionMatrix(const DiodeTriple& wavelengths, const Vec3& powers
     }
     return result;
 }
+
+}  // namespace qv::laser

@@ -5,6 +5,8 @@
 
 #include "colour_math.h"
 
+namespace qv::laser {
+
 using DiodeTriple = std::array<int32_t, 3>;
 
 // Weights w with w1·cmf(λ1) + w2·cmf(λ2) + w3·cmf(λ3) = white. Throws the configuration
@@ -23,3 +25,5 @@ Matrix3 diodeConversionMatrix(const DiodeTriple& wavelengths, const Vec3& powers
 
 // "Invalid wavelength / power configuration for wavelengths=λ1, λ2, λ3."
 [[noreturn]] void throwConfigurationError(const DiodeTriple& wavelengths);
+
+}  // namespace qv::laser

@@ -7,6 +7,8 @@
 
 #include "colour_math.h"
 
+namespace qv::laser {
+
 // Three diode powers in the order a conversion path divides by them, prepared once by setup
 // so the per-sample shares need no branch: a diode whose power is not above 0 takes no part
 // and gets level 0. Its quotient is formed against 1 (never dividing by zero, which a host
@@ -32,3 +34,5 @@ class DiodePowers {
     Vec3 divisor_{1.0, 1.0, 1.0};
     std::array<uint64_t, 3> keep_{};
 };
+
+}  // namespace qv::laser

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace qv::laser {
+
 std::string formatFixed(double value, int decimals) {
     // Large enough for DBL_MAX in fixed notation plus sign, point and decimals.
     char buffer[400];
@@ -12,3 +14,5 @@ std::string formatFixed(double value, int decimals) {
     }
     return std::string(buffer, result.ptr);
 }
+
+}  // namespace qv::laser

@@ -6,6 +6,8 @@
 
 #include "chromaticity.h"
 
+namespace qv::laser {
+
 // True only when (x, y) lies more than 1e-10 inside every edge of a counter-clockwise polygon;
 // points on an edge count as outside. False for fewer than three points. Inline: it runs per
 // sample.
@@ -61,3 +63,5 @@ class GamutPolygon {
     std::array<Chromaticity, N> corners_{};
     std::array<Chromaticity, N> edges_{};
 };
+
+}  // namespace qv::laser

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace qv::laser {
+
 template <class T>
 class DelayLine {
   public:
@@ -93,3 +95,5 @@ class DelayLine {
     // Scratch of delayBlock, kept so a steady stream does not allocate.
     std::vector<T> carry;
 };
+
+}  // namespace qv::laser

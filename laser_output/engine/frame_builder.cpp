@@ -1,8 +1,12 @@
+#include "frame_builder.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "laser_path_engine.h"
 #include "sample_count.h"
+
+namespace qv::laser {
 
 namespace {
 
@@ -11,11 +15,50 @@ constexpr double kExtraBlankMs = static_cast<double>(0.05f);
 
 }  // namespace
 
-std::size_t LaserPathEngine::frameLimit() const {
+void FrameBuilder::setSettings(const LaserParameters& p, const ColorCalibration* calibration) {
+    params = p;
+    sampler.setSettings(p, calibration);
+}
+
+int32_t FrameBuilder::msToSamples(double ms) const {
+    return msToSampleCount(ms, params.outputRate);
+}
+
+void FrameBuilder::clear() {
+    frame.clear();
+    playing.clear();
+    framePadding = {};
+    frameOffset = 0;
+    isStreaming = false;
+}
+
+void FrameBuilder::makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMap* warp) {
+    buildWholeFrame(lines);
+    applySoftEdge(frame);
+    if (warp)
+        warp->apply(frame);
+    // The writer writes the padding as fills; currentFrame adds it to its copy.
+    framePadding = padding();
+    playing.assign(frame);
+}
+
+LaserColor FrameBuilder::blankedColor(const LaserColor& c) const {
+    if (params.debugBlanking)
+        return {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    return c.blacked();
+}
+
+LaserColor FrameBuilder::litColor(const LaserColor& c) const {
+    if (params.debugBlanking)
+        return {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
+    return c;
+}
+
+std::size_t FrameBuilder::frameLimit() const {
     return static_cast<std::size_t>(sampleCountLimit(params.outputRate));
 }
 
-int32_t LaserPathEngine::polylineDgcLevel(const LaserPolyline& line) const {
+int32_t FrameBuilder::polylineDgcLevel(const LaserPolyline& line) {
     if (line.points.empty() || !line.points.front().has(DgcAttribute))
         return 1;
     const double level =
@@ -23,14 +66,8 @@ int32_t LaserPathEngine::polylineDgcLevel(const LaserPolyline& line) const {
     return static_cast<int32_t>(std::clamp(level, 1.0, 16.0));
 }
 
-void LaserPathEngine::dgcChangeMove(const LaserSample& from, const LaserSample& to) {
-    appendDgcChange(from, to, frame);
-    played.assign(frame);
-}
-
 template <class Out>
-void LaserPathEngine::appendDgcChange(const LaserSample& from, const LaserSample& to,
-                                      Out& out) const {
+void FrameBuilder::appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const {
     const int32_t pre = msToSamples(params.dgcPreDelay);
     const int32_t post = msToSamples(params.dgcPostDelay);
     LaserSample oldEnd = from;
@@ -45,24 +82,24 @@ void LaserPathEngine::appendDgcChange(const LaserSample& from, const LaserSample
         appendCopies(out, newStart, static_cast<std::size_t>(post));
 }
 
-LaserPathEngine::BlankingHolds LaserPathEngine::blankingHolds() const {
+FrameBuilder::BlankingHolds FrameBuilder::blankingHolds() const {
     return {msToSamples(params.preBlankOff), msToSamples(params.postBlankOff),
             msToSamples(params.preBlankOn), msToSamples(params.postBlankOn),
             msToSamples(kExtraBlankMs)};
 }
 
-void LaserPathEngine::buildFrame(const std::vector<LaserPolyline>& lines) {
+void FrameBuilder::buildFrame(const std::vector<LaserPolyline>& lines) {
     buildWholeFrame(lines);
-    played.assign(frame);
+    playing.assign(frame);
 }
 
-void LaserPathEngine::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
+void FrameBuilder::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
     appendLines(lines, lastSample, frame);
     lastSample = frame.empty() ? LaserSample() : frame.back();
 }
 
-void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
-                                  std::vector<LaserSample>& out) const {
+void FrameBuilder::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
+                               std::vector<LaserSample>& out) {
     const BlankingHolds holds = blankingHolds();
     const std::size_t limit = frameLimit();
     bool started = false;
@@ -76,18 +113,17 @@ void LaserPathEngine::appendLines(const std::vector<LaserPolyline>& lines, const
 }
 
 template <class Out>
-bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds& holds,
-                                 bool firstLine, bool lastLine, const LaserSample& from, Out& out,
-                                 std::size_t before) const {
+bool FrameBuilder::appendLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
+                              bool lastLine, const LaserSample& from, Out& out,
+                              std::size_t before) {
     const int32_t level = polylineDgcLevel(line);
     // The drawn samples go straight into the frame, after the move and holds that lead to
     // them, which need the first of them.
-    const LaserSample* const pathStart = prepareDrawn(line, level);
+    const LaserSample* const pathStart = sampler.prepareDrawn(line, level);
     if (!pathStart)
         return false;
-    const LaserSample first = firstHoldCopy(*pathStart);
+    const LaserSample first = sampler.firstHoldCopy(*pathStart);
 
-    const HoldWindow window = holdWindow();
     std::vector<LaserSample>& pending = pendingScratch;
     pending.clear();
     if (from.dgcLevel != level) {
@@ -96,7 +132,8 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         const LaserSample move[2] = {
             LaserSample(from.x, from.y, level, blankedColor(from.color), 1, from.stepFactor),
             LaserSample(first.x, first.y, level, blankedColor(first.color), 1, first.stepFactor)};
-        arcSample(move, params.blankStepSize * from.stepFactor, false, pending);
+        sampler.arcSample(move, params.blankStepSize * from.stepFactor, false, pending,
+                          pending.size());
     }
     // The marker carries only its own fields: a copied corner flag or power reduction would
     // let the hold expansion scale its -1 values.
@@ -112,8 +149,8 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         pending.emplace_back(first.x, first.y, level, litColor(first.color), holds.postOff,
                              first.stepFactor);
     }
-    expandHoldsCounted(pending, out, before + out.size(), window);
-    appendDrawn(line, out);
+    sampler.expandHolds(pending, out, before + out.size());
+    sampler.appendDrawn(line, out);
 
     pending.clear();
     const LaserSample last = out.back();
@@ -125,12 +162,161 @@ bool LaserPathEngine::appendLine(const LaserPolyline& line, const BlankingHolds&
         pending.emplace_back(last.x, last.y, level, blankedColor(last.color), hold,
                              last.stepFactor);
     }
-    expandHoldsCounted(pending, out, before + out.size(), window);
+    sampler.expandHolds(pending, out, before + out.size());
     return true;
 }
 
-template bool LaserPathEngine::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
-                                          const LaserSample&, std::vector<LaserSample>&,
-                                          std::size_t) const;
-template bool LaserPathEngine::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
-                                          const LaserSample&, FrameChannels&, std::size_t) const;
+template bool FrameBuilder::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
+                                       const LaserSample&, std::vector<LaserSample>&, std::size_t);
+template bool FrameBuilder::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
+                                       const LaserSample&, FrameChannels&, std::size_t);
+
+void FrameBuilder::startStreamed(std::vector<LaserPolyline> lines) {
+    progress.lines = std::move(lines);
+    progress.start = lastSample;
+    isStreaming = true;
+    restart();
+}
+
+void FrameBuilder::restart() {
+    progress.nextLine = 0;
+    progress.drawing = false;
+    frame.clear();
+    playing.clear();
+    frameOffset = 0;
+    nextPart();
+}
+
+bool FrameBuilder::nextPart() {
+    if (!isStreaming)
+        return false;
+    frameOffset += playing.size();
+    playing.clear();
+    const BlankingHolds holds = blankingHolds();
+    const std::size_t limit = frameLimit();
+    const std::size_t count = progress.lines.size();
+    while (playing.empty() && progress.nextLine < count) {
+        if (frameOffset >= limit) {
+            progress.nextLine = count;
+            break;
+        }
+        const std::size_t i = progress.nextLine++;
+        const LaserSample& from = progress.drawing ? progress.last : progress.start;
+        if (appendLine(progress.lines[i], holds, !progress.drawing, i + 1 == count, from, playing,
+                       frameOffset)) {
+            progress.drawing = true;
+        }
+    }
+    if (!playing.empty()) {
+        progress.last = playing.back();
+        applySoftEdge(playing);
+    }
+    if (progress.nextLine == count)
+        lastSample = progress.drawing ? progress.last : LaserSample();
+    return !playing.empty();
+}
+
+std::vector<LaserSample> FrameBuilder::currentFrame() {
+    if (!isStreaming) {
+        std::vector<LaserSample> whole;
+        whole.reserve(framePadding.before + frame.size() + framePadding.after);
+        whole.insert(whole.end(), framePadding.before, framePadding.head);
+        whole.insert(whole.end(), frame.begin(), frame.end());
+        whole.insert(whole.end(), framePadding.after, framePadding.tail);
+        return whole;
+    }
+    std::vector<LaserSample> whole;
+    appendLines(progress.lines, progress.start, whole);
+    applySoftEdge(whole);
+    return whole;
+}
+
+bool FrameBuilder::softEdgeActive() const {
+    return params.softEdgeEnabled &&
+           (params.softEdgeWidth[0] > 0.0 || params.softEdgeWidth[1] > 0.0 ||
+            params.softEdgeHeight[0] > 0.0 || params.softEdgeHeight[1] > 0.0);
+}
+
+void FrameBuilder::applySoftEdge(std::span<LaserSample> samples) const {
+    if (!softEdgeActive())
+        return;
+    for (LaserSample& s : samples)
+        s.color = softEdge(s.color, s.x, s.y);
+}
+
+void FrameBuilder::applySoftEdge(FrameChannels& samples) const {
+    if (!softEdgeActive())
+        return;
+    samples.mapColors([this](const LaserColor& c, float x, float y) { return softEdge(c, x, y); });
+}
+
+FrameBuilder::Padding FrameBuilder::padding() const {
+    if (!(params.padFps >= 1.0) || frame.empty())
+        return {};
+    const uint64_t target = static_cast<uint64_t>(
+        saturatingCount(static_cast<double>(params.outputRate) / params.padFps,
+                        sampleCountLimit(params.outputRate)));
+    const uint64_t size = frame.size();
+    if (size >= target)
+        return {};
+    // A phase outside 0..1 would make the counts underflow.
+    const double phase = std::isnan(params.padPhase) ? 0.0 : std::clamp(params.padPhase, 0.0, 1.0);
+    Padding p;
+    p.before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
+    p.after = target - size - p.before;
+    p.head = frame.front();
+    p.head.color.clearFrameMarker();
+    p.tail = frame.back();
+    return p;
+}
+
+LaserColor FrameBuilder::softEdge(const LaserColor& c, float x, float y) const {
+    if (c.isFrameMarker() || !params.softEdgeEnabled)
+        return c;
+    const auto& width = params.softEdgeWidth;
+    const auto& height = params.softEdgeHeight;
+    const bool horizontal = width[0] > 0.0 || width[1] > 0.0;
+    const bool vertical = height[0] > 0.0 || height[1] > 0.0;
+    if (!horizontal && !vertical)
+        return c;
+
+    const double px = x;
+    const double py = y;
+    float f = 1.0f;
+    if (horizontal) {
+        if (const double w = width[0]; w > 0.0) {
+            if (x <= -1.0f) {
+                f = 0.0f;
+            } else if (x < static_cast<float>(w - 1.0)) {
+                f = static_cast<float>((px + 1.0) / w);
+            }
+        }
+        if (const double w = width[1]; w > 0.0) {
+            if (x >= 1.0f) {
+                f = 0.0f;
+            } else if (x > static_cast<float>(1.0 - w)) {
+                f = static_cast<float>(f * (1.0 - px) / w);
+            }
+        }
+    }
+    if (vertical) {
+        if (const double w = height[1]; w > 0.0) {
+            if (y <= -1.0f) {
+                f = 0.0f;
+            } else if (y < static_cast<float>(w - 1.0)) {
+                f = static_cast<float>(f * (py + 1.0) / w);
+            }
+        }
+        if (const double w = height[0]; w > 0.0) {
+            if (y >= 1.0f) {
+                f = 0.0f;
+            } else if (y > static_cast<float>(1.0 - w)) {
+                f = static_cast<float>(f * (1.0 - py) / w);
+            }
+        }
+    }
+    const float g = PolylineSampler::curveLookup(params.brightnessCurve, std::clamp(f, 0.0f, 1.0f));
+    return c.scaled(g);
+}
+
+}  // namespace qv::laser

@@ -13,6 +13,8 @@
 #include "laser_color.h"
 #include "laser_sample.h"
 
+namespace qv::laser {
+
 // The colour at fraction h of the change dc from c, as the resampler makes it.
 inline LaserColor alongColor(const LaserColor& c, const LaserColor& dc, bool interpolate, float h) {
     return interpolate
@@ -218,3 +220,40 @@ inline void appendAlong(FrameChannels& out, const LaserSample& a, float dx, floa
                         const LaserColor& dc, bool interpolate, std::span<const float> hs) {
     out.appendAlong(a, dx, dy, dc, interpolate, hs);
 }
+
+// Grows v geometrically so that extra more elements fit.
+template <class T>
+void reserveFor(std::vector<T>& v, std::size_t extra) {
+    if (v.capacity() - v.size() < extra)
+        v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
+// The sampler's writes into a whole frame, as FrameChannels takes them for a streamed part.
+inline void appendRun(std::vector<LaserSample>& out, std::span<const LaserSample> samples) {
+    const std::size_t first = out.size();
+    out.insert(out.end(), samples.begin(), samples.end());
+    for (std::size_t q = first; q < out.size(); ++q)
+        out[q].holdCount = 1;
+}
+inline void appendCopies(std::vector<LaserSample>& out, const LaserSample& s, std::size_t n) {
+    LaserSample copy = s;
+    copy.holdCount = 1;
+    reserveFor(out, n);
+    // One by one: a bulk insert rebuilt its copy of the sample on the stack for every
+    // element and then read it back whole, which stalled each store.
+    for (std::size_t q = 0; q < n; ++q)
+        out.push_back(copy);
+}
+inline void scaleColor(std::vector<LaserSample>& out, std::size_t i, float f) {
+    out[i].color.scale(f);
+}
+inline void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, float dx, float dy,
+                        const LaserColor& dc, bool interpolate, std::span<const float> hs) {
+    // Built in place: a pushed copy would go through the stack and stall each store.
+    for (const float h : hs) {
+        out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel,
+                         alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
+    }
+}
+
+}  // namespace qv::laser

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace qv::laser {
+
 namespace {
 
 // Far beyond any useful warp grid; a description larger than this is refused.
@@ -11,52 +13,20 @@ constexpr uint64_t kMaxGridTexels = uint64_t{1} << 22;
 
 }  // namespace
 
-bool GridWarpMap::isAcceptedFormat(TD::OP_PixelFormat format) {
-    switch (format) {
-        case TD::OP_PixelFormat::RGBA16Float:
-        case TD::OP_PixelFormat::RG32Float:
-        case TD::OP_PixelFormat::RG16Float:
-        case TD::OP_PixelFormat::RGBA32Float:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void GridWarpMap::load(const TD::OP_TOPInput* top) {
-    if (!top)
-        return;
-    // A download asked for in an earlier cook is read from this cook on.
-    current = pending;
-    if (static_cast<int32_t>(top->opId) == cachedTopId && cachedCookCount >= top->totalCooks) {
-        return;
-    }
-    cachedTopId = static_cast<int32_t>(top->opId);
-    cachedCookCount = top->totalCooks;
-    TD::OP_TOPInputDownloadOptions options;
-    options.pixelFormat = TD::OP_PixelFormat::RG32Float;
-    pending = top->downloadTexture(options, nullptr);
-}
-
 bool GridWarpMap::consumeDownload() {
-    if (!current)
+    if (!offered.texels)
         return false;
-    const void* data = current->getData();
-    if (!data)
-        return false;
-    const TD::OP_TextureDesc& desc = current->textureDesc;
-    width = desc.width;
-    height = desc.height;
-    depth = desc.depth;
-    pixelFormat = desc.pixelFormat;
+    width = offered.width;
+    height = offered.height;
+    depth = offered.depth;
     valid = false;
-    if (pixelFormat == TD::OP_PixelFormat::RG32Float) {
+    if (offered.twoFloats) {
         const uint64_t texels = uint64_t{width} * height * depth;
         const uint64_t bytes = texels * 2 * sizeof(float);
         // A download shorter than its description is never read past its end.
-        if (texels <= kMaxGridTexels && current->size >= bytes) {
+        if (texels <= kMaxGridTexels && offered.bytes >= bytes) {
             grid.resize(static_cast<std::size_t>(texels * 2));
-            std::memcpy(grid.data(), data, static_cast<std::size_t>(bytes));
+            std::memcpy(grid.data(), offered.texels, static_cast<std::size_t>(bytes));
             for (float& v : grid) {
                 if (!std::isfinite(v))
                     v = 0.0f;
@@ -64,7 +34,7 @@ bool GridWarpMap::consumeDownload() {
             valid = true;
         }
     }
-    current.release();
+    offered = {};
     return true;
 }
 
@@ -110,3 +80,5 @@ std::pair<float, float> GridWarpMap::lookup(float x, float y) const {
     return {blend(t00.first, t10.first, t01.first, t11.first),
             blend(t00.second, t10.second, t01.second, t11.second)};
 }
+
+}  // namespace qv::laser

@@ -1,20 +1,31 @@
-// Per-sample position offsets read from a host texture, fetched asynchronously: a download
-// asked for in one cook is read from the next cook on.
+// Per-sample position offsets from a warp grid: the grid a cook offers is read when a frame is
+// next warped, and kept until another is read.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
 #include "laser_sample.h"
+
+namespace qv::laser {
+
+// A downloaded warp texture: width x height x depth texels of an x and a y offset, row by row
+// from the bottom. Borrowed: valid during the cook that offers it.
+struct WarpGrid {
+    // Null while the download has not arrived.
+    const float* texels = nullptr;
+    uint64_t bytes = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+    // False for a download in any other layout, which warps nothing.
+    bool twoFloats = false;
+};
 
 class GridWarpMap {
   public:
-    // Pixel formats accepted for the warp texture: 16- or 32-bit float, two or more channels.
-    static bool isAcceptedFormat(TD::OP_PixelFormat format);
-
-    void load(const TD::OP_TOPInput* top);
+    void offer(const WarpGrid& grid) { offered = grid; }
     void apply(std::vector<LaserSample>& frame);
     std::pair<float, float> lookup(float x, float y) const;
 
@@ -23,14 +34,12 @@ class GridWarpMap {
   private:
     bool consumeDownload();
 
-    TD::OP_SmartRef<TD::OP_TOPDownloadResult> pending;
-    TD::OP_SmartRef<TD::OP_TOPDownloadResult> current;
-    int32_t cachedTopId = 0;
-    int64_t cachedCookCount = 0;
+    WarpGrid offered;
     std::vector<float> grid;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 0;
-    TD::OP_PixelFormat pixelFormat = TD::OP_PixelFormat::Invalid;
     bool valid = false;
 };
+
+}  // namespace qv::laser

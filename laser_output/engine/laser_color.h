@@ -1,6 +1,8 @@
 // The colour of one laser sample: five drive levels and the brush value riding along.
 #pragma once
 
+namespace qv::laser {
+
 struct LaserColor {
     float r = 0.0f;
     float g = 0.0f;
@@ -48,3 +50,5 @@ struct LaserColor {
 
     bool operator==(const LaserColor&) const = default;
 };
+
+}  // namespace qv::laser

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
 #include "color_space_primaries.h"
+
+namespace qv::laser {
 
 struct LaserParameters {
     int32_t outputRate = 48000;
@@ -45,11 +46,13 @@ struct LaserParameters {
     // Top (y = 1) and bottom (y = -1) border.
     std::array<double, 2> softEdgeHeight{0.1, 0.1};
     bool gridWarpEnabled = false;
-    // Valid only during the cook that filled the record; not owned.
-    const TD::OP_TOPInput* gridWarpTop = nullptr;
+    // Whether a warp texture is named; its grid is offered to the engine on its own.
+    bool gridWarpTexture = false;
     double brushDelay = 3.0;
     // Red, green, blue, yellow, cyan.
     std::array<int32_t, 5> wavelengths{638, 525, 445, 577, 488};
     std::array<double, 5> powers{8000.0, 8000.0, 8000.0, 6000.0, 5000.0};
     ColorSpacePrimaries targetColorSpace{};
 };
+
+}  // namespace qv::laser

@@ -2,16 +2,16 @@
 
 #include <exception>
 
+#include "geometry_reader.h"
 #include "sample_count.h"
+
+namespace qv::laser {
 
 LaserPathEngine::LaserPathEngine() = default;
 
 void LaserPathEngine::setParameters(const LaserParameters& p) {
     params = p;
-    // The texture is valid only during this cook: remember whether one was named, and take
-    // the texture itself only through loadGridWarp.
-    gridWarpTopSet = p.gridWarpTop != nullptr;
-    params.gridWarpTop = nullptr;
+    writer.setSettings(p);
     if (!params.colorConversion)
         return;
 
@@ -30,26 +30,31 @@ void LaserPathEngine::setParameters(const LaserParameters& p) {
     }
 }
 
-bool LaserPathEngine::checkGridWarpFormat(const TD::OP_TOPInput* top) const {
-    return top != nullptr && GridWarpMap::isAcceptedFormat(top->textureDesc.pixelFormat);
+bool LaserPathEngine::canStreamFrame() const {
+    // Padding needs the frame's length up front, and the colour calibration and the warp
+    // texture may change from one cook to the next.
+    return !(params.padFps >= 1.0) && !params.colorConversion &&
+           !(params.gridWarpEnabled && params.gridWarpTexture);
 }
 
-void LaserPathEngine::loadGridWarp(const TD::OP_TOPInput* top) {
-    gridWarp.load(top);
+bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
+                                    GeometrySource* source) {
+    return writer.write(channels, numSamples, builder, [this, source] { makeFrame(source); });
 }
 
-LaserColor LaserPathEngine::blankedColor(const LaserColor& c) const {
-    if (params.debugBlanking)
-        return {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    return c.blacked();
+void LaserPathEngine::makeFrame(GeometrySource* source) {
+    // The frame is made with this cook's settings to its end, however later cooks set them.
+    builder.setSettings(params, &calibration);
+    builder.clear();
+    std::vector<LaserPolyline> lines =
+        source ? GeometryReader::read(source->geometry(), params.interpolateColors)
+               : std::vector<LaserPolyline>{};
+    if (canStreamFrame()) {
+        builder.startStreamed(std::move(lines));
+        return;
+    }
+    builder.makeWhole(lines,
+                      params.gridWarpEnabled && params.gridWarpTexture ? &gridWarp : nullptr);
 }
 
-LaserColor LaserPathEngine::litColor(const LaserColor& c) const {
-    if (params.debugBlanking)
-        return {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
-    return c;
-}
-
-int32_t LaserPathEngine::msToSamples(double ms) const {
-    return msToSampleCount(ms, params.outputRate);
-}
+}  // namespace qv::laser

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace qv::laser {
+
 enum PointAttribute : int {
     StepSizeFactorAttribute = 0,
     CornerAttribute = 1,
@@ -41,3 +43,5 @@ struct LaserPolyline {
     bool closed = false;
     std::vector<LaserPoint> points;
 };
+
+}  // namespace qv::laser

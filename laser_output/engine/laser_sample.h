@@ -5,6 +5,8 @@
 
 #include "laser_color.h"
 
+namespace qv::laser {
+
 struct LaserSample {
     float x = 0.0f;
     float y = 0.0f;
@@ -23,3 +25,5 @@ struct LaserSample {
 
     bool operator==(const LaserSample&) const = default;
 };
+
+}  // namespace qv::laser

@@ -1,42 +1,55 @@
+#include "polyline_sampler.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 
+#include "frame_channels.h"
 #include "laser_path_engine.h"
 #include "sample_count.h"
 
-std::vector<LaserSample> LaserPathEngine::sampleLine(const LaserPolyline& line,
-                                                     int32_t level) const {
+namespace qv::laser {
+
+void PolylineSampler::setSettings(const LaserParameters& p,
+                                  const ColorCalibration* colorCalibration) {
+    params = p;
+    calibration = colorCalibration;
+    holdPre = msToSampleCount(params.powerReducePreDelay, params.outputRate);
+    holdPost = msToSampleCount(params.powerReducePostDelay, params.outputRate);
+    frameLimit = sampleCountLimit(params.outputRate);
+}
+
+std::vector<LaserSample> PolylineSampler::sampleLine(const LaserPolyline& line, int32_t level) {
     std::vector<LaserSample> result;
-    expandHolds(samplePath(line, level), result);
+    expandHolds(samplePath(line, level), result, 0);
     return result;
 }
 
-const std::vector<LaserSample>& LaserPathEngine::samplePath(const LaserPolyline& line,
-                                                            int32_t level) const {
-    pointSamplesInto(line, level, pointScratch);
+const std::vector<LaserSample>& PolylineSampler::samplePath(const LaserPolyline& line,
+                                                            int32_t level) {
+    pointSamples(line, level, pointScratch);
     pathScratch.clear();
-    resampleAtCornersInto(pointScratch, params.stepSize, pathScratch);
+    resampleAtCorners(pointScratch, params.stepSize, pathScratch);
     if (line.closed)
         addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
     return pathScratch;
 }
 
-const LaserSample* LaserPathEngine::prepareDrawn(const LaserPolyline& line, int32_t level) const {
-    pointSamplesInto(line, level, pointScratch);
+const LaserSample* PolylineSampler::prepareDrawn(const LaserPolyline& line, int32_t level) {
+    pointSamples(line, level, pointScratch);
     if (!line.closed)
         return pointScratch.empty() ? nullptr : pointScratch.data();
     pathScratch.clear();
-    resampleAtCornersInto(pointScratch, params.stepSize, pathScratch);
+    resampleAtCorners(pointScratch, params.stepSize, pathScratch);
     addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
     return pathScratch.empty() ? nullptr : pathScratch.data();
 }
 
 template <class Out>
-void LaserPathEngine::appendDrawn(const LaserPolyline& line, Out& out) const {
+void PolylineSampler::appendDrawn(const LaserPolyline& line, Out& out) {
     if (line.closed) {
-        expandHoldsCounted(pathScratch, out, 0, holdWindow());
+        expandHolds(pathScratch, out, 0);
         return;
     }
     // resampleAtCorners and expandHolds without the path in between: the new samples of a
@@ -46,14 +59,12 @@ void LaserPathEngine::appendDrawn(const LaserPolyline& line, Out& out) const {
     const std::vector<LaserSample>& points = pointScratch;
     const std::size_t n = points.size();
     const std::size_t drawnStart = out.size();
-    const HoldWindow window = holdWindow();
     if (n < 2) {
-        expandHoldsCounted(points, out, 0, window);
+        expandHolds(points, out, 0);
         return;
     }
     const auto expandEnd = [&](const LaserSample& s) {
-        expandHoldsCounted(std::span<const LaserSample>(&s, 1), out, out.size() - drawnStart,
-                           window);
+        expandHolds(std::span<const LaserSample>(&s, 1), out, out.size() - drawnStart);
     };
     std::size_t pathSize = 0;
     std::size_t start = 0;
@@ -67,7 +78,7 @@ void LaserPathEngine::appendDrawn(const LaserPolyline& line, Out& out) const {
             pathSize = 1;
         }
         const std::size_t before = out.size();
-        arcSampleCounted(run, params.stepSize * points[start].stepFactor, false, out, pathBefore);
+        arcSample(run, params.stepSize * points[start].stepFactor, false, out, pathBefore);
         pathSize += out.size() - before;
         expandEnd(points[i]);
         ++pathSize;
@@ -75,9 +86,9 @@ void LaserPathEngine::appendDrawn(const LaserPolyline& line, Out& out) const {
     }
 }
 
-LaserSample LaserPathEngine::firstHoldCopy(const LaserSample& s) const {
+LaserSample PolylineSampler::firstHoldCopy(const LaserSample& s) {
     holdScratch.clear();
-    expandHolds(std::span<const LaserSample>(&s, 1), holdScratch);
+    expandHolds(std::span<const LaserSample>(&s, 1), holdScratch, 0);
     return holdScratch.front();
 }
 
@@ -102,15 +113,8 @@ float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPo
 
 }  // namespace
 
-std::vector<LaserSample> LaserPathEngine::pointSamples(const LaserPolyline& line,
-                                                       int32_t level) const {
-    std::vector<LaserSample> result;
-    pointSamplesInto(line, level, result);
-    return result;
-}
-
-void LaserPathEngine::pointSamplesInto(const LaserPolyline& line, int32_t level,
-                                       std::vector<LaserSample>& result) const {
+void PolylineSampler::pointSamples(const LaserPolyline& line, int32_t level,
+                                   std::vector<LaserSample>& result) const {
     const std::vector<LaserPoint>& pts = line.points;
     const std::size_t n = pts.size();
     result.clear();
@@ -133,7 +137,7 @@ void LaserPathEngine::pointSamplesInto(const LaserPolyline& line, int32_t level,
         LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
         if (params.colorConversion) {
             const DriveLevels levels =
-                calibration.xyzToLaser(calibration.rgbToXyz(p.r, p.g, p.b)).levels;
+                calibration->xyzToLaser(calibration->rgbToXyz(p.r, p.g, p.b)).levels;
             color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
                      static_cast<float>(levels.blue), static_cast<float>(levels.yellow),
                      static_cast<float>(levels.cyan), brush};
@@ -152,7 +156,7 @@ void LaserPathEngine::pointSamplesInto(const LaserPolyline& line, int32_t level,
     }
 }
 
-int32_t LaserPathEngine::cornerHoldSamples(float angle, const LaserPoint& point) const {
+int32_t PolylineSampler::cornerHoldSamples(float angle, const LaserPoint& point) const {
     const float add = point.get(CornerHoldAddAttribute, 0.0f);
     const float factor = point.get(CornerHoldLookupFactorAttribute, 1.0f);
     const float c = curveLookup(params.cornerHoldCurve, 1.0f - angle / 180.0f);
@@ -160,10 +164,10 @@ int32_t LaserPathEngine::cornerHoldSamples(float angle, const LaserPoint& point)
                       static_cast<float>(params.maxCornerHold) * c) *
                          factor +
                      add;
-    return std::max(msToSamples(ms), 1);
+    return std::max(msToSampleCount(ms, params.outputRate), 1);
 }
 
-float LaserPathEngine::curveLookup(const std::vector<float>& curve, float t) {
+float PolylineSampler::curveLookup(const std::vector<float>& curve, float t) {
     if (std::isnan(t))
         t = 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
@@ -175,15 +179,8 @@ float LaserPathEngine::curveLookup(const std::vector<float>& curve, float t) {
     return curve[i];
 }
 
-std::vector<LaserSample> LaserPathEngine::resampleAtCorners(const std::vector<LaserSample>& samples,
-                                                            double step) const {
-    std::vector<LaserSample> result;
-    resampleAtCornersInto(samples, step, result);
-    return result;
-}
-
-void LaserPathEngine::resampleAtCornersInto(const std::vector<LaserSample>& samples, double step,
-                                            std::vector<LaserSample>& result) const {
+void PolylineSampler::resampleAtCorners(const std::vector<LaserSample>& samples, double step,
+                                        std::vector<LaserSample>& result) {
     const std::size_t n = samples.size();
     if (n < 2) {
         result.insert(result.end(), samples.begin(), samples.end());
@@ -193,20 +190,15 @@ void LaserPathEngine::resampleAtCornersInto(const std::vector<LaserSample>& samp
     for (std::size_t i = 1; i < n; ++i) {
         if (samples[i].isCorner || i == n - 1) {
             const std::span<const LaserSample> run(samples.data() + start, i - start + 1);
-            arcSample(run, step * samples[start].stepFactor, true, result);
+            arcSample(run, step * samples[start].stepFactor, true, result, result.size());
             start = i;
         }
     }
 }
 
-void LaserPathEngine::arcSample(std::span<const LaserSample> run, double step, bool withEnds,
-                                std::vector<LaserSample>& out) const {
-    arcSampleCounted(run, step, withEnds, out, out.size());
-}
-
 template <class Out>
-void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double step, bool withEnds,
-                                       Out& out, std::size_t pathSize) const {
+void PolylineSampler::arcSample(std::span<const LaserSample> run, double step, bool withEnds,
+                                Out& out, std::size_t pathSize) {
     const std::size_t n = run.size();
     if (n < 2) {
         for (const LaserSample& s : run)
@@ -228,7 +220,7 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
     }
 
     // A non-finite length makes no samples; a huge count stops at what one frame may hold.
-    const int64_t limit = sampleCountLimit(params.outputRate);
+    const int64_t limit = frameLimit;
     const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
     const int64_t m = saturatingCount(steps, limit + 1);
     const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(pathSize));
@@ -300,7 +292,7 @@ void LaserPathEngine::arcSampleCounted(std::span<const LaserSample> run, double 
         out.push_back(run[n - 1]);
 }
 
-void LaserPathEngine::addClosedOverlap(std::vector<LaserSample>& path, double step,
+void PolylineSampler::addClosedOverlap(std::vector<LaserSample>& path, double step,
                                        double overlap) const {
     // Negative and NaN overlaps mean none.
     if (!(overlap >= 0.00001) || path.size() <= 4)
@@ -345,23 +337,13 @@ bool keepsColor(float reduce, const std::vector<float>& curve, const LaserColor&
 
 }  // namespace
 
-void LaserPathEngine::expandHolds(std::span<const LaserSample> samples,
-                                  std::vector<LaserSample>& out) const {
-    expandHoldsCounted(samples, out, out.size(), holdWindow());
-}
-
-LaserPathEngine::HoldWindow LaserPathEngine::holdWindow() const {
-    return {msToSamples(params.powerReducePreDelay), msToSamples(params.powerReducePostDelay),
-            sampleCountLimit(params.outputRate)};
-}
-
 template <class Out>
-void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples, Out& out,
-                                         std::size_t counted, const HoldWindow& window) const {
+void PolylineSampler::expandHolds(std::span<const LaserSample> samples, Out& out,
+                                  std::size_t counted) const {
     const std::size_t initial = out.size();
-    const int32_t pre = window.pre;
-    const int32_t post = window.post;
-    const int64_t limit = window.limit;
+    const int32_t pre = holdPre;
+    const int32_t post = holdPost;
+    const int64_t limit = frameLimit;
     reserveFor(out, samples.size());
     std::size_t i = 0;
     while (i < samples.size()) {
@@ -401,10 +383,13 @@ void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample> samples, O
     }
 }
 
-template void LaserPathEngine::appendDrawn(const LaserPolyline&, std::vector<LaserSample>&) const;
-template void LaserPathEngine::appendDrawn(const LaserPolyline&, FrameChannels&) const;
-template void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample>,
-                                                  std::vector<LaserSample>&, std::size_t,
-                                                  const HoldWindow&) const;
-template void LaserPathEngine::expandHoldsCounted(std::span<const LaserSample>, FrameChannels&,
-                                                  std::size_t, const HoldWindow&) const;
+template void PolylineSampler::appendDrawn(const LaserPolyline&, std::vector<LaserSample>&);
+template void PolylineSampler::appendDrawn(const LaserPolyline&, FrameChannels&);
+template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool,
+                                         std::vector<LaserSample>&, std::size_t);
+template void PolylineSampler::expandHolds(std::span<const LaserSample>, std::vector<LaserSample>&,
+                                           std::size_t) const;
+template void PolylineSampler::expandHolds(std::span<const LaserSample>, FrameChannels&,
+                                           std::size_t) const;
+
+}  // namespace qv::laser

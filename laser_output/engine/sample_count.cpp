@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qv::laser {
+
 int64_t sampleCountLimit(int32_t rate) {
     return kMaxCountSeconds * std::clamp<int64_t>(rate, 1, kFastestOutputRate);
 }
@@ -22,3 +24,5 @@ int32_t msToSampleCount(double ms, int32_t rate) {
         return static_cast<int32_t>(-saturatingCount(-v, limit));
     return static_cast<int32_t>(saturatingCount(v, limit));
 }
+
+}  // namespace qv::laser

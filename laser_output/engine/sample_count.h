@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qv::laser {
+
 // No hold, delay, pad or frame is longer than this many seconds of output.
 inline constexpr int64_t kMaxCountSeconds = 5;
 inline constexpr int32_t kFastestOutputRate = 192000;
@@ -17,3 +19,5 @@ int32_t msToSampleCount(double ms, int32_t rate);
 
 // trunc(v) within 0..limit; NaN gives 0.
 int64_t saturatingCount(double v, int64_t limit);
+
+}  // namespace qv::laser

@@ -1,36 +1,66 @@
-#include <algorithm>
-#include <cmath>
+#include "stream_writer.h"
 
-#include "laser_path_engine.h"
+#include <algorithm>
+
+#include "output_channels.h"
 #include "sample_count.h"
-#include "sop_reader.h"
+
+namespace qv::laser {
 
 namespace {
 
-float* boundChannel(const LaserPathEngine::ChannelMap& channels, const char* name) {
+float* boundChannel(const StreamWriter::ChannelMap& channels, const char* name) {
     const auto it = channels.find(name);
     return it == channels.end() ? nullptr : it->second;
 }
 
-float dgcChannelValue(int32_t level) {
-    return static_cast<float>(level - 1) * 0.05625f + 0.07813f;
-}
-
-// Samples taken through the delay lines at a time: enough to step them in bulk, few enough
-// to stay in the cache.
-constexpr int32_t kDelayBlock = 512;
-
-int32_t positivePart(int32_t v) {
-    return std::max(v, 0);
-}
-int32_t negativePart(int32_t v) {
-    return std::max(-v, 0);
-}
-
 }  // namespace
 
-bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
-                                    const TD::OP_SOPInput* sop) {
+void StreamWriter::writeStretch(const StretchSource& source, int32_t count,
+                                const OutputChannels& out, int32_t at) {
+    if (const FrameChannels* played = source.channels) {
+        const std::size_t first = source.first;
+        std::copy_n(played->x() + first, count, out.x + at);
+        std::copy_n(played->y() + first, count, out.y + at);
+        std::copy_n(played->r() + first, count, out.r + at);
+        std::copy_n(played->g() + first, count, out.g + at);
+        std::copy_n(played->b() + first, count, out.b + at);
+        if (out.yellow)
+            std::copy_n(played->yellow() + first, count, out.yellow + at);
+        if (out.dgc) {
+            const int32_t* const level = played->dgcLevel() + first;
+            for (int32_t i = 0; i < count; ++i)
+                out.dgc[at + i] = dgcChannelValue(level[i]);
+        }
+        if (out.brush)
+            std::copy_n(played->brush() + first, count, out.brush + at);
+        return;
+    }
+    const LaserSample& s = *source.copies;
+    std::fill_n(out.x + at, count, s.x);
+    std::fill_n(out.y + at, count, s.y);
+    std::fill_n(out.r + at, count, s.color.r);
+    std::fill_n(out.g + at, count, s.color.g);
+    std::fill_n(out.b + at, count, s.color.b);
+    if (out.yellow)
+        std::fill_n(out.yellow + at, count, s.color.yellow);
+    if (out.dgc)
+        std::fill_n(out.dgc + at, count, dgcChannelValue(s.dgcLevel));
+    if (out.brush)
+        std::fill_n(out.brush + at, count, s.color.brush);
+}
+
+void StreamWriter::setSettings(const LaserParameters& p) {
+    settings = {p.outputRate, p.colorDelay, p.dgcOutputDelay,
+                p.brushDelay, p.debugTicks, p.debugTickInterval};
+}
+
+int32_t StreamWriter::msToSamples(double ms) const {
+    return msToSampleCount(ms, settings.outputRate);
+}
+
+bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBuilder& frames,
+                         const std::function<void()>& startFrame) {
     float* const x = boundChannel(channels, "x");
     float* const y = boundChannel(channels, "y");
     float* const r = boundChannel(channels, "r");
@@ -42,37 +72,32 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
     float* const brushOut = boundChannel(channels, "l");
     float* const dgcOut = boundChannel(channels, "dgc");
 
+    const OutputChannels out{x, y, r, g, b, yellow, brushOut, dgcOut};
     bool rebuildAllowed = true;
-    const int32_t colorDelay = msToSamples(params.colorDelay);
-    const int32_t dgcDelay = dgcOut ? msToSamples(params.dgcOutputDelay) : 0;
-    const int32_t brushDelay = brushOut ? msToSamples(params.brushDelay) : 0;
-    const long positionLength =
-        long{negativePart(colorDelay)} + negativePart(dgcDelay) + positivePart(brushDelay);
-    const long colorLength =
-        long{positivePart(colorDelay)} + negativePart(dgcDelay) + positivePart(brushDelay);
-    const long dgcLength =
-        long{negativePart(colorDelay)} + positivePart(dgcDelay) + positivePart(brushDelay);
-    const long brushLength = long{negativePart(brushDelay)} + negativePart(dgcDelay);
+    delays.setDelays(msToSamples(settings.colorDelay),
+                     dgcOut ? msToSamples(settings.dgcOutputDelay) : 0,
+                     brushOut ? msToSamples(settings.brushDelay) : 0);
     // Lines of length 0 pass values through untouched, so they need not be stepped at all.
-    const bool delayed = positionLength > 0 || colorLength > 0 || dgcLength > 0 || brushLength > 0;
+    const bool delayed = delays.delaying();
     const uint32_t tickInterval =
-        static_cast<uint32_t>(std::max(msToSamples(params.debugTickInterval), 1));
+        static_cast<uint32_t>(std::max(msToSamples(settings.debugTickInterval), 1));
 
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= played.size()) {
-            if (!nextFramePart()) {
+        if (readIndex >= frames.playedSize()) {
+            if (!frames.nextPart()) {
                 if (rebuildAllowed) {
-                    makeFrame(sop);
+                    startFrame();
                     rebuildAllowed = false;
-                } else if (streaming) {
-                    restartFrame();
+                } else if (frames.streaming()) {
+                    frames.restart();
                 }
             }
             // A frame used up twice within one cook plays again from its start.
             readIndex = 0;
         }
-        if (played.empty()) {
+        const std::size_t playedSize = frames.playedSize();
+        if (playedSize == 0) {
             for (const auto& [name, buffer] : channels) {
                 if (buffer)
                     std::fill(buffer + k, buffer + numSamples, 0.0f);
@@ -81,72 +106,39 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
         }
         // The stretch of this slice that the rest of the frame covers.
         const int32_t count = static_cast<int32_t>(std::min<std::size_t>(
-            static_cast<std::size_t>(numSamples - k), played.size() - readIndex));
-        const float* const sx = played.x() + readIndex;
-        const float* const sy = played.y() + readIndex;
-        const float* const sr = played.r() + readIndex;
-        const float* const sg = played.g() + readIndex;
-        const float* const sb = played.b() + readIndex;
-        const float* const syellow = played.yellow() + readIndex;
-        const float* const sbrush = played.brush() + readIndex;
-        const int32_t* const slevel = played.dgcLevel() + readIndex;
-        if (delayed) {
-            // Each channel group goes through its line a block at a time.
-            for (int32_t start = 0; start < count; start += kDelayBlock) {
-                const std::size_t size =
-                    static_cast<std::size_t>(std::min(kDelayBlock, count - start));
-                positionBlock.resize(size);
-                colorBlock.resize(size);
-                brushBlock.resize(size);
-                dgcBlock.resize(size);
-                for (std::size_t i = 0; i < size; ++i) {
-                    const std::size_t q = static_cast<std::size_t>(start) + i;
-                    positionBlock[i] = {sx[q], sy[q]};
-                    // Cyan has no channel.
-                    colorBlock[i] = {sr[q], sg[q], sb[q], syellow[q], 0.0f, sbrush[q]};
-                    brushBlock[i] = sbrush[q];
-                    dgcBlock[i] = dgcChannelValue(slevel[q]);
-                }
-                positionLine.delayBlock(positionLength, positionBlock);
-                colorLine.delayBlock(colorLength, colorBlock);
-                brushLine.delayBlock(brushLength, brushBlock);
-                dgcLine.delayBlock(dgcLength, dgcBlock);
-                const int32_t o = k + start;
-                for (std::size_t i = 0; i < size; ++i) {
-                    x[o + static_cast<int32_t>(i)] = positionBlock[i].first;
-                    y[o + static_cast<int32_t>(i)] = positionBlock[i].second;
-                    r[o + static_cast<int32_t>(i)] = colorBlock[i].r;
-                    g[o + static_cast<int32_t>(i)] = colorBlock[i].g;
-                    b[o + static_cast<int32_t>(i)] = colorBlock[i].b;
-                }
-                if (yellow) {
-                    for (std::size_t i = 0; i < size; ++i)
-                        yellow[o + static_cast<int32_t>(i)] = colorBlock[i].yellow;
-                }
-                if (dgcOut)
-                    std::copy(dgcBlock.begin(), dgcBlock.end(), dgcOut + o);
-                if (brushOut)
-                    std::copy(brushBlock.begin(), brushBlock.end(), brushOut + o);
+            static_cast<std::size_t>(numSamples - k), playedSize - readIndex));
+        // In up to three parts: the padding before, the frame's samples, the padding after.
+        const FrameChannels& samples = frames.played();
+        const FrameBuilder::Padding& padding = frames.playedPadding();
+        const std::size_t samplesEnd = padding.before + samples.size();
+        std::size_t at = readIndex;
+        for (int32_t done = 0; done < count;) {
+            StretchSource source;
+            std::size_t available = 0;
+            if (at < padding.before) {
+                source.copies = &padding.head;
+                available = padding.before - at;
+            } else if (at < samplesEnd) {
+                source.channels = &samples;
+                source.first = at - padding.before;
+                available = samplesEnd - at;
+            } else {
+                source.copies = &padding.tail;
+                available = playedSize - at;
             }
-        } else {
-            std::copy_n(sx, count, x + k);
-            std::copy_n(sy, count, y + k);
-            std::copy_n(sr, count, r + k);
-            std::copy_n(sg, count, g + k);
-            std::copy_n(sb, count, b + k);
-            if (yellow)
-                std::copy_n(syellow, count, yellow + k);
-            if (dgcOut) {
-                for (int32_t i = 0; i < count; ++i)
-                    dgcOut[k + i] = dgcChannelValue(slevel[i]);
-            }
-            if (brushOut)
-                std::copy_n(sbrush, count, brushOut + k);
+            const int32_t n = static_cast<int32_t>(
+                std::min<std::size_t>(available, static_cast<std::size_t>(count - done)));
+            if (delayed)
+                delays.write(source, n, out, k + done);
+            else
+                writeStretch(source, n, out, k + done);
+            at += static_cast<std::size_t>(n);
+            done += n;
         }
-        if (params.debugTicks) {
+        if (settings.debugTicks) {
             // Ticks fall where the read position in the frame after the sample is a multiple
             // of the interval; a frame marker (negative r) is never ticked.
-            const uint64_t afterFirst = uint64_t{frameOffset} + readIndex + 1;
+            const uint64_t afterFirst = uint64_t{frames.playedOffset()} + readIndex + 1;
             uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
             for (; i < static_cast<uint64_t>(count); i += tickInterval) {
                 const int32_t o = k + static_cast<int32_t>(i);
@@ -165,47 +157,4 @@ bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSampl
     return true;
 }
 
-void LaserPathEngine::makeFrame(const TD::OP_SOPInput* sop) {
-    frame.clear();
-    played.clear();
-    framePadding = {};
-    frameOffset = 0;
-    readIndex = 0;
-    streaming = false;
-    std::vector<LaserPolyline> lines =
-        sop ? SopReader::read(*sop, params.interpolateColors) : std::vector<LaserPolyline>{};
-    if (canStreamFrame()) {
-        startFrame(std::move(lines));
-        return;
-    }
-    buildWholeFrame(lines);
-    applySoftEdge(frame);
-    if (params.gridWarpEnabled && gridWarpTopSet)
-        gridWarp.apply(frame);
-    // The padding goes only into what is played; currentFrame adds it to its copy.
-    framePadding = padding();
-    played.clear();
-    played.appendCopies(framePadding.head, framePadding.before);
-    played.appendRun(frame);
-    played.appendCopies(framePadding.tail, framePadding.after);
-}
-
-LaserPathEngine::Padding LaserPathEngine::padding() const {
-    if (!(params.padFps >= 1.0) || frame.empty())
-        return {};
-    const uint64_t target = static_cast<uint64_t>(
-        saturatingCount(static_cast<double>(params.outputRate) / params.padFps,
-                        sampleCountLimit(params.outputRate)));
-    const uint64_t size = frame.size();
-    if (size >= target)
-        return {};
-    // A phase outside 0..1 would make the counts underflow.
-    const double phase = std::isnan(params.padPhase) ? 0.0 : std::clamp(params.padPhase, 0.0, 1.0);
-    Padding p;
-    p.before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
-    p.after = target - size - p.before;
-    p.head = frame.front();
-    p.head.color.clearFrameMarker();
-    p.tail = frame.back();
-    return p;
-}
+}  // namespace qv::laser

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 std::vector<std::string> outputChannelNames(std::int32_t formatIndex, std::int32_t padding) {
     std::vector<std::string> names{"x", "y", "r", "g", "b"};
@@ -37,4 +37,4 @@ std::int32_t sampleRateOfMenuIndex(std::int32_t index) {
     }
 }
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 // Upper bound on the channel count, whatever Outputpadding says: a host that does not
 // clamp could otherwise ask for millions of pad channels.
@@ -19,4 +19,4 @@ std::vector<std::string> outputChannelNames(std::int32_t formatIndex, std::int32
 // Samples per second of an Outputrate menu index: 1 is 96000, 2 is 192000, else 48000.
 std::int32_t sampleRateOfMenuIndex(std::int32_t index);
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

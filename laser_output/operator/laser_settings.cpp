@@ -3,7 +3,7 @@
 #include "channel_layout.h"
 #include "lookup_curve.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 namespace {
 
 constexpr double kMinStepSize = 0.0001;
@@ -73,7 +73,7 @@ LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
     inputs.getParDouble2("Softedgew", p.softEdgeWidth[0], p.softEdgeWidth[1]);
     inputs.getParDouble2("Softedgeh", p.softEdgeHeight[0], p.softEdgeHeight[1]);
     p.gridWarpEnabled = isOn(inputs, "Enablegridwarp");
-    p.gridWarpTop = inputs.getParTOP("Gridwarp");
+    p.gridWarpTexture = inputs.getParTOP("Gridwarp") != nullptr;
 
     p.brushDelay = inputs.getParDouble("Brushdelay");
     static constexpr const char* wavelengthNames[] = {
@@ -87,4 +87,4 @@ LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
     return p;
 }
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

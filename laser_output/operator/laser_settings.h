@@ -7,7 +7,7 @@
 #include "CPlusPlus_Common.h"
 #include "laser_parameters.h"
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 // 48000, 96000 or 192000 from the Outputrate menu.
 std::int32_t outputSampleRate(const TD::OP_Inputs& inputs);
@@ -17,4 +17,4 @@ std::int32_t outputSampleRate(const TD::OP_Inputs& inputs);
 LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
                                     const std::vector<float>& defaultCornerHoldCurve);
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qv::rayforge {
+namespace qv::laser {
 
 std::vector<float> readLookupCurve(const TD::OP_CHOPInput* chop, float lower, float upper) {
     std::vector<float> curve;
@@ -24,4 +24,4 @@ std::vector<float> readLookupCurve(const TD::OP_CHOPInput* chop, float lower, fl
     return curve;
 }
 
-}  // namespace qv::rayforge
+}  // namespace qv::laser

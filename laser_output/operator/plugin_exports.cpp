@@ -44,7 +44,7 @@ DLLEXPORT void FillCHOPPluginInfo(TD::CHOP_PluginInfo* info) {
 
 DLLEXPORT TD::CHOP_CPlusPlusBase* CreateCHOPInstance(const TD::OP_NodeInfo* info) {
     try {
-        return new qv::Rayforge(info);
+        return new qv::laser::Rayforge(info);
     } catch (...) {
         return nullptr;
     }
@@ -52,7 +52,7 @@ DLLEXPORT TD::CHOP_CPlusPlusBase* CreateCHOPInstance(const TD::OP_NodeInfo* info
 
 DLLEXPORT void DestroyCHOPInstance(TD::CHOP_CPlusPlusBase* instance) {
     try {
-        delete static_cast<qv::Rayforge*>(instance);
+        delete static_cast<qv::laser::Rayforge*>(instance);
     } catch (...) {
     }
 }

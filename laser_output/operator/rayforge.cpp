@@ -5,7 +5,7 @@
 
 #include "channel_layout.h"
 
-namespace qv {
+namespace qv::laser {
 namespace {
 
 std::vector<float> makeDefaultCornerHoldCurve() {
@@ -48,10 +48,10 @@ bool Rayforge::getOutputInfo(TD::CHOP_OutputInfo* info, const TD::OP_Inputs* inp
             padding = inputs->getParInt("Outputpadding");
             rateIndex = inputs->getParInt("Outputrate");
         }
-        channelNames_ = rayforge::outputChannelNames(format, padding);
+        channelNames_ = outputChannelNames(format, padding);
         if (info != nullptr) {
             info->numChannels = static_cast<std::uint32_t>(channelNames_.size());
-            info->sampleRate = static_cast<float>(rayforge::sampleRateOfMenuIndex(rateIndex));
+            info->sampleRate = static_cast<float>(sampleRateOfMenuIndex(rateIndex));
         }
     } catch (...) {
         // Keep whatever list we had; the host still gets a valid answer.
@@ -135,4 +135,4 @@ void writeSilence(TD::CHOP_Output& output) noexcept {
     }
 }
 
-}  // namespace qv
+}  // namespace qv::laser

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "CHOP_CPlusPlusBase.h"
+#include "grid_warp_download.h"
+#include "laser_geometry.h"
 #include "laser_path_engine.h"
 
-namespace qv {
+namespace qv::laser {
 
 class Rayforge : public TD::CHOP_CPlusPlusBase {
   public:
@@ -39,6 +41,9 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
 
     std::string errorText_;
     LaserPathEngine engine_;
+    GridWarpDownload gridWarpDownload_;
+    // Where the SOP is read into when a frame starts, kept so its storage is reused.
+    LaserGeometry sopGeometry_;
     std::vector<std::string> channelNames_;
     std::vector<float> defaultCornerHoldCurve_;
 };
@@ -46,4 +51,4 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
 // Fills every output channel with zeros.
 void writeSilence(TD::CHOP_Output& output) noexcept;
 
-}  // namespace qv
+}  // namespace qv::laser

@@ -2,11 +2,13 @@
 #include <map>
 #include <string>
 
+#include "chop_channels.h"
 #include "color_space_chop.h"
 #include "laser_settings.h"
 #include "rayforge.h"
+#include "sop_geometry_source.h"
 
-namespace qv {
+namespace qv::laser {
 namespace {
 
 constexpr const char* kGridWarpFormatError =
@@ -68,11 +70,11 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
         return;
     }
 
-    LaserParameters params = rayforge::readLaserParameters(inputs, defaultCornerHoldCurve_);
+    LaserParameters params = readLaserParameters(inputs, defaultCornerHoldCurve_);
 
     if (const TD::OP_CHOPInput* space = inputs.getParCHOP("Colorspacechop")) {
         std::string message;
-        if (!parseColorSpaceChop(*space, params.targetColorSpace, message)) {
+        if (!parseColorSpaceChop(chopChannels(*space), params.targetColorSpace, message)) {
             fail(output, "Color Space CHOP Error: ", message.c_str());
             return;
         }
@@ -80,12 +82,13 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
 
     engine_.setParameters(params);
 
-    if (params.gridWarpEnabled && params.gridWarpTop != nullptr) {
-        if (!engine_.checkGridWarpFormat(params.gridWarpTop)) {
+    const TD::OP_TOPInput* warp = inputs.getParTOP("Gridwarp");
+    if (params.gridWarpEnabled && warp != nullptr) {
+        if (!GridWarpDownload::isAcceptedFormat(warp)) {
             fail(output, kGridWarpFormatError);
             return;
         }
-        engine_.loadGridWarp(params.gridWarpTop);
+        engine_.offerGridWarp(gridWarpDownload_.load(*warp));
     }
 
     if (params.colorConversion && engine_.hasError()) {
@@ -107,7 +110,8 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
     }
 
     const std::int32_t samples = std::max(output.numSamples, 0);
-    if (!engine_.writeChannels(channels, samples, sop)) {
+    SopGeometrySource source(*sop, sopGeometry_);
+    if (!engine_.writeChannels(channels, samples, &source)) {
         // Silence rather than whatever the host's buffers held before.
         fail(output, kMissingChannelError);
         return;
@@ -115,4 +119,4 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
     errorText_.clear();
 }
 
-}  // namespace qv
+}  // namespace qv::laser

@@ -5,7 +5,7 @@
 #include "laser_parameters.h"
 #include "rayforge.h"
 
-namespace qv {
+namespace qv::laser {
 namespace {
 
 struct Range {
@@ -197,4 +197,4 @@ void Rayforge::setupParameters(TD::OP_ParameterManager* manager, void*) {
     }
 }
 
-}  // namespace qv
+}  // namespace qv::laser

@@ -7,6 +7,8 @@
 #include "color_calibration.h"
 #include "diode_matrix.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // Inputs of one setup call; defaults are the default projector without a target space.

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "CPlusPlus_Common.h"
+#include "channel_set.h"
+
+namespace qv::laser {
 
 // A colour-space CHOP as the host hands it over: named channels of float samples.
 class ChopFixture {
@@ -26,7 +28,7 @@ class ChopFixture {
     std::vector<float>& samples(size_t channel) { return samples_[channel]; }
     std::string& name(size_t channel) { return names_[channel]; }
 
-    const TD::OP_CHOPInput& input() {
+    const ChannelSet& input() {
         namePointers_.clear();
         dataPointers_.clear();
         for (size_t i = 0; i < names_.size(); ++i) {
@@ -35,9 +37,8 @@ class ChopFixture {
         }
         chop_.numChannels = static_cast<int32_t>(names_.size());
         chop_.numSamples = samples_.empty() ? 0 : static_cast<int32_t>(samples_[0].size());
-        chop_.nameData = namePointers_.data();
-        chop_.channelData = dataPointers_.data();
-        chop_.sampleRate = 60.0;
+        chop_.names = namePointers_.data();
+        chop_.samples = dataPointers_.data();
         return chop_;
     }
 
@@ -46,5 +47,7 @@ class ChopFixture {
     std::vector<std::vector<float>> samples_;
     std::vector<const char*> namePointers_;
     std::vector<const float*> dataPointers_;
-    TD::OP_CHOPInput chop_{};
+    ChannelSet chop_{};
 };
+
+}  // namespace qv::laser

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace qv::laser;
+
 namespace {
 
 struct TableRow {

@@ -11,6 +11,8 @@
 
 #include "chop_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // sRGB with a D65 white point (IEC 61966-2-1).
@@ -195,8 +197,8 @@ TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {
     EXPECT_EQ(a.whiteY, b.whiteY);
 }
 
-TEST(ColorSpaceChop, NullHostPointersAreRefusedNotFollowed) {
-    TD::OP_CHOPInput chop{};
+TEST(ColorSpaceChop, NullPointersAreRefusedNotFollowed) {
+    ChannelSet chop{};
     chop.numChannels = 8;
     chop.numSamples = 1;
     ColorSpacePrimaries out = sentinel();

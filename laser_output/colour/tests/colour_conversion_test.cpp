@@ -6,6 +6,8 @@
 #include "color_calibration.h"
 #include "gamut.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // White-balanced drive of the default diodes under D65 (red limits), computed independently.

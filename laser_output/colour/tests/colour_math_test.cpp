@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qv::laser;
+
 namespace {
 
 TEST(Invert3x3, InverseTimesMatrixIsIdentity) {

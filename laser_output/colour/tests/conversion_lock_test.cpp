@@ -15,6 +15,8 @@
 
 #include "color_calibration.h"
 
+using namespace qv::laser;
+
 namespace {
 
 struct Projector {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace qv::laser {
+
 std::vector<float> defaultCornerHoldCurve() {
     std::vector<float> curve(1000);
     for (int i = 0; i < 1000; ++i) {
@@ -20,9 +22,9 @@ LaserParameters goldenParameters() {
     return p;
 }
 
-qv::host::SopGeometry polylineGeometry(
+LaserGeometry polylineGeometry(
     std::initializer_list<std::pair<std::vector<std::pair<float, float>>, bool>> lines) {
-    qv::host::SopGeometry g;
+    LaserGeometry g;
     for (const auto& [points, closed] : lines) {
         std::vector<int32_t> indices;
         for (const auto& [x, y] : points)
@@ -32,8 +34,8 @@ qv::host::SopGeometry polylineGeometry(
     return g;
 }
 
-std::unique_ptr<qv::host::v2023::SopInput> makeSop(qv::host::SopGeometry geometry) {
-    return std::make_unique<qv::host::v2023::SopInput>(std::move(geometry));
+std::unique_ptr<FixedGeometry> makeSop(LaserGeometry geometry) {
+    return std::make_unique<FixedGeometry>(std::move(geometry));
 }
 
 LaserPolyline makePolyline(std::vector<std::pair<float, float>> points, bool closed) {
@@ -56,7 +58,7 @@ float FixedRandom::uniform(float lo, float hi) {
     return lo + (hi - lo) * u;
 }
 
-qv::host::SopGeometry hostileGeometry(FixedRandom& random, int lines) {
+LaserGeometry hostileGeometry(FixedRandom& random, int lines) {
     const auto coordinate = [&random] {
         const float sign = random.chance(0.5f) ? -1.0f : 1.0f;
         switch (random.below(5)) {
@@ -72,7 +74,7 @@ qv::host::SopGeometry hostileGeometry(FixedRandom& random, int lines) {
                 return random.uniform(-1.01f, 1.01f);
         }
     };
-    qv::host::SopGeometry g;
+    LaserGeometry g;
     for (int line = 0; line < lines; ++line) {
         std::vector<int32_t> indices;
         const int count = 1 + random.below(6);
@@ -99,3 +101,5 @@ LaserPathEngine::ChannelMap StreamChannels::map() {
         m[name] = buffer.data();
     return m;
 }
+
+}  // namespace qv::laser

@@ -1,5 +1,5 @@
-// Shared helpers of the engine tests: settings as the cook would fill them, SOPs from the
-// stand-in host, and output channels to stream into.
+// Shared helpers of the engine tests: settings as the cook would fill them, geometry to make
+// frames of, and output channels to stream into.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/sop_geometry.h"
-#include "host/v2023/sop_input.h"
+#include "geometry_source.h"
+#include "laser_geometry.h"
 #include "laser_path_engine.h"
+
+namespace qv::laser {
 
 // The operator's 1000-entry default corner-hold ramp: i / 500 up to 1.
 std::vector<float> defaultCornerHoldCurve();
@@ -21,10 +23,20 @@ std::vector<float> defaultCornerHoldCurve();
 LaserParameters goldenParameters();
 
 // Polylines through the given (x, y) points, white, no attributes.
-qv::host::SopGeometry polylineGeometry(
+LaserGeometry polylineGeometry(
     std::initializer_list<std::pair<std::vector<std::pair<float, float>>, bool>> lines);
 
-std::unique_ptr<qv::host::v2023::SopInput> makeSop(qv::host::SopGeometry geometry);
+// The same geometry for every frame.
+class FixedGeometry final : public GeometrySource {
+  public:
+    explicit FixedGeometry(LaserGeometry g) : fixed(std::move(g)) {}
+    const LaserGeometry& geometry() override { return fixed; }
+
+  private:
+    LaserGeometry fixed;
+};
+
+std::unique_ptr<FixedGeometry> makeSop(LaserGeometry geometry);
 
 LaserPolyline makePolyline(std::vector<std::pair<float, float>> points, bool closed);
 
@@ -45,7 +57,7 @@ class FixedRandom {
 
 // Polylines, some closed, whose points lie inside the square, on or near its border, a little
 // outside or anywhere up to the largest floats.
-qv::host::SopGeometry hostileGeometry(FixedRandom& random, int lines);
+LaserGeometry hostileGeometry(FixedRandom& random, int lines);
 
 // Output channel buffers by name, sized for one slice.
 class StreamChannels {
@@ -59,3 +71,5 @@ class StreamChannels {
 };
 
 inline const std::vector<std::string> kRgbChannels{"x", "y", "r", "g", "b"};
+
+}  // namespace qv::laser

@@ -4,6 +4,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 int markerCount(const std::vector<LaserSample>& frame) {
@@ -22,13 +24,13 @@ LaserPolyline withDgc(LaserPolyline line, float level) {
 }  // namespace
 
 TEST(FrameBuilder, DgcChangeHoldsReplaceTheMoveBetweenLines) {
-    LaserPathEngine engine;
-    engine.setParameters(goldenParameters());
+    FrameBuilder builder;
+    builder.setSettings(goldenParameters(), nullptr);
     const std::vector<LaserPolyline> lines{
         makePolyline({{0, 0}, {0.5f, 0}}, false),
         withDgc(makePolyline({{0.5f, 0.5f}, {-0.5f, 0.5f}}, false), 3.7f)};
-    engine.buildFrame(lines);
-    const std::vector<LaserSample>& frame = engine.currentFrame();
+    builder.buildFrame(lines);
+    const std::vector<LaserSample>& frame = builder.currentFrame();
 
     // The first line as in the open-line stream (32 samples without the extra blanking).
     const size_t firstEnd = 1 + 9 + 4 + 2 + 3 + 2 + 5 + 4;
@@ -54,14 +56,14 @@ TEST(FrameBuilder, DgcChangeHoldsReplaceTheMoveBetweenLines) {
         EXPECT_EQ(frame[i].color.g, 0.0f);
     }
     EXPECT_EQ(frame[frame.size() - 7].color.g, 1.0f);
-    EXPECT_EQ(engine.lastFrameSample(), frame.back());
+    EXPECT_EQ(builder.lastFrameSample(), frame.back());
 }
 
 TEST(FrameBuilder, FirstLineOnAnotherLevelHoldsBeforeTheMarker) {
-    LaserPathEngine engine;
-    engine.setParameters(goldenParameters());
-    engine.buildFrame({withDgc(makePolyline({{0.5f, 0.5f}, {-0.5f, 0.5f}}, false), 16.5f)});
-    const std::vector<LaserSample>& frame = engine.currentFrame();
+    FrameBuilder builder;
+    builder.setSettings(goldenParameters(), nullptr);
+    builder.buildFrame({withDgc(makePolyline({{0.5f, 0.5f}, {-0.5f, 0.5f}}, false), 16.5f)});
+    const std::vector<LaserSample>& frame = builder.currentFrame();
     ASSERT_GT(frame.size(), 59u);
     EXPECT_EQ(frame[0].x, 0.0f);  // the previous frame ended at the default (0, 0)
     EXPECT_EQ(frame[9].dgcLevel, 1);
@@ -76,13 +78,13 @@ TEST(FrameBuilder, MarkerSurvivesAPowerReducedFirstCorner) {
     LaserParameters p = goldenParameters();
     p.powerReducePreDelay = 0.0;
     p.powerReducePostDelay = 0.0;
-    LaserPathEngine engine;
-    engine.setParameters(p);
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
     LaserPolyline line = makePolyline({{0, 0}, {0.5f, 0}}, false);
     for (LaserPoint& point : line.points)
         point.attributes[CornerPowerReduceAttribute] = 1.0f;
-    engine.buildFrame({line});
-    const std::vector<LaserSample>& frame = engine.currentFrame();
+    builder.buildFrame({line});
+    const std::vector<LaserSample>& frame = builder.currentFrame();
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(frame[0].color.r, -1.0f);
     EXPECT_FALSE(frame[0].isCorner);
@@ -93,10 +95,10 @@ TEST(FrameBuilder, MarkerSurvivesAPowerReducedFirstCorner) {
 TEST(FrameBuilder, DebugBlankingColoursEachHold) {
     LaserParameters p = goldenParameters();
     p.debugBlanking = true;
-    LaserPathEngine engine;
-    engine.setParameters(p);
-    engine.buildFrame({makePolyline({{0.5f, 0}, {0.5f, 0.5f}}, false)});
-    const std::vector<LaserSample>& f = engine.currentFrame();
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
+    builder.buildFrame({makePolyline({{0.5f, 0}, {0.5f, 0.5f}}, false)});
+    const std::vector<LaserSample>& f = builder.currentFrame();
     // move 3, marker, preoff 9, postoff 4, drawn 2 + 3 + 2, preon 5, postoff 4 + 2
     ASSERT_EQ(f.size(), 3u + 1 + 9 + 4 + 7 + 5 + 6);
     const LaserColor red{0.5f, 0, 0, 0, 0, 0};
@@ -113,9 +115,9 @@ TEST(FrameBuilder, DebugBlankingColoursEachHold) {
 TEST(FrameBuilder, ZeroBlankingTimesLeaveMovesMarkerAndDrawing) {
     LaserParameters p = goldenParameters();
     p.preBlankOff = p.postBlankOff = p.preBlankOn = p.postBlankOn = 0.0;
-    LaserPathEngine engine;
-    engine.setParameters(p);
-    engine.buildFrame({makePolyline({{0, 0}, {0.5f, 0}}, false)});
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
+    builder.buildFrame({makePolyline({{0, 0}, {0.5f, 0}}, false)});
     // marker, end hold 2, three steps, end hold 2; no extra without a postblankon hold.
-    EXPECT_EQ(engine.currentFrame().size(), 1u + 7u);
+    EXPECT_EQ(builder.currentFrame().size(), 1u + 7u);
 }

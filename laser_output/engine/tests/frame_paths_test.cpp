@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "host/top_texture.h"
-#include "host/v2023/top_input.h"
+
+using namespace qv::laser;
 
 namespace {
 
 // Polylines partly beyond the square, with colours of any class and random laser point
 // attributes; a few have none at all.
-qv::host::SopGeometry attributedGeometry(FixedRandom& random) {
-    qv::host::SopGeometry g;
+LaserGeometry attributedGeometry(FixedRandom& random) {
+    LaserGeometry g;
     const int lines = random.below(7);
     for (int line = 0; line < lines; ++line) {
         std::vector<int32_t> indices;
@@ -36,39 +36,39 @@ qv::host::SopGeometry attributedGeometry(FixedRandom& random) {
             f = random.uniform(lo, hi);
         return v;
     };
-    const std::array<qv::host::SopColorClass, 3> classes{qv::host::SopColorClass::Point,
-                                                         qv::host::SopColorClass::Vertex,
-                                                         qv::host::SopColorClass::Primitive};
+    const std::array<LaserGeometry::ColorIndex, 3> classes{LaserGeometry::ColorIndex::Point,
+                                                           LaserGeometry::ColorIndex::Vertex,
+                                                           LaserGeometry::ColorIndex::Primitive};
     if (random.chance(0.8f)) {
-        g.colorClass = classes[static_cast<size_t>(random.below(3))];
-        const size_t n = std::max<size_t>(points, g.primitives.size());
+        g.colorIndex = classes[static_cast<size_t>(random.below(3))];
+        const size_t n = std::max<size_t>(points, g.polygons.size());
         for (size_t i = 0; i < n; ++i) {
             const float r = random.uniform(-0.1f, 1.2f);
             const float green = random.uniform(0, 1);
-            g.colors.push_back({r, green, random.uniform(0, 1), 1.0f});
+            g.colors.push_back({r, green, random.uniform(0, 1)});
         }
     }
     if (random.chance(0.7f)) {
         std::vector<float> corner = values(-1, 1);
         for (float& c : corner)
             c = c < -0.3f ? 0.0f : c;
-        g.addFloatAttribute("QvtCorner", corner);
+        g.attributes[CornerAttribute] = corner;
     }
     if (random.chance(0.6f))
-        g.addFloatAttribute("QvtCornerHoldAdd", values(-0.05f, 0.3f));
+        g.attributes[CornerHoldAddAttribute] = values(-0.05f, 0.3f);
     if (random.chance(0.4f))
-        g.addFloatAttribute("QvtCornerHoldLookupFactor", values(0, 3));
+        g.attributes[CornerHoldLookupFactorAttribute] = values(0, 3);
     if (random.chance(0.6f))
-        g.addFloatAttribute("QvtCornerPowerReduce", values(-0.5f, 2));
+        g.attributes[CornerPowerReduceAttribute] = values(-0.5f, 2);
     if (random.chance(0.6f))
-        g.addFloatAttribute("QvtStepSizeFactor", values(0, 1.5f));
+        g.attributes[StepSizeFactorAttribute] = values(0, 1.5f);
     if (random.chance(0.5f))
-        g.addFloatAttribute("QvtBrush", values(-0.2f, 1.2f));
+        g.attributes[BrushAttribute] = values(-0.2f, 1.2f);
     if (random.chance(0.6f)) {
         std::vector<int32_t> dgc(points);
         for (int32_t& d : dgc)
             d = random.below(18);
-        g.addIntAttribute("QvtDGC", dgc);
+        g.attributes[DgcAttribute] = std::vector<float>(dgc.begin(), dgc.end());
     }
     return g;
 }
@@ -142,7 +142,6 @@ int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
 TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
     // A warp texture named but never downloaded warps nothing, yet makes every frame whole,
     // as in the first cook after the warp is switched on.
-    const qv::host::v2023::TopInput warp(qv::host::TopTexture{});
     FixedRandom random(12);
     const std::array<int32_t, 3> rates{48000, 96000, 192000};
     for (int c = 0; c < 300; ++c) {
@@ -160,7 +159,7 @@ TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
                 sop = makeSop(attributedGeometry(random));
             LaserParameters forced = settings;
             forced.gridWarpEnabled = true;
-            forced.gridWarpTop = &warp;
+            forced.gridWarpTexture = true;
             lines.setParameters(settings);
             whole.setParameters(forced);
             const int n = random.below(4001);

@@ -1,3 +1,5 @@
+#include "polyline_sampler.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,16 +9,32 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 LaserSample at(float x, float y) {
     return LaserSample(x, y, 1, {1, 1, 1, 0, 0, 0}, 1, 1.0);
 }
 
-LaserPathEngine goldenEngine(LaserParameters p = goldenParameters()) {
-    LaserPathEngine engine;
-    engine.setParameters(p);
-    return engine;
+PolylineSampler goldenSampler(const LaserParameters& p = goldenParameters()) {
+    PolylineSampler sampler;
+    sampler.setSettings(p, nullptr);
+    return sampler;
+}
+
+std::vector<LaserSample> pointsOf(const PolylineSampler& sampler, const LaserPolyline& line,
+                                  int32_t level) {
+    std::vector<LaserSample> points;
+    sampler.pointSamples(line, level, points);
+    return points;
+}
+
+std::vector<LaserSample> resampled(PolylineSampler& sampler, const std::vector<LaserSample>& points,
+                                   double step) {
+    std::vector<LaserSample> path;
+    sampler.resampleAtCorners(points, step, path);
+    return path;
 }
 
 }  // namespace
@@ -44,10 +62,10 @@ TEST(PolylineSampler, ArcSampleSpreadsNewSamplesEvenlyAlongTheRun) {
         {{at(0, 0), at(0.05f, 0)}, 0.125, false, {}},
         {{at(0.3f, 0.3f)}, 0.125, true, {{0.3f, 0.3f}}},
     };
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     for (const Case& c : cases) {
         std::vector<LaserSample> out;
-        engine.arcSample(c.run, c.step, c.withEnds, out);
+        engine.arcSample(c.run, c.step, c.withEnds, out, out.size());
         ASSERT_EQ(out.size(), c.expected.size());
         for (size_t i = 0; i < out.size(); ++i) {
             EXPECT_NEAR(out[i].x, c.expected[i].first, 1e-6);
@@ -59,17 +77,17 @@ TEST(PolylineSampler, ArcSampleSpreadsNewSamplesEvenlyAlongTheRun) {
 TEST(PolylineSampler, ArcSampleOnARunTooShortToNormaliseStaysOnTheRun) {
     // Shorter than 0.00001 with a smaller step still: the segment search stops at the last
     // segment and the new samples sit at its start.
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     const std::vector<LaserSample> run{at(0, 0), at(4e-6f, 0), at(8e-6f, 0)};
     std::vector<LaserSample> out;
-    engine.arcSample(run, 1.5e-6, true, out);
+    engine.arcSample(run, 1.5e-6, true, out, out.size());
     ASSERT_EQ(out.size(), 2u + 5u);
     for (size_t i = 1; i + 1 < out.size(); ++i)
         EXPECT_EQ(out[i].x, 4e-6f);
 }
 
 TEST(PolylineSampler, CornerHoldsFollowTheAngleAndTheAttributes) {
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     struct Case {
         float angle;
         float add, factor;  // NaN: missing
@@ -96,26 +114,26 @@ TEST(PolylineSampler, CornerHoldsFollowTheAngleAndTheAttributes) {
 
 TEST(PolylineSampler, TurnBackCornersGetTheLongestHold) {
     // A -> B -> A turns back on itself: angle 0. Rounding can put the cosine just above 1.
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     for (int i = 0; i < 200; ++i) {
         const float ax = coordinate(random), ay = coordinate(random);
         const float bx = coordinate(random), by = coordinate(random);
         const LaserPolyline line = makePolyline({{ax, ay}, {bx, by}, {ax, ay}}, false);
-        const std::vector<LaserSample> points = engine.pointSamples(line, 1);
+        const std::vector<LaserSample> points = pointsOf(engine, line, 1);
         ASSERT_EQ(points[1].holdCount, 10) << ax << " " << ay << " " << bx << " " << by;
     }
 }
 
 TEST(PolylineSampler, PointSamplesReadAttributesAndHandleDegenerateClosedLines) {
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     LaserPolyline line = makePolyline({{0, 0}, {0.5f, 0}, {0.5f, 0.5f}}, false);
     line.points[1].attributes[CornerAttribute] = 0.0f;
     line.points[1].attributes[StepSizeFactorAttribute] = 0.001f;
     line.points[1].attributes[BrushAttribute] = 3.0f;
     line.points[2].attributes[StepSizeFactorAttribute] = 4.0f;
-    const std::vector<LaserSample> s = engine.pointSamples(line, 3);
+    const std::vector<LaserSample> s = pointsOf(engine, line, 3);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_TRUE(s[0].isCorner);
     EXPECT_FALSE(s[1].isCorner);
@@ -129,18 +147,17 @@ TEST(PolylineSampler, PointSamplesReadAttributesAndHandleDegenerateClosedLines) 
     LaserPolyline single;
     single.closed = true;
     single.points.resize(1);
-    ASSERT_EQ(engine.pointSamples(single, 1).size(), 1u);
+    ASSERT_EQ(pointsOf(engine, single, 1).size(), 1u);
     single.points.clear();
-    EXPECT_TRUE(engine.pointSamples(single, 1).empty());
+    EXPECT_TRUE(pointsOf(engine, single, 1).empty());
     EXPECT_TRUE(engine.sampleLine(single, 1).empty());
 }
 
 TEST(PolylineSampler, NonCornerPointsDoNotEndARun) {
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     LaserPolyline line = makePolyline({{0, 0}, {0.3f, 0}, {0.5f, 0}}, false);
     line.points[1].attributes[CornerAttribute] = 0.0f;
-    const std::vector<LaserSample> path =
-        engine.resampleAtCorners(engine.pointSamples(line, 1), 0.125);
+    const std::vector<LaserSample> path = resampled(engine, pointsOf(engine, line, 1), 0.125);
     // One run of length 0.5: the ends and three samples at 0.125 spacing, none at 0.3.
     ASSERT_EQ(path.size(), 5u);
     for (const LaserSample& s : path)
@@ -161,21 +178,20 @@ TEST(PolylineSampler, CurveLookupClampsPositionAndIndex) {
                           {&ramp, 0.3f, 0.25f}, {&ramp, 1.0f, 1.0f},  {&ramp, -1.0f, 0.0f},
                           {&ramp, nan, 0.0f},   {&ramp, 0.99f, 0.75f}};
     for (const Case& c : cases) {
-        EXPECT_EQ(LaserPathEngine::curveLookup(*c.curve, c.t), c.expected) << c.t;
+        EXPECT_EQ(PolylineSampler::curveLookup(*c.curve, c.t), c.expected) << c.t;
     }
 
     // 16777219 rounds up to 16777220 in single precision: one past the last entry.
     std::vector<float> longCurve(16777220, 0.0f);
     longCurve.back() = 0.75f;
-    EXPECT_EQ(LaserPathEngine::curveLookup(longCurve, 1.0f), 0.75f);
+    EXPECT_EQ(PolylineSampler::curveLookup(longCurve, 1.0f), 0.75f);
 }
 
 TEST(PolylineSampler, ClosedOverlapRetracesAndFadesOnlyForAPositiveOverlap) {
-    const LaserPathEngine engine = goldenEngine();
+    PolylineSampler engine = goldenSampler();
     const LaserPolyline square =
         makePolyline({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}, true);
-    const std::vector<LaserSample> path =
-        engine.resampleAtCorners(engine.pointSamples(square, 1), 0.125);
+    const std::vector<LaserSample> path = resampled(engine, pointsOf(engine, square, 1), 0.125);
     ASSERT_EQ(path.size(), 33u);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -201,7 +217,7 @@ TEST(PolylineSampler, ClosedOverlapRetracesAndFadesOnlyForAPositiveOverlap) {
     // Debug blanking adds the retrace without fading it.
     LaserParameters debug = goldenParameters();
     debug.debugBlanking = true;
-    const LaserPathEngine debugEngine = goldenEngine(debug);
+    PolylineSampler debugEngine = goldenSampler(debug);
     std::vector<LaserSample> d = path;
     debugEngine.addClosedOverlap(d, 0.125, 0.3);
     ASSERT_EQ(d.size(), 37u);
@@ -230,13 +246,13 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
     for (const Case& c : cases) {
         LaserParameters p = goldenParameters();
         p.powerReduceCurve = c.curve;
-        const LaserPathEngine engine = goldenEngine(p);
+        PolylineSampler engine = goldenSampler(p);
         LaserSample corner = at(0.1f, 0.2f);
         corner.isCorner = true;
         corner.holdCount = 10;
         corner.cornerPowerReduce = c.strength;
         std::vector<LaserSample> out;
-        engine.expandHolds(std::vector<LaserSample>{corner, at(0, 0)}, out);
+        engine.expandHolds(std::vector<LaserSample>{corner, at(0, 0)}, out, out.size());
         ASSERT_EQ(out.size(), 11u);
         for (int q = 0; q < 10; ++q) {
             const float expected = q >= 3 && q < 6 ? c.reduced : 1.0f;

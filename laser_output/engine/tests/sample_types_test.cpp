@@ -8,6 +8,8 @@
 #include "engine_fixture.h"
 #include "sample_count.h"
 
+using namespace qv::laser;
+
 TEST(SampleTypes, ColourOperationsKeepTheBrush) {
     const LaserColor c{0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
     LaserColor marker = c.makeFrameMarker();
@@ -21,10 +23,10 @@ TEST(SampleTypes, ColourOperationsKeepTheBrush) {
 
     LaserParameters p;
     p.debugBlanking = true;
-    LaserPathEngine engine;
-    engine.setParameters(p);
-    EXPECT_EQ(engine.blankedColor(c), (LaserColor{0.5f, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(engine.litColor(c), (LaserColor{0, 0.5f, 0, 0, 0, 0}));
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
+    EXPECT_EQ(builder.blankedColor(c), (LaserColor{0.5f, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(builder.litColor(c), (LaserColor{0, 0.5f, 0, 0, 0, 0}));
 }
 
 TEST(SampleTypes, DelayLineStepsFillUpAndShrink) {

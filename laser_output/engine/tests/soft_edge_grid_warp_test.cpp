@@ -7,64 +7,29 @@
 
 #include "engine_fixture.h"
 #include "grid_warp_map.h"
-#include "host/v2023/top_input.h"
+
+using namespace qv::laser;
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// A download whose description, size and data the test controls.
-class FakeDownload final : public TD::OP_TOPDownloadResult {
-  public:
-    FakeDownload(uint32_t w, uint32_t h, TD::OP_PixelFormat format, std::vector<float> values)
-        : pixels(std::move(values)) {
-        textureDesc.width = w;
-        textureDesc.height = h;
-        textureDesc.pixelFormat = format;
-        size = pixels.size() * sizeof(float);
-    }
-    void acquire() override { ++references; }
-    void release() override { --references; }
-    void* getData() override { return pixels.data(); }
-    void reserved0() override {}
-    void reserved1() override {}
-    void reserved2() override {}
-    void reserved3() override {}
-    void reserved4() override {}
+// A warp grid of w x h texels of two floats, as a download delivers it.
+struct GridFixture {
+    uint32_t width;
+    uint32_t height;
+    std::vector<float> values;
+    bool twoFloats = true;
 
-    std::vector<float> pixels;
-    int references = 0;
+    WarpGrid grid() const {
+        return {values.data(), values.size() * sizeof(float), width, height, 1, twoFloats};
+    }
 };
 
-class FakeTop final : public TD::OP_TOPInput {
-  public:
-    explicit FakeTop(FakeDownload& d) : download(d) {
-        opId = 7;
-        totalCooks = 1;
-        textureDesc.pixelFormat = TD::OP_PixelFormat::RG32Float;
-    }
-    TD::OP_SmartRef<TD::OP_TOPDownloadResult> downloadTexture(
-        const TD::OP_TOPInputDownloadOptions& options, void*) const override {
-        requested = options.pixelFormat;
-        return TD::OP_SmartRef<TD::OP_TOPDownloadResult>(&download);
-    }
-    const TD::OP_CUDAArrayInfo* getCUDAArray(const TD::OP_CUDAAcquireInfo&, void*) const override {
-        return nullptr;
-    }
-    void* reserved0() override { return nullptr; }
-    void* reserved1() override { return nullptr; }
-    void* reserved2() override { return nullptr; }
-    void* reserved3() override { return nullptr; }
-    void* reserved4() override { return nullptr; }
-    FakeDownload& download;
-    mutable TD::OP_PixelFormat requested = TD::OP_PixelFormat::Invalid;
-};
-
-// Loads twice, as two cooks would, so the download becomes current, then applies it.
-GridWarpMap loadedMap(const TD::OP_TOPInput& top) {
+// Offers the grid, as a cook would, then warps an empty frame so that it is read.
+GridWarpMap loadedMap(const GridFixture& fixture) {
     GridWarpMap map;
-    map.load(&top);
-    map.load(&top);
+    map.offer(fixture.grid());
     std::vector<LaserSample> none;
     map.apply(none);
     return map;
@@ -96,55 +61,34 @@ TEST(SoftEdge, FadesTowardsEachBorderWithItsOwnWidth) {
         LaserParameters p = softEdgeParameters();
         p.softEdgeWidth = c.width;
         p.softEdgeHeight = c.height;
-        LaserPathEngine engine;
-        engine.setParameters(p);
-        const LaserColor out = engine.softEdge(white, c.x, c.y);
+        FrameBuilder builder;
+        builder.setSettings(p, nullptr);
+        const LaserColor out = builder.softEdge(white, c.x, c.y);
         EXPECT_NEAR(out.r, c.factor, 1e-6) << c.x << ", " << c.y;
         EXPECT_NEAR(out.cyan, c.factor, 1e-6);
         EXPECT_EQ(out.brush, 0.3f);
     }
 
     LaserParameters p = softEdgeParameters();
-    LaserPathEngine engine;
-    engine.setParameters(p);
+    FrameBuilder builder;
+    builder.setSettings(p, nullptr);
     const LaserColor marker = white.makeFrameMarker();
-    EXPECT_EQ(engine.softEdge(marker, -1.0f, -1.0f), marker);
+    EXPECT_EQ(builder.softEdge(marker, -1.0f, -1.0f), marker);
 
     p.brightnessCurve.assign(1000, 1.0f);
-    engine.setParameters(p);
-    EXPECT_EQ(engine.softEdge(white, -1.0f, 0.0f).r, 1.0f);
-    EXPECT_EQ(engine.softEdge(white, -0.95f, 0.0f).r, 1.0f);
+    builder.setSettings(p, nullptr);
+    EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f).r, 1.0f);
+    EXPECT_EQ(builder.softEdge(white, -0.95f, 0.0f).r, 1.0f);
 
     p.softEdgeEnabled = false;
-    engine.setParameters(p);
-    EXPECT_EQ(engine.softEdge(white, -1.0f, 0.0f), white);
-}
-
-TEST(GridWarp, AcceptsOnlyFloatTexturesOfTwoOrMoreChannels) {
-    LaserPathEngine engine;
-    qv::host::TopTexture texture;
-    using qv::host::PixelFormat;
-    for (auto [format, accepted] : {std::pair{PixelFormat::RGBA16Float, true},
-                                    {PixelFormat::RG32Float, true},
-                                    {PixelFormat::RG16Float, true},
-                                    {PixelFormat::RGBA32Float, true},
-                                    {PixelFormat::RGBA8Fixed, false},
-                                    {PixelFormat::Mono32Float, false},
-                                    {PixelFormat::RG8Fixed, false}}) {
-        texture.desc.pixelFormat = format;
-        qv::host::v2023::TopInput top(texture);
-        EXPECT_EQ(engine.checkGridWarpFormat(&top), accepted) << static_cast<int>(format);
-    }
-    EXPECT_FALSE(engine.checkGridWarpFormat(nullptr));
+    builder.setSettings(p, nullptr);
+    EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f), white);
 }
 
 TEST(GridWarp, LookupIsBilinearWithRowZeroAtTheBottom) {
     // dx of texel (i, j) is i + 2j; dy is 0.
-    FakeDownload download(2, 2, TD::OP_PixelFormat::RG32Float, {0, 0, 1, 0, 2, 0, 3, 0});
-    FakeTop top(download);
-    const GridWarpMap map = loadedMap(top);
+    const GridWarpMap map = loadedMap({2, 2, {0, 0, 1, 0, 2, 0, 3, 0}});
     ASSERT_TRUE(map.isValid());
-    EXPECT_EQ(top.requested, TD::OP_PixelFormat::RG32Float);
     struct Case {
         float x, y, dx;
     };
@@ -155,53 +99,40 @@ TEST(GridWarp, LookupIsBilinearWithRowZeroAtTheBottom) {
     EXPECT_EQ(map.lookup(kNaN, 0.0f), (std::pair{0.0f, 0.0f}));
     EXPECT_EQ(map.lookup(0.0f, kNaN), (std::pair{0.0f, 0.0f}));
 
-    FakeDownload single(1, 1, TD::OP_PixelFormat::RG32Float, {0.25f, -0.5f});
-    FakeTop singleTop(single);
-    const GridWarpMap one = loadedMap(singleTop);
+    const GridWarpMap one = loadedMap({1, 1, {0.25f, -0.5f}});
     EXPECT_EQ(one.lookup(0.7f, -0.2f), (std::pair{0.25f, -0.5f}));
 }
 
 TEST(GridWarp, BadDownloadsNeverWarpOrReadPastTheirData) {
     const float inf = std::numeric_limits<float>::infinity();
-    FakeDownload nonFinite(2, 1, TD::OP_PixelFormat::RG32Float, {kNaN, 0.5f, inf, 0.25f});
-    FakeTop nonFiniteTop(nonFinite);
-    const GridWarpMap map = loadedMap(nonFiniteTop);
+    const GridWarpMap map = loadedMap({2, 1, {kNaN, 0.5f, inf, 0.25f}});
     ASSERT_TRUE(map.isValid());
     EXPECT_EQ(map.lookup(-1, 0), (std::pair{0.0f, 0.5f}));
     EXPECT_EQ(map.lookup(1, 0), (std::pair{0.0f, 0.25f}));
 
     // Described as 4 x 4 but only 2 x 2 delivered.
-    FakeDownload shortDownload(2, 2, TD::OP_PixelFormat::RG32Float, std::vector<float>(8, 0.1f));
-    shortDownload.textureDesc.width = 4;
-    shortDownload.textureDesc.height = 4;
-    FakeTop shortTop(shortDownload);
-    EXPECT_FALSE(loadedMap(shortTop).isValid());
+    EXPECT_FALSE(loadedMap({4, 4, std::vector<float>(8, 0.1f)}).isValid());
 
     // A download in another format than the one asked for invalidates a good grid.
-    FakeDownload good(1, 1, TD::OP_PixelFormat::RG32Float, {0.1f, 0.1f});
-    FakeTop top(good);
-    FakeDownload wrong(1, 1, TD::OP_PixelFormat::RGBA32Float, {0.1f, 0.1f, 0.0f, 0.0f});
-    FakeTop wrongTop(wrong);
-    wrongTop.opId = 8;
-    GridWarpMap warp = loadedMap(top);
+    GridWarpMap warp = loadedMap({1, 1, {0.1f, 0.1f}});
     ASSERT_TRUE(warp.isValid());
-    warp.load(&wrongTop);
-    warp.load(&wrongTop);
+    const GridFixture wrong{1, 1, {0.1f, 0.1f, 0.0f, 0.0f}, false};
+    warp.offer(wrong.grid());
     std::vector<LaserSample> frame{LaserSample()};
     warp.apply(frame);
     EXPECT_FALSE(warp.isValid());
     EXPECT_EQ(frame[0].x, 0.0f);
 }
 
-TEST(GridWarp, WarpsFramesFromTheCookAfterTheDownloadArrives) {
+TEST(GridWarp, WarpsFramesWithTheGridOfferedWhenTheFrameIsMade) {
     // dx = 0.1 everywhere on a 2 x 2 grid.
     const std::vector<float> values{0.1f, 0, 0.1f, 0, 0.1f, 0, 0.1f, 0};
-    qv::host::v2023::TopInput top(
-        qv::host::TopTexture::fromValues(2, 2, qv::host::PixelFormat::RG32Float, values));
+    const GridFixture delivered{2, 2, values};
+    WarpGrid offered;  // nothing downloaded yet
     auto sop = makeSop(polylineGeometry({{{{0.0f, 0.0f}, {0.95f, 0.0f}}, false}}));
     LaserParameters p = goldenParameters();
     p.gridWarpEnabled = true;
-    p.gridWarpTop = &top;
+    p.gridWarpTexture = true;
     LaserParameters plain = goldenParameters();
 
     LaserPathEngine engine;
@@ -209,10 +140,7 @@ TEST(GridWarp, WarpsFramesFromTheCookAfterTheDownloadArrives) {
     reference.setParameters(plain);
     const auto cook = [&](int n) {
         engine.setParameters(p);
-        // The texture is only valid during the cook; the engine keeps no pointer to it.
-        EXPECT_EQ(engine.parameters().gridWarpTop, nullptr);
-        ASSERT_TRUE(engine.checkGridWarpFormat(&top));
-        engine.loadGridWarp(&top);
+        engine.offerGridWarp(offered);
         StreamChannels a(kRgbChannels, n), b(kRgbChannels, n);
         ASSERT_TRUE(engine.writeChannels(a.map(), n, sop.get()));
         ASSERT_TRUE(reference.writeChannels(b.map(), n, sop.get()));
@@ -231,7 +159,7 @@ TEST(GridWarp, WarpsFramesFromTheCookAfterTheDownloadArrives) {
     const size_t frameSize = 1 + 9 + 4 + 2 + 7 + 2 + 5 + 6;
     cook(static_cast<int>(frameSize));
     expectWarped(false);
-    top.deliverDownloads();
+    offered = delivered.grid();
     cook(10);  // builds the next frame with the delivered grid
     expectWarped(true);
     EXPECT_TRUE(engine.gridWarpMap().isValid());

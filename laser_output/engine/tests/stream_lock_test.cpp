@@ -15,6 +15,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 // FNV-1a over the bit patterns, so that any difference at all shows.
@@ -65,9 +67,9 @@ struct GeometryShape {
 
 // 50 polylines of 20 random coloured points, as in the benchmark, optionally partly outside the
 // square, partly closed and with every laser point attribute.
-qv::host::SopGeometry randomGeometry(const GeometryShape& shape) {
+LaserGeometry randomGeometry(const GeometryShape& shape) {
     FixedRandom random;
-    qv::host::SopGeometry g;
+    LaserGeometry g;
     std::vector<float> corner, holdAdd, lookupFactor, powerReduce, stepFactor, brush;
     std::vector<int32_t> dgc;
     for (int line = 0; line < 50; ++line) {
@@ -80,7 +82,7 @@ qv::host::SopGeometry randomGeometry(const GeometryShape& shape) {
             const float r = random.uniform(0, 1);
             const float gr = random.uniform(0, 1);
             const float b = random.uniform(0, 1);
-            g.colors.emplace_back(r, gr, b, 1.0f);
+            g.colors.push_back({r, gr, b});
             corner.push_back(random.uniform(0, 1) < 0.3f ? 0.0f : 1.0f);
             holdAdd.push_back(random.uniform(0, 0.1f));
             lookupFactor.push_back(random.uniform(0.5f, 2.0f));
@@ -92,13 +94,13 @@ qv::host::SopGeometry randomGeometry(const GeometryShape& shape) {
         g.addPolygon(indices, shape.closedEvery > 0 && line % shape.closedEvery == 0);
     }
     if (shape.attributes) {
-        g.addFloatAttribute("QvtCorner", corner);
-        g.addFloatAttribute("QvtCornerHoldAdd", holdAdd);
-        g.addFloatAttribute("QvtCornerHoldLookupFactor", lookupFactor);
-        g.addFloatAttribute("QvtCornerPowerReduce", powerReduce);
-        g.addFloatAttribute("QvtStepSizeFactor", stepFactor);
-        g.addFloatAttribute("QvtBrush", brush);
-        g.addIntAttribute("QvtDGC", dgc);
+        g.attributes[CornerAttribute] = corner;
+        g.attributes[CornerHoldAddAttribute] = holdAdd;
+        g.attributes[CornerHoldLookupFactorAttribute] = lookupFactor;
+        g.attributes[CornerPowerReduceAttribute] = powerReduce;
+        g.attributes[StepSizeFactorAttribute] = stepFactor;
+        g.attributes[BrushAttribute] = brush;
+        g.attributes[DgcAttribute] = std::vector<float>(dgc.begin(), dgc.end());
     }
     return g;
 }

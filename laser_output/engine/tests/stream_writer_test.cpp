@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "sop_reader.h"
+#include "geometry_reader.h"
+
+using namespace qv::laser;
 
 namespace {
 
@@ -57,7 +59,7 @@ const std::vector<SampleRun> kOpenLineFrame{
 const std::vector<SampleRun> kMoveBack{
     {1, 0.375f, 0.0f, 0.0f}, {1, 0.25f, 0.0f, 0.0f}, {1, 0.125f, 0.0f, 0.0f}};
 
-std::unique_ptr<qv::host::v2023::SopInput> openLineSop() {
+std::unique_ptr<FixedGeometry> openLineSop() {
     return makeSop(polylineGeometry({{{{0.0f, 0.0f}, {0.5f, 0.0f}}, false}}));
 }
 
@@ -161,67 +163,74 @@ TEST(StreamWriter, ClosedSquareWithOverlapMatchesTheHandComputedFrame) {
 
 TEST(StreamWriter, DelayLinesShiftEachChannelGroup) {
     // Two lines on different DGC levels with varying brush, so every channel moves.
-    qv::host::SopGeometry g = polylineGeometry(
+    LaserGeometry g = polylineGeometry(
         {{{{-0.5f, 0.0f}, {0.5f, 0.2f}}, false}, {{{0.3f, -0.4f}, {-0.2f, 0.6f}}, false}});
-    g.addFloatAttribute("QvtDGC", {1.0f, 1.0f, 5.0f, 5.0f});
-    g.addFloatAttribute("QvtBrush", {0.1f, 0.9f, 0.4f, 0.6f});
+    g.attributes[DgcAttribute] = {1.0f, 1.0f, 5.0f, 5.0f};
+    g.attributes[BrushAttribute] = {0.1f, 0.9f, 0.4f, 0.6f};
     auto sop = makeSop(g);
     const std::vector<std::string> all{"x", "y", "r", "g", "b", "l", "dgc"};
     const int n = 700;
 
-    LaserParameters base = goldenParameters();
-    base.colorDelay = 0.0;
-    base.brushDelay = 0.0;
-    base.dgcOutputDelay = 0.0;
-    LaserPathEngine reference;
-    reference.setParameters(base);
-    StreamChannels ref(all, n);
-    ASSERT_TRUE(reference.writeChannels(ref.map(), n, sop.get()));
+    // Unpadded, and padded with copies before and after the frame, which go through the
+    // lines as the frame's own samples do.
+    for (const double padFps : {0.0, 100.0}) {
+        SCOPED_TRACE(padFps);
+        LaserParameters base = goldenParameters();
+        base.colorDelay = 0.0;
+        base.brushDelay = 0.0;
+        base.dgcOutputDelay = 0.0;
+        base.padFps = padFps;
+        base.padPhase = 0.5;
+        LaserPathEngine reference;
+        reference.setParameters(base);
+        StreamChannels ref(all, n);
+        ASSERT_TRUE(reference.writeChannels(ref.map(), n, sop.get()));
 
-    struct Case {
-        const char* name;
-        std::vector<std::string> channels;
-        double colorDelay, brushDelay, dgcDelay;
-        int position, color, brush, dgc;
-    };
-    const std::vector<Case> cases{
-        {"colours later", kRgbChannels, 0.1, 3.0, -0.16, 0, 5, 0, 0},
-        {"positions later", kRgbChannels, -0.1, 3.0, -0.16, 5, 0, 0, 0},
-        {"brush earlier", {"x", "y", "r", "g", "b", "l"}, 0.0, 3.0, -0.16, 144, 144, 0, 0},
-        {"dgc earlier", {"x", "y", "r", "g", "b", "dgc"}, 0.0, 3.0, -0.16, 8, 8, 0, 0},
-        {"all three", all, 0.1, 3.0, -0.16, 152, 157, 8, 144},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LaserParameters p = base;
-        p.colorDelay = c.colorDelay;
-        p.brushDelay = c.brushDelay;
-        p.dgcOutputDelay = c.dgcDelay;
-        LaserPathEngine engine;
-        engine.setParameters(p);
-        StreamChannels ch(c.channels, n);
-        ASSERT_TRUE(engine.writeChannels(ch.map(), n, sop.get()));
-        const auto check = [&](const std::string& name, int shift) {
-            for (int k = 0; k < n; ++k) {
-                const int source = k < shift ? k : k - shift;
-                ASSERT_EQ(ch[name][k], ref[name][source]) << name << " at " << k;
-            }
+        struct Case {
+            const char* name;
+            std::vector<std::string> channels;
+            double colorDelay, brushDelay, dgcDelay;
+            int position, color, brush, dgc;
         };
-        check("x", c.position);
-        check("y", c.position);
-        check("r", c.color);
-        check("b", c.color);
-        if (std::find(c.channels.begin(), c.channels.end(), "l") != c.channels.end()) {
-            check("l", c.brush);
+        const std::vector<Case> cases{
+            {"colours later", kRgbChannels, 0.1, 3.0, -0.16, 0, 5, 0, 0},
+            {"positions later", kRgbChannels, -0.1, 3.0, -0.16, 5, 0, 0, 0},
+            {"brush earlier", {"x", "y", "r", "g", "b", "l"}, 0.0, 3.0, -0.16, 144, 144, 0, 0},
+            {"dgc earlier", {"x", "y", "r", "g", "b", "dgc"}, 0.0, 3.0, -0.16, 8, 8, 0, 0},
+            {"all three", all, 0.1, 3.0, -0.16, 152, 157, 8, 144},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            LaserParameters p = base;
+            p.colorDelay = c.colorDelay;
+            p.brushDelay = c.brushDelay;
+            p.dgcOutputDelay = c.dgcDelay;
+            LaserPathEngine engine;
+            engine.setParameters(p);
+            StreamChannels ch(c.channels, n);
+            ASSERT_TRUE(engine.writeChannels(ch.map(), n, sop.get()));
+            const auto check = [&](const std::string& name, int shift) {
+                for (int k = 0; k < n; ++k) {
+                    const int source = k < shift ? k : k - shift;
+                    ASSERT_EQ(ch[name][k], ref[name][source]) << name << " at " << k;
+                }
+            };
+            check("x", c.position);
+            check("y", c.position);
+            check("r", c.color);
+            check("b", c.color);
+            if (std::find(c.channels.begin(), c.channels.end(), "l") != c.channels.end()) {
+                check("l", c.brush);
+            }
+            if (std::find(c.channels.begin(), c.channels.end(), "dgc") != c.channels.end()) {
+                check("dgc", c.dgc);
+            }
         }
-        if (std::find(c.channels.begin(), c.channels.end(), "dgc") != c.channels.end()) {
-            check("dgc", c.dgc);
-        }
+        // Level 1 and level 5 as the dgc channel carries them.
+        EXPECT_FLOAT_EQ(ref["dgc"][0], 0.07813f);
+        EXPECT_NE(std::find(ref["dgc"].begin(), ref["dgc"].end(), 4 * 0.05625f + 0.07813f),
+                  ref["dgc"].end());
     }
-    // Level 1 and level 5 as the dgc channel carries them.
-    EXPECT_FLOAT_EQ(ref["dgc"][0], 0.07813f);
-    EXPECT_NE(std::find(ref["dgc"].begin(), ref["dgc"].end(), 4 * 0.05625f + 0.07813f),
-              ref["dgc"].end());
 }
 
 TEST(StreamWriter, PaddingPlacesItsShareBeforeTheFrameWithThePhaseKeptInRange) {
@@ -311,8 +320,8 @@ TEST(StreamWriter, EmptyGeometryWritesSilenceIntoEveryChannel) {
     engine.setParameters(goldenParameters());
     // Wholly outside the square, and no SOP at all.
     auto outside = makeSop(polylineGeometry({{{{2.0f, 2.0f}, {3.0f, 2.0f}}, false}}));
-    for (const TD::OP_SOPInput* sop : {static_cast<const TD::OP_SOPInput*>(outside.get()),
-                                       static_cast<const TD::OP_SOPInput*>(nullptr)}) {
+    for (GeometrySource* sop :
+         {static_cast<GeometrySource*>(outside.get()), static_cast<GeometrySource*>(nullptr)}) {
         StreamChannels ch({"x", "y", "r", "g", "b", "dgc", "pad0"}, 16);
         ASSERT_TRUE(engine.writeChannels(ch.map(), 16, sop));
         for (const char* name : {"x", "y", "r", "g", "b", "dgc", "pad0"}) {
@@ -372,17 +381,17 @@ TEST(StreamWriter, AbsurdTimesAndStepsStayBoundedAndFinite) {
 TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
     struct Case {
         const char* name;
-        qv::host::SopColor color;
+        LaserGeometry::Color color;
         float powerReduce;
     };
     const Case cases[] = {
-        {"negative SOP colours", qv::host::SopColor{-1.0f, -1.0f, -1.0f, 1.0f}, 0.0f},
-        {"power reduction above 1", qv::host::SopColor{1.0f, 1.0f, 1.0f, 1.0f}, 5.0f}};
+        {"negative SOP colours", LaserGeometry::Color{-1.0f, -1.0f, -1.0f}, 0.0f},
+        {"power reduction above 1", LaserGeometry::Color{1.0f, 1.0f, 1.0f}, 5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qv::host::SopGeometry g = polylineGeometry({{{{-0.5f, 0.0f}, {0.5f, 0.0f}}, false}});
+        LaserGeometry g = polylineGeometry({{{{-0.5f, 0.0f}, {0.5f, 0.0f}}, false}});
         g.colors = {c.color, c.color};
-        g.addFloatAttribute("QvtCornerPowerReduce", {c.powerReduce, c.powerReduce});
+        g.attributes[CornerPowerReduceAttribute] = {c.powerReduce, c.powerReduce};
         auto sop = makeSop(g);
         LaserParameters p = goldenParameters();
         p.maxCornerHold = p.minCornerHold = 1.0;  // long end holds, reduced in their middle
@@ -408,9 +417,9 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
     auto sop = makeSop(polylineGeometry(
         {{{{0.0f, 0.0f}, {0.5f, 0.0f}}, false}, {{{0.5f, 0.5f}, {-0.5f, 0.5f}}, true}}));
     const LaserParameters first = goldenParameters();
-    LaserPathEngine reference;
-    reference.setParameters(first);
-    reference.buildFrame(SopReader::read(*sop, true));
+    FrameBuilder reference;
+    reference.setSettings(first, nullptr);
+    reference.buildFrame(GeometryReader::read(sop->geometry(), true));
     const std::vector<LaserSample> frame = reference.currentFrame();
     ASSERT_GT(frame.size(), 60u);
 
@@ -446,7 +455,7 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
 // stream no sample may leave the square, on either way a frame is made.
 TEST(StreamWriter, NoSampleLeavesTheSquareWhateverTheGeometry) {
     FixedRandom random(5);
-    qv::host::SopGeometry g = hostileGeometry(random, 300);
+    LaserGeometry g = hostileGeometry(random, 300);
     g.addPolygon({g.addPoint(-1e6f, 0.3f), g.addPoint(1e7f, 0.3f)}, false);
     g.addPolygon({g.addPoint(0.5f, -1e9f), g.addPoint(0.5f, 3e9f)}, false);
     auto sop = makeSop(g);

@@ -12,6 +12,8 @@
 #include "rayforge.h"
 #include "rayforge_rig.h"
 
+using namespace qv::laser;
+
 namespace {
 
 using qv::host::ChopChannels;
@@ -263,7 +265,7 @@ TEST(RayforgeSettings, StepSizesScaleToTheRateThenMeetTheFloor) {
         rig.store.setMenu("Outputrate", c.rate);
         rig.raw.setDouble("Stepsize", c.step);
         rig.raw.setDouble("Bstepsize", c.step);
-        const LaserParameters p = qv::rayforge::readLaserParameters(rig.raw, ramp);
+        const LaserParameters p = qv::laser::readLaserParameters(rig.raw, ramp);
         EXPECT_EQ(p.stepSize, c.expected);
         EXPECT_EQ(p.blankStepSize, c.expected);
     }
@@ -355,7 +357,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     rig.setChop("Brightnesscurvechop", curve);
 
     const std::vector<float> ramp(1000, 0.25f);
-    const LaserParameters p = qv::rayforge::readLaserParameters(rig.raw, ramp);
+    const LaserParameters p = qv::laser::readLaserParameters(rig.raw, ramp);
     EXPECT_TRUE(rig.inputs.errors().empty());
 
     EXPECT_EQ(p.outputRate, 96000);
@@ -388,8 +390,7 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
     EXPECT_EQ(p.softEdgeWidth, (std::array<double, 2>{0.2, 0.3}));
     EXPECT_EQ(p.softEdgeHeight, (std::array<double, 2>{0.4, 0.5}));
     EXPECT_TRUE(p.gridWarpEnabled);
-    EXPECT_EQ(p.gridWarpTop, rig.raw.getParTOP("Gridwarp"));
-    EXPECT_NE(p.gridWarpTop, nullptr);
+    EXPECT_TRUE(p.gridWarpTexture);
     EXPECT_EQ(p.brushDelay, 4.5);
     EXPECT_EQ(p.wavelengths, (std::array<int32_t, 5>{640, 530, 450, 575, 490}));
     EXPECT_EQ(p.powers, (std::array<double, 5>{100, 200, 300, 400, 500}));
@@ -397,10 +398,10 @@ TEST(RayforgeSettings, EveryParameterReachesItsField) {
 
     rig.clearReference("Cornerholdchop");
     rig.clearReference("Brightnesscurvechop");
-    const LaserParameters q = qv::rayforge::readLaserParameters(rig.raw, ramp);
+    const LaserParameters q = qv::laser::readLaserParameters(rig.raw, ramp);
     EXPECT_EQ(q.cornerHoldCurve, ramp);
     EXPECT_TRUE(q.brightnessCurve.empty());
-    EXPECT_EQ(q.gridWarpTop, p.gridWarpTop);
+    EXPECT_TRUE(q.gridWarpTexture);
 }
 
 TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
@@ -424,9 +425,9 @@ TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
     };
     for (const auto& c : cases) {
         const qv::host::v2023::ChopInput input(c.chop);
-        EXPECT_EQ(qv::rayforge::readLookupCurve(&input), c.curve) << c.what;
+        EXPECT_EQ(qv::laser::readLookupCurve(&input), c.curve) << c.what;
     }
-    EXPECT_TRUE(qv::rayforge::readLookupCurve(nullptr).empty());
+    EXPECT_TRUE(qv::laser::readLookupCurve(nullptr).empty());
 }
 
 // The padding golden case, at the engine's common settings: 48 kHz, XY RGB, defaults, a

@@ -99,7 +99,7 @@ TEST(RayforgeLayout, UnclampedPaddingAndFormatStayBounded) {
         {4, 6, 6, "pad0"}, {0, 1024, 1024, "pad1018"}, {3, INT32_MAX, 1024, "pad1017"},
     };
     for (const auto& c : cases) {
-        const auto names = qv::rayforge::outputChannelNames(c.format, c.padding);
+        const auto names = qv::laser::outputChannelNames(c.format, c.padding);
         EXPECT_EQ(names.size(), c.count) << c.format << " / " << c.padding;
         EXPECT_EQ(names.back(), c.last) << c.format << " / " << c.padding;
     }
@@ -114,7 +114,7 @@ TEST(RayforgeLayout, UnclampedPaddingAndFormatStayBounded) {
 }
 
 TEST(RayforgeLayout, ChannelNameOutOfRangeOrBeforeOutputInfoIsEmpty) {
-    qv::Rayforge op;
+    qv::laser::Rayforge op;
     qv::host::v2023::HostString name;
     op.getChannelName(0, &name, nullptr, nullptr);
     EXPECT_TRUE(name.wasSet());
@@ -134,7 +134,7 @@ TEST(RayforgeLayout, ChannelNameOutOfRangeOrBeforeOutputInfoIsEmpty) {
 }
 
 TEST(RayforgeLayout, InfoTableWritesOnlyRowZeroIntoRoomForTwoCells) {
-    qv::Rayforge op;
+    qv::laser::Rayforge op;
     qv::host::v2023::HostString a;
     qv::host::v2023::HostString b;
     TD::OP_String* cells[] = {&a, &b};
@@ -156,7 +156,7 @@ TEST(RayforgeLayout, InfoTableWritesOnlyRowZeroIntoRoomForTwoCells) {
 }
 
 TEST(RayforgeLayout, DefaultCornerHoldCurveRampsToOneAtHalfway) {
-    const qv::Rayforge op;
+    const qv::laser::Rayforge op;
     const auto& curve = op.defaultCornerHoldCurve();
     ASSERT_EQ(curve.size(), 1000u);
     EXPECT_EQ(curve[0], 0.0f);

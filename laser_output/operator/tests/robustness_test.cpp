@@ -66,7 +66,7 @@ TEST(RayforgeRobustness, SetupSurvivesAThrowingParameterManager) {
 }
 
 TEST(RayforgeRobustness, NullArgumentsFromTheHostAreHarmless) {
-    qv::Rayforge op;
+    qv::laser::Rayforge op;
     op.getGeneralInfo(nullptr, nullptr, nullptr);
     EXPECT_TRUE(op.getOutputInfo(nullptr, nullptr, nullptr));
     op.getChannelName(0, nullptr, nullptr, nullptr);

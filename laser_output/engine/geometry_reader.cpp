@@ -1,44 +1,14 @@
-#include "sop_reader.h"
+#include "geometry_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
+namespace qv::laser {
+
 namespace {
-
-struct AttributeSource {
-    const float* floats = nullptr;
-    const int32_t* ints = nullptr;
-
-    bool present() const { return floats || ints; }
-    float value(int32_t point) const {
-        return floats ? floats[point] : static_cast<float>(ints[point]);
-    }
-};
-
-using AttributeSources = std::array<AttributeSource, PointAttributeCount>;
-
-AttributeSources findAttributes(const TD::OP_SOPInput& sop) {
-    AttributeSources sources{};
-    if (sop.getNumCustomAttributes() < 1)
-        return sources;
-    for (int id = 0; id < PointAttributeCount; ++id) {
-        const TD::SOP_CustomAttribData* a = sop.getCustomAttribute(PointAttributeNames[id]);
-        if (!a || a->numComponents != 1)
-            continue;
-        if (a->name && std::strcmp(a->name, PointAttributeNames[id]) != 0)
-            continue;
-        if (a->attribType == TD::AttribType::Float && a->floatData) {
-            sources[id].floats = a->floatData;
-        } else if (a->attribType == TD::AttribType::Int && a->intData) {
-            sources[id].ints = a->intData;
-        }
-    }
-    return sources;
-}
 
 // Negative colours could add up to a fake frame marker; NaN and infinity would spread.
 float readColor(float v) {
@@ -53,71 +23,56 @@ bool isInside(const LaserPoint& p) {
     return p.x >= -1.0f && p.x <= 1.0f && p.y >= -1.0f && p.y <= 1.0f;
 }
 
-// A SOP's colours and what they are indexed by: point colours when it has them, else vertex,
-// else primitive colours.
-struct ColorSource {
-    enum class Index { Point, Vertex, Primitive };
-    const TD::SOP_ColorInfo* info = nullptr;
-    Index index = Index::Point;
-};
-
-ColorSource findColors(const TD::OP_SOPInput& sop) {
-    if (sop.hasColors())
-        return {sop.getColors(), ColorSource::Index::Point};
-    if (sop.hasVtxColors())
-        return {sop.getVtxColors(), ColorSource::Index::Vertex};
-    if (sop.hasPrimColors())
-        return {sop.getPrimColors(), ColorSource::Index::Primitive};
-    return {};
-}
-
 class PrimitiveReader {
   public:
-    PrimitiveReader(const TD::OP_SOPInput& sop, const AttributeSources& attributes,
-                    bool interpolateColors)
-        : sop(sop),
-          attributes(attributes),
+    PrimitiveReader(const LaserGeometry& geometry, bool interpolateColors)
+        : geometry(geometry),
           interpolateColors(interpolateColors),
-          numPoints(sop.getNumPoints()),
-          positions(sop.getPointPositions()),
-          colors(findColors(sop)) {}
+          numPoints(static_cast<int32_t>(geometry.points.size())) {
+        for (int id = 0; id < PointAttributeCount; ++id) {
+            const std::vector<float>& values = geometry.attributes[id];
+            if (values.size() >= geometry.points.size() && !values.empty())
+                attributes[id] = values.data();
+        }
+    }
 
     // The point of vertex i of primitive p; empty for a point index outside the SOP or a
     // position that is not finite.
-    std::optional<LaserPoint> vertexPoint(const TD::SOP_PrimitiveInfo& prim, int32_t p,
+    std::optional<LaserPoint> vertexPoint(const LaserGeometry::Polygon& prim, int32_t p,
                                           int32_t i) const {
-        const int32_t k = prim.pointIndices[i];
+        const int32_t k = geometry.vertices[prim.first + static_cast<std::size_t>(i)];
         if (k < 0 || k >= numPoints)
             return std::nullopt;
         LaserPoint point;
-        point.x = positions[k].x;
-        point.y = positions[k].y;
+        point.x = geometry.points[static_cast<std::size_t>(k)].x;
+        point.y = geometry.points[static_cast<std::size_t>(k)].y;
         if (!isFinite(point))
             return std::nullopt;
-        const TD::SOP_ColorInfo* c = colors.info;
-        if (c && c->colors && c->numColors > 0) {
+        const std::vector<LaserGeometry::Color>& colors = geometry.colors;
+        if (!colors.empty()) {
             int32_t j = -1;
-            switch (colors.index) {
-                case ColorSource::Index::Point:
+            switch (geometry.colorIndex) {
+                case LaserGeometry::ColorIndex::Point:
                     j = k;
                     break;
-                case ColorSource::Index::Vertex:
+                case LaserGeometry::ColorIndex::Vertex:
                     j = i;
                     break;
-                case ColorSource::Index::Primitive:
+                case LaserGeometry::ColorIndex::Primitive:
                     j = p;
                     break;
             }
-            if (j >= 0 && j < c->numColors) {
-                point.r = readColor(c->colors[j].r);
-                point.g = readColor(c->colors[j].g);
-                point.b = readColor(c->colors[j].b);
+            if (j >= 0 && static_cast<std::size_t>(j) < colors.size()) {
+                const LaserGeometry::Color& c = colors[static_cast<std::size_t>(j)];
+                point.r = readColor(c.r);
+                point.g = readColor(c.g);
+                point.b = readColor(c.b);
             }
         }
         for (int id = 0; id < PointAttributeCount; ++id) {
-            if (!attributes[id].present())
+            if (!attributes[id])
                 continue;
-            const float v = attributes[id].value(k);
+            const float v = attributes[id][k];
             // A value that is not a number counts as missing.
             if (std::isfinite(v))
                 point.attributes[id] = v;
@@ -125,14 +80,12 @@ class PrimitiveReader {
         return point;
     }
 
-    bool available() const { return positions != nullptr && numPoints > 0; }
+    bool available() const { return numPoints > 0; }
 
     void readPrimitive(int32_t p, std::vector<LaserPolyline>& result) {
-        const TD::SOP_PrimitiveInfo prim = sop.getPrimitive(p);
-        if (prim.type != TD::PrimitiveType::Polygon || prim.numVertices <= 0 ||
-            !prim.pointIndices) {
+        const LaserGeometry::Polygon& prim = geometry.polygons[static_cast<std::size_t>(p)];
+        if (prim.count <= 0)
             return;
-        }
         const std::size_t firstOut = result.size();
         out = &result;
         piece.clear();
@@ -141,7 +94,7 @@ class PrimitiveReader {
 
         const std::optional<LaserPoint> vertex0 = vertexPoint(prim, p, 0);
         const bool vertex0Inside = vertex0 && isInside(*vertex0);
-        for (int32_t i = 0; i < prim.numVertices; ++i) {
+        for (int32_t i = 0; i < prim.count; ++i) {
             const std::optional<LaserPoint> v = i == 0 ? vertex0 : vertexPoint(prim, p, i);
             if (!v) {
                 breakPiece();
@@ -151,7 +104,7 @@ class PrimitiveReader {
                 addOutside(*v);
             }
         }
-        if (prim.isClosed) {
+        if (prim.closed) {
             if (!vertex0) {
                 breakPiece();
             } else if (vertex0Inside) {
@@ -161,9 +114,9 @@ class PrimitiveReader {
             }
         }
         if (!piece.empty())
-            finishPiece(prim.isClosed && allInside);
+            finishPiece(prim.closed && allInside);
 
-        if (prim.isClosed && vertex0Inside && result.size() - firstOut >= 2) {
+        if (prim.closed && vertex0Inside && result.size() - firstOut >= 2) {
             LaserPolyline joined;
             joined.points = std::move(result.back().points);
             const std::vector<LaserPoint>& head = result[firstOut].points;
@@ -314,12 +267,11 @@ class PrimitiveReader {
         return pointOnBorder(a, b, u1, dx, dy, hit, mode);
     }
 
-    const TD::OP_SOPInput& sop;
-    const AttributeSources& attributes;
+    const LaserGeometry& geometry;
+    // By attribute id; null when missing.
+    std::array<const float*, PointAttributeCount> attributes{};
     const bool interpolateColors;
     const int32_t numPoints;
-    const TD::Position* const positions;
-    const ColorSource colors;
 
     std::vector<LaserPolyline>* out = nullptr;
     std::vector<LaserPoint> piece;
@@ -330,14 +282,16 @@ class PrimitiveReader {
 
 }  // namespace
 
-std::vector<LaserPolyline> SopReader::read(const TD::OP_SOPInput& sop, bool interpolateColors) {
+std::vector<LaserPolyline> GeometryReader::read(const LaserGeometry& geometry,
+                                                bool interpolateColors) {
     std::vector<LaserPolyline> result;
-    const AttributeSources attributes = findAttributes(sop);
-    PrimitiveReader reader(sop, attributes, interpolateColors);
+    PrimitiveReader reader(geometry, interpolateColors);
     if (!reader.available())
         return result;
-    const int32_t count = sop.getNumPrimitives();
+    const int32_t count = static_cast<int32_t>(geometry.polygons.size());
     for (int32_t p = 0; p < count; ++p)
         reader.readPrimitive(p, result);
     return result;
 }
+
+}  // namespace qv::laser

@@ -1,4 +1,4 @@
-#include "sop_reader.h"
+#include "geometry_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 #include "engine_fixture.h"
 
+using namespace qv::laser;
+
 namespace {
 
 using Points = std::vector<std::pair<float, float>>;
@@ -22,8 +24,8 @@ struct Shape {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-qv::host::SopGeometry geometryOf(const Shape& shape) {
-    qv::host::SopGeometry g;
+LaserGeometry geometryOf(const Shape& shape) {
+    LaserGeometry g;
     std::vector<int32_t> indices;
     for (const auto& [x, y] : shape.points)
         indices.push_back(g.addPoint(x, y));
@@ -75,7 +77,7 @@ std::vector<std::pair<double, double>> exactClip(std::pair<float, float> a,
 
 }  // namespace
 
-TEST(SopReader, ClipsPolygonsToTheDrawableSquare) {
+TEST(GeometryReader, ClipsPolygonsToTheDrawableSquare) {
     struct Case {
         const char* name;
         Shape input;
@@ -115,28 +117,29 @@ TEST(SopReader, ClipsPolygonsToTheDrawableSquare) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto sop = makeSop(geometryOf(c.input));
-        expectPolylines(SopReader::read(*sop, true), c.expected);
+        expectPolylines(GeometryReader::read(sop->geometry(), true), c.expected);
     }
 }
 
-TEST(SopReader, PointIndicesOutsideThePointListBreakThePiece) {
-    qv::host::SopGeometry g;
+TEST(GeometryReader, PointIndicesOutsideThePointListBreakThePiece) {
+    LaserGeometry g;
     g.addPoint(0, 0);
     g.addPoint(0.5f, 0);
     g.addPolygon({0, 99, 1, -3}, false);
     auto sop = makeSop(g);
-    expectPolylines(SopReader::read(*sop, true), {{false, {{0, 0}}}, {false, {{0.5f, 0}}}});
+    expectPolylines(GeometryReader::read(sop->geometry(), true),
+                    {{false, {{0, 0}}}, {false, {{0.5f, 0}}}});
 }
 
-TEST(SopReader, BorderPointsTakeColourAndStepFactorByMode) {
-    qv::host::SopGeometry g = geometryOf({false, {{0, 0}, {3, 0}}});
-    g.colors = {qv::host::SopColor{1, 0, 0, 1}, qv::host::SopColor{0, 0, 1, 1}};
-    g.addFloatAttribute("QvtStepSizeFactor", {0.5f, 0.25f});
-    g.addFloatAttribute("QvtBrush", {0.0f, 0.9f});
-    g.addFloatAttribute("QvtCorner", {0.0f, 0.0f});
+TEST(GeometryReader, BorderPointsTakeColourAndStepFactorByMode) {
+    LaserGeometry g = geometryOf({false, {{0, 0}, {3, 0}}});
+    g.colors = {LaserGeometry::Color{1, 0, 0}, LaserGeometry::Color{0, 0, 1}};
+    g.attributes[StepSizeFactorAttribute] = {0.5f, 0.25f};
+    g.attributes[BrushAttribute] = {0.0f, 0.9f};
+    g.attributes[CornerAttribute] = {0.0f, 0.0f};
     auto sop = makeSop(g);
 
-    const auto interpolated = SopReader::read(*sop, true);
+    const auto interpolated = GeometryReader::read(sop->geometry(), true);
     ASSERT_EQ(interpolated.size(), 1u);
     const LaserPoint& exit = interpolated[0].points[1];
     EXPECT_EQ(exit.x, 1.0f);
@@ -146,18 +149,18 @@ TEST(SopReader, BorderPointsTakeColourAndStepFactorByMode) {
     EXPECT_NEAR(exit.get(BrushAttribute, 0), 0.3f, 1e-6);
     EXPECT_FALSE(exit.has(CornerAttribute));  // a border point counts as a corner
 
-    const auto flat = SopReader::read(*sop, false);
+    const auto flat = GeometryReader::read(sop->geometry(), false);
     EXPECT_EQ(flat[0].points[1].r, 1.0f);
     EXPECT_EQ(flat[0].points[1].b, 0.0f);
 }
 
-TEST(SopReader, ColoursByClassClampedBelowAtZero) {
-    qv::host::SopGeometry g =
+TEST(GeometryReader, ColoursByClassClampedBelowAtZero) {
+    LaserGeometry g =
         polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}, {{{0, 0.5f}, {0.5f, 0.5f}}, false}});
-    g.colorClass = qv::host::SopColorClass::Primitive;
-    g.colors = {qv::host::SopColor{-1, kNaN, 2, 1}, qv::host::SopColor{0.2f, 0.3f, 0.4f, 1}};
+    g.colorIndex = LaserGeometry::ColorIndex::Primitive;
+    g.colors = {LaserGeometry::Color{-1, kNaN, 2}, LaserGeometry::Color{0.2f, 0.3f, 0.4f}};
     auto sop = makeSop(g);
-    const auto lines = SopReader::read(*sop, true);
+    const auto lines = GeometryReader::read(sop->geometry(), true);
     ASSERT_EQ(lines.size(), 2u);
     for (const LaserPoint& p : lines[0].points) {
         EXPECT_EQ(p.r, 0.0f);
@@ -167,45 +170,38 @@ TEST(SopReader, ColoursByClassClampedBelowAtZero) {
     EXPECT_EQ(lines[1].points[1].g, 0.3f);
 
     // Colours that cannot be indexed leave the points white.
-    qv::host::SopGeometry few = g;
-    few.colorClass = qv::host::SopColorClass::Vertex;
+    LaserGeometry few = g;
+    few.colorIndex = LaserGeometry::ColorIndex::Vertex;
     few.colors.resize(1);
     auto fewSop = makeSop(few);
-    EXPECT_EQ(SopReader::read(*fewSop, true)[0].points[1].r, 1.0f);
+    EXPECT_EQ(GeometryReader::read(fewSop->geometry(), true)[0].points[1].r, 1.0f);
 }
 
-TEST(SopReader, OnlySingleComponentFloatOrIntAttributesCountAndNaNIsMissing) {
-    qv::host::SopGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
-    g.addFloatAttribute("QvtDGC", {3, 3, 4, 4}, 2);
-    g.addIntAttribute("QvtBrush", {1, 0});
-    g.addFloatAttribute("qvtcorner", {0, 0});
-    g.addFloatAttribute("QvtCornerHoldAdd", {kNaN, 2.0f});
-    auto sop = makeSop(g);
-    const auto lines = SopReader::read(*sop, true);
+TEST(GeometryReader, NaNAttributeValuesCountAsMissing) {
+    LaserGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
+    g.attributes[CornerHoldAddAttribute] = {kNaN, 2.0f};
+    const auto lines = GeometryReader::read(g, true);
     ASSERT_EQ(lines.size(), 1u);
-    const LaserPoint& p0 = lines[0].points[0];
-    EXPECT_FALSE(p0.has(DgcAttribute));
-    EXPECT_FALSE(p0.has(CornerAttribute));
-    EXPECT_EQ(p0.get(BrushAttribute, -1), 1.0f);
-    EXPECT_FALSE(p0.has(CornerHoldAddAttribute));
+    EXPECT_FALSE(lines[0].points[0].has(CornerHoldAddAttribute));
     EXPECT_EQ(lines[0].points[1].get(CornerHoldAddAttribute, -1), 2.0f);
 }
 
-TEST(SopReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
-    LaserPathEngine engine;
+TEST(GeometryReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
     struct Case {
         float value;
         int level;
     };
     for (const Case c : {Case{3.9f, 3}, Case{-2.0f, 1}, Case{40.0f, 16}, Case{0.5f, 1}}) {
-        qv::host::SopGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
-        g.addFloatAttribute("QvtDGC", {c.value, 9.0f});
+        LaserGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
+        g.attributes[DgcAttribute] = {c.value, 9.0f};
         auto sop = makeSop(g);
-        EXPECT_EQ(engine.polylineDgcLevel(SopReader::read(*sop, true)[0]), c.level) << c.value;
+        EXPECT_EQ(FrameBuilder::polylineDgcLevel(GeometryReader::read(sop->geometry(), true)[0]),
+                  c.level)
+            << c.value;
     }
 }
 
-TEST(SopReader, FarOutsideSegmentsMeetTheBorderExactly) {
+TEST(GeometryReader, FarOutsideSegmentsMeetTheBorderExactly) {
     struct Case {
         const char* name;
         Shape input;
@@ -238,20 +234,20 @@ TEST(SopReader, FarOutsideSegmentsMeetTheBorderExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto sop = makeSop(geometryOf(c.input));
-        expectPolylines(SopReader::read(*sop, true), c.expected, 0.0);
+        expectPolylines(GeometryReader::read(sop->geometry(), true), c.expected, 0.0);
     }
 }
 
 // Whatever the SOP holds, nothing the reader gives may lie outside the square: a lit border
 // point beyond it puts the beam where the show's area says none may go.
-TEST(SopReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
+TEST(GeometryReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
     FixedRandom random(7);
-    qv::host::SopGeometry g = hostileGeometry(random, 3000);
-    g.colors.assign(g.points.size(), qv::host::SopColor{1, 0.5f, 0.25f, 1});
+    LaserGeometry g = hostileGeometry(random, 3000);
+    g.colors.assign(g.points.size(), LaserGeometry::Color{1, 0.5f, 0.25f});
     auto sop = makeSop(g);
     size_t points = 0;
     for (const bool interpolate : {true, false}) {
-        for (const LaserPolyline& line : SopReader::read(*sop, interpolate)) {
+        for (const LaserPolyline& line : GeometryReader::read(sop->geometry(), interpolate)) {
             for (const LaserPoint& p : line.points) {
                 ++points;
                 ASSERT_TRUE(inSquare(p)) << p.x << ", " << p.y;
@@ -262,9 +258,9 @@ TEST(SopReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
 }
 
 // Ordinary clipped segments keep to the exact clip, and their ends stay in the square.
-TEST(SopReader, ClippedSegmentsMatchAnExactClip) {
+TEST(GeometryReader, ClippedSegmentsMatchAnExactClip) {
     FixedRandom random(11);
-    qv::host::SopGeometry g;
+    LaserGeometry g;
     std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> segments;
     for (int i = 0; i < 20000; ++i) {
         const std::pair<float, float> a{random.uniform(-3, 3), random.uniform(-3, 3)};
@@ -273,7 +269,7 @@ TEST(SopReader, ClippedSegmentsMatchAnExactClip) {
         g.addPolygon({g.addPoint(a.first, a.second), g.addPoint(b.first, b.second)}, false);
     }
     auto whole = makeSop(g);
-    const std::vector<LaserPolyline> lines = SopReader::read(*whole, true);
+    const std::vector<LaserPolyline> lines = GeometryReader::read(whole->geometry(), true);
     size_t next = 0;
     for (const auto& [a, b] : segments) {
         const auto expected = exactClip(a, b);
