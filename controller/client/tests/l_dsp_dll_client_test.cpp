@@ -126,7 +126,10 @@ TEST(LDspDllClientCache, KeepsTheTenMostRecentlyLeftConnectionsOpen) {
     }
     // The one parked longest ago is closed; the others stay open.
     EXPECT_TRUE(fakes[0]->waitFor([](const auto& r) { return r.openConnections == 0; }));
+    // The fake counts a connection once its accepting thread has it, which may come just
+    // after the client's connect returned.
     for (std::size_t i = 1; i < 12; ++i) {
+        EXPECT_TRUE(fakes[i]->waitFor([](const auto& r) { return r.openConnections == 1; })) << i;
         EXPECT_EQ(fakes[i]->records().openConnections, 1u) << i;
     }
 
