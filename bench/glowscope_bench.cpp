@@ -10,8 +10,8 @@
 #include "glowscope.h"
 #include "glowscope_first_version.h"
 #include "platform/udp_receiver.h"
-#include "visualiser/operator/tests/cook_inputs.h"
-#include "visualiser/operator/tests/laser_stream.h"
+#include "testing/visualiser/cook_inputs.h"
+#include "testing/visualiser/laser_stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "listen_options.h"
 #include "platform/udp_receiver.h"
-#include "visualiser/senders/tests/datagram_decoder.h"
+#include "testing/visualiser/datagram_decoder.h"
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;

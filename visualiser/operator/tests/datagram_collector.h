@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/udp_receiver.h"
-#include "visualiser/senders/tests/datagram_decoder.h"
+#include "testing/visualiser/datagram_decoder.h"
 
 namespace qv::glowscope::test {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cook_inputs.h"
 #include "glowscope.h"
-#include "laser_stream.h"
 #include "recording_sink.h"
+#include "testing/visualiser/cook_inputs.h"
+#include "testing/visualiser/laser_stream.h"
 
 namespace qv::glowscope {
 namespace {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <set>
 
-#include "cook_inputs.h"
 #include "glowscope.h"
 #include "host/v2020/host_string.h"
-#include "laser_stream.h"
 #include "recording_sink.h"
+#include "testing/visualiser/cook_inputs.h"
+#include "testing/visualiser/laser_stream.h"
 
 namespace qv::glowscope {
 namespace {

@@ -8,9 +8,9 @@
 #include "CHOP_CPlusPlusBase.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
-#include "laser_stream.h"
 #include "platform/library.h"
 #include "platform/udp_receiver.h"
+#include "testing/visualiser/laser_stream.h"
 
 namespace qv::glowscope {
 namespace {

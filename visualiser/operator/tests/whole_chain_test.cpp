@@ -24,7 +24,7 @@
 #include "picture_readers/common/tests/temp_file.h"
 #include "picture_readers/pointread/tools/ilda_writer.h"
 #include "platform/udp_receiver.h"
-#include "visualiser/senders/tests/datagram_decoder.h"
+#include "testing/visualiser/datagram_decoder.h"
 
 namespace qv::glowscope {
 namespace {

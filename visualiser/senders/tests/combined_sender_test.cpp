@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "datagram_decoder.h"
 #include "recording_sink.h"
 #include "stderr_capture.h"
+#include "testing/visualiser/datagram_decoder.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using qv::ChannelFormat;

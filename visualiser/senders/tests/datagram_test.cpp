@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "datagram_decoder.h"
 #include "platform/udp_socket.h"
 #include "recording_sink.h"
 #include "sender_fixtures.h"
 #include "stderr_capture.h"
+#include "testing/visualiser/datagram_decoder.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_layout.h"
 #include "visualiser/senders/mersenne_twister.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "datagram_decoder.h"
 #include "platform/udp_receiver.h"
 #include "recording_sink.h"
 #include "sender_fixtures.h"
+#include "testing/visualiser/datagram_decoder.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using namespace std::chrono_literals;
