@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "glowscope.h"
-#include "recording_sink.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/laser_stream.h"
+#include "testing/visualiser/recording_sink.h"
 
 namespace qv::glowscope {
 namespace {
@@ -29,7 +29,7 @@ struct Digest {
         value ^= byte;
         value *= 0x100000001B3u;
     }
-    void add(const test::SentDatagram& d) {
+    void add(const qv::test::SentDatagram& d) {
         for (char c : d.address) {
             add(static_cast<uint8_t>(c));
         }
@@ -84,7 +84,7 @@ TEST(DatagramLock, EveryDatagramOfARunStaysAsItWas) {
         {186, 0x8EBAA865102F39B0u},
     };
 
-    auto sink = std::make_shared<test::RecordingSink>();
+    auto sink = std::make_shared<qv::test::RecordingSink>();
     Glowscope op(nullptr, SenderEnvironment{sink, counting(0x9E3779B1u), counting(977u)});
     test::CookInputs inputs(op);
     for (const char* toggle : {"Sendcapture", "Senddepence", "Sendlightconverse", "Sendwysiwyg"}) {
@@ -110,7 +110,7 @@ TEST(DatagramLock, EveryDatagramOfARunStaysAsItWas) {
         op.execute(nullptr, &inputs, nullptr);
         ASSERT_TRUE(inputs.undeclared.empty()) << inputs.undeclared.front();
         Digest digest;
-        for (const test::SentDatagram& d : sink->sent) {
+        for (const qv::test::SentDatagram& d : sink->sent) {
             digest.add(d);
         }
         seen.push_back({sink->sent.size(), digest.value});

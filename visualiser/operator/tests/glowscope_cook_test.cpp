@@ -7,9 +7,9 @@
 
 #include "glowscope.h"
 #include "host/v2020/host_string.h"
-#include "recording_sink.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/laser_stream.h"
+#include "testing/visualiser/recording_sink.h"
 
 namespace qv::glowscope {
 namespace {
@@ -54,7 +54,7 @@ class GlowscopeCook : public testing::Test {
 
     std::vector<SentFrame> previewerFrames() const {
         std::vector<SentFrame> frames;
-        for (const test::SentDatagram& d : sink->sent) {
+        for (const qv::test::SentDatagram& d : sink->sent) {
             if (d.port != 8300) {
                 continue;
             }
@@ -109,7 +109,7 @@ class GlowscopeCook : public testing::Test {
         return chop;
     }
 
-    std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
+    std::shared_ptr<qv::test::RecordingSink> sink = std::make_shared<qv::test::RecordingSink>();
     Glowscope op{nullptr, SenderEnvironment{sink, [] { return 0x1234u; }, [] { return 0u; }}};
     test::CookInputs inputs{op};
 };
@@ -476,7 +476,7 @@ TEST_F(GlowscopeCook, EachToggleAloneEnablesItsOwnTarget) {
         begin += 800;
         // About 900 points: several datagrams in every layout.
         ASSERT_GE(sink->sent.size(), 2u);
-        for (const test::SentDatagram& d : sink->sent) {
+        for (const qv::test::SentDatagram& d : sink->sent) {
             EXPECT_EQ(datagram_decoder::identify(d.bytes), c.program);
             std::string failure;
             const auto decoded = datagram_decoder::decode(c.program, d.bytes, &failure);

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "recording_sink.h"
 #include "stderr_capture.h"
 #include "testing/visualiser/datagram_decoder.h"
+#include "testing/visualiser/recording_sink.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using qv::ChannelFormat;
 using qv::CombinedVisualizationSender;
 using qv::SampleFrame;
+using qv::test::recordingEnvironment;
+using qv::test::RecordingSink;
+using qv::test::SentDatagram;
 namespace dd = datagram_decoder;
 
 namespace {

@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "platform/udp_socket.h"
-#include "recording_sink.h"
 #include "sender_fixtures.h"
 #include "stderr_capture.h"
 #include "testing/visualiser/datagram_decoder.h"
+#include "testing/visualiser/recording_sink.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_layout.h"
 #include "visualiser/senders/mersenne_twister.h"
 #include "visualiser/senders/udp_datagram_sink.h"
 
 using qv::PackedPoint;
+using qv::test::recordingEnvironment;
+using qv::test::RecordingSink;
+using qv::test::SentDatagram;
 
 namespace {
 

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "platform/udp_receiver.h"
-#include "recording_sink.h"
 #include "sender_fixtures.h"
 #include "testing/visualiser/datagram_decoder.h"
+#include "testing/visualiser/recording_sink.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
+using qv::test::recordingEnvironment;
+using qv::test::RecordingSink;
+using qv::test::SentDatagram;
 
 namespace {
 
