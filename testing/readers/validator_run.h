@@ -13,7 +13,7 @@
 
 #include "host/node.h"
 #include "host/plugin_library.h"
-#include "picture_readers/common/tests/temp_file.h"
+#include "testing/readers/temp_file.h"
 
 namespace qv::readers::testing {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "picture_readers/common/tests/temp_file.h"
+#include "testing/readers/temp_file.h"
 
 namespace qv::readers {
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "picture_readers/common/tests/raw_inputs.h"
-#include "picture_readers/common/tests/recording_sop_output.h"
+#include "testing/readers/raw_inputs.h"
+#include "testing/readers/recording_sop_output.h"
 
 namespace qv::readers {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "host/node.h"
 #include "host/plugin_library.h"
-#include "picture_readers/common/tests/temp_file.h"
-#include "picture_readers/common/tests/validator_run.h"
-#include "picture_readers/pointread/tools/ilda_writer.h"
+#include "testing/readers/ilda_writer.h"
+#include "testing/readers/temp_file.h"
+#include "testing/readers/validator_run.h"
 
 namespace qv::readers {
 namespace {

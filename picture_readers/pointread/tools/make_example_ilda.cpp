@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "picture_readers/pointread/tools/ilda_writer.h"
+#include "testing/readers/ilda_writer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "picture_readers/common/tests/mutated_bytes.h"
-#include "picture_readers/common/tests/temp_file.h"
 #include "picture_readers/showread/showread_op.h"
+#include "testing/readers/mutated_bytes.h"
+#include "testing/readers/temp_file.h"
 
 namespace qv::readers {
 namespace {

@@ -12,7 +12,7 @@
 #include "host/graph.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
-#include "picture_readers/common/tests/temp_file.h"
+#include "testing/readers/temp_file.h"
 
 namespace qv::readers {
 namespace {

@@ -21,9 +21,9 @@
 #include "host/graph.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
-#include "picture_readers/common/tests/temp_file.h"
-#include "picture_readers/pointread/tools/ilda_writer.h"
 #include "platform/udp_receiver.h"
+#include "testing/readers/ilda_writer.h"
+#include "testing/readers/temp_file.h"
 #include "testing/visualiser/datagram_decoder.h"
 
 namespace qv::glowscope {
