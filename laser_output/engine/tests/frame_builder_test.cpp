@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine_fixture.h"
+#include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 

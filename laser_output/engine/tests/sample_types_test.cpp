@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "sample_count.h"
+#include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 

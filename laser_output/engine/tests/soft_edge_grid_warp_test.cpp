@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "grid_warp_map.h"
+#include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 

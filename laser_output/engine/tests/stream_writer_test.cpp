@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "geometry_reader.h"
+#include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 

@@ -10,7 +10,7 @@
 #include "laser_settings.h"
 #include "lookup_curve.h"
 #include "rayforge.h"
-#include "rayforge_rig.h"
+#include "testing/laser_output/rayforge_rig.h"
 
 using namespace qv::laser;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rayforge_rig.h"
+#include "testing/laser_output/rayforge_rig.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "channel_layout.h"
 #include "host/v2023/host_string.h"
 #include "rayforge.h"
-#include "rayforge_rig.h"
+#include "testing/laser_output/rayforge_rig.h"
 
 namespace {
 

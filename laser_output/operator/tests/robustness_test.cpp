@@ -6,7 +6,7 @@
 #include "host/v2023/host_string.h"
 #include "host/v2023/parameter_manager.h"
 #include "rayforge.h"
-#include "rayforge_rig.h"
+#include "testing/laser_output/rayforge_rig.h"
 
 namespace {
 

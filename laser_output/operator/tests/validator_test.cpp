@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rayforge_rig.h"
+#include "testing/laser_output/rayforge_rig.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine_fixture.h"
+#include "testing/laser_output/engine_fixture.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "rayforge_rig.h"
+#include "testing/laser_output/rayforge_rig.h"
 
 #include <gtest/gtest.h>
 
