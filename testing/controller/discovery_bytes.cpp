@@ -1,4 +1,4 @@
-#include "controller/client/tests/support/discovery_bytes.h"
+#include "testing/controller/discovery_bytes.h"
 
 namespace hsdsp::testing {
 

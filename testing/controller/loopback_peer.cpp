@@ -1,4 +1,4 @@
-#include "controller/modules/lsockwin/tests/loopback_peer.h"
+#include "testing/controller/loopback_peer.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "controller/system/tests/support/memory_archive.h"
+#include "testing/controller/memory_archive.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "controller/client/tests/support/seen_controllers.h"
+#include "testing/controller/seen_controllers.h"
 
 namespace hsdsp::testing {
 

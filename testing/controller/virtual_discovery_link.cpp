@@ -1,4 +1,4 @@
-#include "controller/client/tests/support/virtual_discovery_link.h"
+#include "testing/controller/virtual_discovery_link.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/client/tests/support/discovery_bytes.h"
+#include "testing/controller/discovery_bytes.h"
 
 namespace hsdsp {
 namespace {

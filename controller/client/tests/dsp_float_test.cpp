@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "controller/system/tests/support/memory_archive.h"
+#include "testing/controller/memory_archive.h"
 
 namespace hsdsp {
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "controller/client/tests/support/seen_controllers.h"
 #include "controller/system/collation.h"
+#include "testing/controller/seen_controllers.h"
 
 namespace hsdsp {
 namespace {

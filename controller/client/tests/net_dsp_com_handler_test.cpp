@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "controller/client/l_socket_discovery_link.h"
-#include "controller/client/tests/support/discovery_bytes.h"
-#include "controller/client/tests/support/seen_controllers.h"
-#include "controller/client/tests/support/virtual_discovery_link.h"
 #include "controller/system/system_lock.h"
 #include "platform/ip_socket.h"
 #include "platform/udp_receiver.h"
+#include "testing/controller/discovery_bytes.h"
+#include "testing/controller/seen_controllers.h"
+#include "testing/controller/virtual_discovery_link.h"
 #include "tools/fake_controller/fake_controller.h"
 
 namespace hsdsp {

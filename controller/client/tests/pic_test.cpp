@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/system/tests/support/memory_archive.h"
+#include "testing/controller/memory_archive.h"
 
 namespace hsdsp {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/system/tests/support/memory_archive.h"
-#include "controller/system/tests/support/wire_writer.h"
+#include "testing/controller/memory_archive.h"
+#include "testing/controller/wire_writer.h"
 
 namespace hsdsp {
 namespace {

@@ -12,8 +12,8 @@
 #include "controller/system/c_error.h"
 #include "controller/system/h_array_read.h"
 #include "controller/system/l_archive_base.h"
-#include "controller/system/tests/support/memory_archive.h"
-#include "controller/system/tests/support/wire_writer.h"
+#include "testing/controller/memory_archive.h"
+#include "testing/controller/wire_writer.h"
 
 namespace hsdsp {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "controller/modules/lsockwin/tests/loopback_peer.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_socket.h"
 #include "controller/system/system_lock.h"
+#include "testing/controller/loopback_peer.h"
 
 namespace hsdsp {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "controller/modules/lsockwin/l_sock_win.h"
 #include "controller/modules/lsockwin/li_socket_vcpp.h"
-#include "controller/modules/lsockwin/tests/loopback_peer.h"
 #include "controller/system/socket_status.h"
+#include "testing/controller/loopback_peer.h"
 
 namespace hsdsp {
 namespace {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "controller/modules/lsockwin/l_sock_win.h"
-#include "controller/modules/lsockwin/tests/loopback_peer.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_socket.h"
 #include "controller/system/sleep.h"
 #include "controller/system/socket_status.h"
 #include "controller/system/system_lock.h"
 #include "platform/message_box.h"
+#include "testing/controller/loopback_peer.h"
 
 namespace hsdsp {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "controller/modules/lsockwin/tests/loopback_peer.h"
 #include "controller/system/l_socket.h"
 #include "controller/system/socket_status.h"
 #include "platform/udp_receiver.h"
+#include "testing/controller/loopback_peer.h"
 
 namespace hsdsp {
 namespace {
