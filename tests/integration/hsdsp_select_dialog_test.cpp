@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/tests/support/dialog_driver.h"
 #include "platform/udp_receiver.h"
+#include "testing/platform/dialog_driver.h"
 #include "tools/fake_controller/fake_controller.h"
 #include "tools/hsdsp_client/hsdsp_library.h"
 

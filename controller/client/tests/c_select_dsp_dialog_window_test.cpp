@@ -9,7 +9,7 @@
 
 #include "controller/client/c_select_dsp_dialog.h"
 #include "controller/client/dsp_table.h"
-#include "platform/tests/support/dialog_driver.h"
+#include "testing/platform/dialog_driver.h"
 
 namespace hsdsp {
 namespace {

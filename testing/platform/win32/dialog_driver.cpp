@@ -1,4 +1,4 @@
-#include "platform/tests/support/dialog_driver.h"
+#include "testing/platform/dialog_driver.h"
 
 #include <windows.h>
 
