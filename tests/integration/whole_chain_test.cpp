@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "datagram_collector.h"
 #include "host/graph.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "platform/udp_receiver.h"
 #include "testing/readers/ilda_writer.h"
 #include "testing/readers/temp_file.h"
+#include "testing/visualiser/datagram_collector.h"
 #include "testing/visualiser/datagram_decoder.h"
 
 namespace qv::glowscope {
