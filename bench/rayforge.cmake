@@ -1,7 +1,5 @@
 # The laser output operator's cook through the stand-in host, on the host's example shapes.
-add_executable(rayforge_bench ${CMAKE_CURRENT_LIST_DIR}/rayforge_bench.cpp
-                              ${CMAKE_SOURCE_DIR}/tools/qvhost/shapes_sop.cpp)
-target_include_directories(rayforge_bench PRIVATE ${CMAKE_SOURCE_DIR}/tools/qvhost)
+add_executable(rayforge_bench ${CMAKE_CURRENT_LIST_DIR}/rayforge_bench.cpp)
 target_link_libraries(rayforge_bench PRIVATE qv_host qv_platform benchmark::benchmark qv_warnings)
 target_compile_definitions(rayforge_bench PRIVATE QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(rayforge_bench rayforge)

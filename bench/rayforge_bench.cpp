@@ -15,8 +15,8 @@
 
 #include "host/node.h"
 #include "host/plugin_library.h"
+#include "host/shapes_sop.h"
 #include "platform/library.h"
-#include "shapes_sop.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const qv::host::PluginLibrary& rayforgeLibrary() {
 }
 
 qv::host::SopGeometry exampleShapes() {
-    auto shapes = qv::qvhost::makeShapesNode("shapes");
+    auto shapes = qv::host::makeShapesNode("shapes");
     shapes->cook();
     return shapes->sopOutput();
 }

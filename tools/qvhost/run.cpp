@@ -8,8 +8,8 @@
 #include "host/graph.h"
 #include "host/host_error.h"
 #include "host/plugin_library.h"
+#include "host/shapes_sop.h"
 #include "report.h"
-#include "shapes_sop.h"
 
 namespace qv::qvhost {
 
@@ -29,7 +29,7 @@ void buildGraph(const Options& options, host::Graph& graph) {
             if (which != "shapes")
                 throw HostError("unknown built-in node \"" + option.library +
                                 "\" (there is builtin:shapes)");
-            graph.add(makeShapesNode(option.name));
+            graph.add(host::makeShapesNode(option.name));
             continue;
         }
         auto it = libraries.find(option.library);

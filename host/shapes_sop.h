@@ -6,8 +6,8 @@
 
 #include "host/node.h"
 
-namespace qv::qvhost {
+namespace qv::host {
 
-std::unique_ptr<host::Node> makeShapesNode(const std::string& name);
+std::unique_ptr<Node> makeShapesNode(const std::string& name);
 
-}  // namespace qv::qvhost
+}  // namespace qv::host

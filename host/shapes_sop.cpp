@@ -1,4 +1,4 @@
-#include "shapes_sop.h"
+#include "host/shapes_sop.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,25 +6,25 @@
 #include "host/node_inputs.h"
 #include "host/sop_output_recorder.h"
 
-namespace qv::qvhost {
+namespace qv::host {
 
 namespace {
 
-class ShapesSop final : public host::SopInstance {
+class ShapesSop final : public SopInstance {
   public:
-    void setupParameters(host::ParameterStore&) override {}
+    void setupParameters(ParameterStore&) override {}
     void pulsePressed(const char*) override {}
     int32_t getNumInfoCHOPChans() override { return 0; }
-    host::InfoChannel getInfoCHOPChan(int32_t) override { return {}; }
-    bool getInfoDATSize(host::InfoTableSize&) override { return false; }
+    InfoChannel getInfoCHOPChan(int32_t) override { return {}; }
+    bool getInfoDATSize(InfoTableSize&) override { return false; }
     void getInfoDATEntries(int32_t, int32_t, std::vector<std::string>&) override {}
     std::string getWarningString() override { return {}; }
     std::string getErrorString() override { return {}; }
     std::string getInfoPopupString() override { return "A red square and a green-blue circle"; }
-    void getGeneralInfo(host::SopGeneralInfo&, const host::NodeInputs&) override {}
-    void executeVBO(const host::NodeInputs&) override {}
+    void getGeneralInfo(SopGeneralInfo&, const NodeInputs&) override {}
+    void executeVBO(const NodeInputs&) override {}
 
-    void execute(host::SopOutputRecorder& out, const host::NodeInputs&) override {
+    void execute(SopOutputRecorder& out, const NodeInputs&) override {
         // Square of side 1 centred at (-0.4, 0).
         const float corners[4][2] = {{-0.9f, -0.5f}, {0.1f, -0.5f}, {0.1f, 0.5f}, {-0.9f, 0.5f}};
         std::vector<int32_t> square;
@@ -54,14 +54,14 @@ class ShapesSop final : public host::SopInstance {
 
 }  // namespace
 
-std::unique_ptr<host::Node> makeShapesNode(const std::string& name) {
-    host::PluginInfo info;
-    info.family = host::OperatorFamily::Sop;
+std::unique_ptr<Node> makeShapesNode(const std::string& name) {
+    PluginInfo info;
+    info.family = OperatorFamily::Sop;
     info.apiVersion = 2;
     info.opType = "Shapes";
     info.opLabel = "Shapes";
     info.opIcon = "Shp";
-    return std::make_unique<host::Node>(name, info, std::make_unique<ShapesSop>());
+    return std::make_unique<Node>(name, info, std::make_unique<ShapesSop>());
 }
 
-}  // namespace qv::qvhost
+}  // namespace qv::host
