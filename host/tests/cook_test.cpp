@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
 #include "host/node.h"
 #include "host/time_slicer.h"
+#include "testing/host/fixture_plugins.h"
 
 namespace qv::host {
 namespace {

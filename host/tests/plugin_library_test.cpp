@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
 #include "host/host_error.h"
 #include "host/node.h"
+#include "testing/host/fixture_plugins.h"
 
 namespace qv::host {
 namespace {

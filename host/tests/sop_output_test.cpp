@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
 #include "host/node.h"
 #include "host/sop_output_recorder.h"
+#include "testing/host/fixture_plugins.h"
 
 namespace qv::host {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "controller/client/tests/controller_fixture.h"
+#include "testing/controller/controller_fixture.h"
 
 namespace hsdsp::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "controller/client/dsp_float.h"
 #include "controller/client/l_dsp_dll_client.h"
 #include "controller/client/pic.h"
-#include "controller/client/tests/controller_fixture.h"
+#include "testing/controller/controller_fixture.h"
 
 namespace hsdsp::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "controller/client/l_dsp_dll_client.h"
-#include "controller/client/tests/controller_fixture.h"
 #include "platform/tcp_listener.h"
+#include "testing/controller/controller_fixture.h"
 #include "tools/fake_controller/wire_writer.h"
 
 namespace hsdsp::testing {

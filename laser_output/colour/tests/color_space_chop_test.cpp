@@ -9,7 +9,7 @@
 #include <locale>
 #include <string>
 
-#include "chop_fixture.h"
+#include "testing/laser_output/chop_fixture.h"
 
 using namespace qv::laser;
 

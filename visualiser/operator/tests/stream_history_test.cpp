@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "sample_frames.h"
+#include "testing/visualiser/sample_frames.h"
 
 namespace qv::glowscope {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stderr_capture.h"
+#include "testing/visualiser/stderr_capture.h"
 
 using qv::ChannelFormat;
 using qv::FormatChannel;
