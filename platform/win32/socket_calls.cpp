@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/shared/ipv4_sockaddr.h"
+#include "platform/shared/berkeley_sockets.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/winsock_startup.h"
 
@@ -17,17 +17,9 @@ static_assert(static_cast<Handle>(INVALID_SOCKET) == kNoSocket);
 
 namespace {
 
-SOCKET sock(Handle handle) {
-    return static_cast<SOCKET>(handle);
-}
-
-bool setOption(Handle handle, int level, int option, const void* value, int size) {
-    return ::setsockopt(sock(handle), level, option, static_cast<const char*>(value), size) == 0;
-}
-
 bool setBool(Handle handle, int level, int option, bool on) {
     const BOOL value = on ? TRUE : FALSE;
-    return setOption(handle, level, option, &value, sizeof(value));
+    return setOption(handle, level, option, value);
 }
 
 LPFN_WSARECVMSG findRecvMsg(SOCKET s) {
@@ -74,12 +66,12 @@ Handle open(IpSocket::Kind kind) {
 }
 
 void close(Handle handle) {
-    ::closesocket(sock(handle));
+    ::closesocket(native(handle));
 }
 
 bool setNonBlocking(Handle handle) {
     u_long on = 1;
-    return ::ioctlsocket(sock(handle), FIONBIO, &on) == 0;
+    return ::ioctlsocket(native(handle), FIONBIO, &on) == 0;
 }
 
 bool setFlag(Handle handle, Flag flag, bool on) {
@@ -91,12 +83,8 @@ bool setFlag(Handle handle, Flag flag, bool on) {
         return false;
     BOOL readBack = FALSE;
     int size = sizeof(readBack);
-    return ::getsockopt(sock(handle), level, option, reinterpret_cast<char*>(&readBack), &size) ==
+    return ::getsockopt(native(handle), level, option, reinterpret_cast<char*>(&readBack), &size) ==
            0;
-}
-
-void setReceiveBuffer(Handle handle, int bytes) {
-    setOption(handle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
 }
 
 // Windows binds past TIME_WAIT by default; its SO_REUSEADDR would let another program take the
@@ -113,73 +101,28 @@ void claimPortExclusively(Handle handle) {
 // IP_PKTINFO it cannot, and lets every datagram through.
 bool keepToJoinedGroups(Handle handle) {
     const DWORD on = 1;
-    setOption(handle, IPPROTO_IP, IP_PKTINFO, &on, sizeof(on));
+    setOption(handle, IPPROTO_IP, IP_PKTINFO, on);
     return true;
-}
-
-bool joinGroup(Handle handle, std::uint32_t group, std::uint32_t interfaceAddress) {
-    ip_mreq request{};
-    request.imr_multiaddr.s_addr = htonl(group);
-    request.imr_interface.s_addr = htonl(interfaceAddress);
-    return setOption(handle, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof(request));
-}
-
-bool parseIpv4(const char* text, std::uint32_t& address) {
-    in_addr parsed{};
-    if (::inet_pton(AF_INET, text, &parsed) != 1)
-        return false;
-    address = ntohl(parsed.s_addr);
-    return true;
-}
-
-bool bind(Handle handle, IpSocket::Address address) {
-    const sockaddr_in at = toSockaddr(address);
-    return ::bind(sock(handle), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
-}
-
-bool localAddress(Handle handle, IpSocket::Address& address) {
-    return readAddress(address, [&](sockaddr* at, SockaddrLength* size) {
-        return ::getsockname(sock(handle), at, size);
-    });
-}
-
-bool peerAddress(Handle handle, IpSocket::Address& address) {
-    return readAddress(address, [&](sockaddr* at, SockaddrLength* size) {
-        return ::getpeername(sock(handle), at, size);
-    });
-}
-
-bool listen(Handle handle, int backlog) {
-    return ::listen(sock(handle), backlog < 0 ? SOMAXCONN : backlog) == 0;
-}
-
-Handle accept(Handle handle) {
-    return static_cast<Handle>(::accept(sock(handle), nullptr, nullptr));
-}
-
-bool connect(Handle handle, IpSocket::Address address) {
-    const sockaddr_in to = toSockaddr(address);
-    return ::connect(sock(handle), reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0;
 }
 
 long long send(Handle handle, const void* data, std::int32_t length) {
-    return ::send(sock(handle), static_cast<const char*>(data), length, 0);
+    return ::send(native(handle), static_cast<const char*>(data), length, 0);
 }
 
 long long sendTo(Handle handle, const void* data, std::int32_t length, IpSocket::Address to) {
     const sockaddr_in at = toSockaddr(to);
-    return ::sendto(sock(handle), static_cast<const char*>(data), length, 0,
+    return ::sendto(native(handle), static_cast<const char*>(data), length, 0,
                     reinterpret_cast<const sockaddr*>(&at), sizeof(at));
 }
 
 long long receive(Handle handle, void* buffer, std::int32_t length, bool peek) {
-    return ::recv(sock(handle), static_cast<char*>(buffer), length, peek ? MSG_PEEK : 0);
+    return ::recv(native(handle), static_cast<char*>(buffer), length, peek ? MSG_PEEK : 0);
 }
 
 long long receiveFrom(Handle handle, void* buffer, std::int32_t length, IpSocket::Address& from) {
     sockaddr_in at{};
     int size = sizeof(at);
-    const int got = ::recvfrom(sock(handle), static_cast<char*>(buffer), length, 0,
+    const int got = ::recvfrom(native(handle), static_cast<char*>(buffer), length, 0,
                                reinterpret_cast<sockaddr*>(&at), &size);
     if (got != SOCKET_ERROR)
         from = fromSockaddr(at);
@@ -189,9 +132,9 @@ long long receiveFrom(Handle handle, void* buffer, std::int32_t length, IpSocket
 long long receiveWithDestination(Handle handle, void* buffer, std::int32_t length,
                                  std::uint32_t& destination) {
     destination = 0;
-    static const LPFN_WSARECVMSG recvMsg = findRecvMsg(sock(handle));
+    static const LPFN_WSARECVMSG recvMsg = findRecvMsg(native(handle));
     if (recvMsg == nullptr)
-        return ::recv(sock(handle), static_cast<char*>(buffer), length, 0);
+        return ::recv(native(handle), static_cast<char*>(buffer), length, 0);
     WSABUF data{static_cast<ULONG>(length), static_cast<char*>(buffer)};
     alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
     sockaddr_in from{};
@@ -202,7 +145,7 @@ long long receiveWithDestination(Handle handle, void* buffer, std::int32_t lengt
     message.dwBufferCount = 1;
     message.Control = WSABUF{sizeof(control), control};
     DWORD received = 0;
-    if (recvMsg(sock(handle), &message, &received, nullptr, nullptr) != 0)
+    if (recvMsg(native(handle), &message, &received, nullptr, nullptr) != 0)
         return -1;
     for (WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&message); c != nullptr;
          c = WSA_CMSG_NXTHDR(&message, c)) {
@@ -216,12 +159,12 @@ long long receiveWithDestination(Handle handle, void* buffer, std::int32_t lengt
 }
 
 bool shutdown(Handle handle, IpSocket::Direction direction) {
-    return ::shutdown(sock(handle),
+    return ::shutdown(native(handle),
                       direction == IpSocket::Direction::receive ? SD_RECEIVE : SD_SEND) == 0;
 }
 
 void shutdownBoth(Handle handle) {
-    ::shutdown(sock(handle), SD_BOTH);
+    ::shutdown(native(handle), SD_BOTH);
 }
 
 IpSocket::Ready waitOnce(Handle handle, IpSocket::WaitFor what, int ms) {
@@ -230,8 +173,8 @@ IpSocket::Ready waitOnce(Handle handle, IpSocket::WaitFor what, int ms) {
     fd_set failed;
     FD_ZERO(&wanted);
     FD_ZERO(&failed);
-    FD_SET(sock(handle), &wanted);
-    FD_SET(sock(handle), &failed);
+    FD_SET(native(handle), &wanted);
+    FD_SET(native(handle), &failed);
     timeval limit{ms / 1000, (ms % 1000) * 1000};
     const int result =
         ::select(0, what == IpSocket::WaitFor::read ? &wanted : nullptr,
@@ -240,7 +183,7 @@ IpSocket::Ready waitOnce(Handle handle, IpSocket::WaitFor what, int ms) {
         return Ready::failed;
     if (result == 0)
         return Ready::timedOut;
-    return FD_ISSET(sock(handle), &wanted) ? Ready::ready : Ready::exception;
+    return FD_ISSET(native(handle), &wanted) ? Ready::ready : Ready::exception;
 }
 
 }  // namespace qv::platform::socket_calls
