@@ -7,9 +7,10 @@
 namespace qv::host {
 
 PluginLibrary PluginLibrary::load(const std::string& path) {
-    auto library = std::make_shared<platform::Library>(platform::Library::open(path));
-    if (!library->isLoaded())
-        throw HostError("cannot load plug-in library " + path + ": " + library->error());
+    Result<platform::Library> opened = platform::Library::open(path);
+    if (!opened)
+        throw HostError("cannot load plug-in library " + path + ": " + opened.error().text);
+    auto library = std::make_shared<platform::Library>(std::move(opened).value());
 
     PluginLibrary plugin;
     plugin.path_ = path;

@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "platform/shared/owned_socket.h"
+#include "platform/ip_socket.h"
 
 namespace qv::platform {
 
@@ -21,20 +21,18 @@ class BroadcastPort {
         std::uint16_t fromPort = 0;
     };
 
-    BroadcastPort(BroadcastPort&&) noexcept = default;
-    BroadcastPort& operator=(BroadcastPort&&) noexcept = default;
-
     // Binds any local address on port (host byte order), shared with other binders.
-    static std::optional<BroadcastPort> bind(std::uint16_t port, std::string& error);
+    static IpSocket::Outcome<BroadcastPort> bind(std::uint16_t port);
 
     // The next datagram, or nothing when none arrives within timeout.
     std::optional<Datagram> receive(std::chrono::milliseconds timeout);
-    // Sends one datagram to address:port (host byte order); false when the system refused it.
-    bool sendTo(std::span<const std::uint8_t> datagram, std::uint32_t address, std::uint16_t port);
+    // Sends one datagram to address:port (host byte order).
+    IpSocket::Outcome<void> sendTo(std::span<const std::uint8_t> datagram, std::uint32_t address,
+                                   std::uint16_t port);
 
   private:
-    explicit BroadcastPort(std::intptr_t handle) : socket_(handle) {}
-    OwnedSocket socket_;
+    explicit BroadcastPort(std::shared_ptr<IpSocket> socket) : socket_(std::move(socket)) {}
+    std::shared_ptr<IpSocket> socket_;
 };
 
 }  // namespace qv::platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv::platform {
 
 class Library {
@@ -14,18 +16,17 @@ class Library {
     Library& operator=(Library&& other) noexcept;
     ~Library();
 
-    // Loads the library at path (UTF-8). On failure isLoaded() is false and error() says why.
-    static Library open(const std::string& path);
+    // Loads the library at path (UTF-8); the error's code is the system's (GetLastError() on
+    // Windows, 0 where dlerror() gives only a text).
+    static Result<Library> open(const std::string& path);
 
     bool isLoaded() const { return handle_ != nullptr; }
-    const std::string& error() const { return error_; }
     // Address of an exported C symbol, or null.
     void* symbol(const char* name) const;
     void close();
 
   private:
     void* handle_ = nullptr;
-    std::string error_;
 };
 
 // File name suffix of loadable libraries on this system (".so", ".dll").

@@ -3,22 +3,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
 
+#include "platform/ip_socket.h"
 #include "platform/tcp_stream.h"
 
 namespace qv::platform {
 
 class TcpListener {
   public:
-    TcpListener(TcpListener&&) noexcept = default;
-    TcpListener& operator=(TcpListener&&) noexcept = default;
-
     // Listens on address:port (host byte order); port 0 lets the system pick one. A restarted
     // server can take its port again while old connections linger in TIME_WAIT.
-    static std::optional<TcpListener> listen(std::uint32_t address, std::uint16_t port,
-                                             std::string& error);
+    static IpSocket::Outcome<TcpListener> listen(std::uint32_t address, std::uint16_t port);
 
     // The port listened on, in host byte order.
     std::uint16_t port() const { return port_; }
@@ -26,8 +23,9 @@ class TcpListener {
     std::optional<TcpStream> accept(std::chrono::milliseconds timeout);
 
   private:
-    TcpListener(std::intptr_t handle, std::uint16_t port) : socket_(handle), port_(port) {}
-    OwnedSocket socket_;
+    TcpListener(std::shared_ptr<IpSocket> socket, std::uint16_t port)
+        : socket_(std::move(socket)), port_(port) {}
+    std::shared_ptr<IpSocket> socket_;
     std::uint16_t port_ = 0;
 };
 

@@ -1,14 +1,14 @@
-// One connected IPv4 TCP stream: a server's side of an accepted connection, or a small client.
+// One connected IPv4 TCP stream, blocking: a server's side of an accepted connection, or a
+// small client.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
-#include <string>
 
-#include "platform/shared/owned_socket.h"
+#include "platform/ip_socket.h"
 
 namespace qv::platform {
 
@@ -20,24 +20,20 @@ class TcpStream {
         std::size_t count = 0;  // bytes received, for data
     };
 
-    TcpStream(TcpStream&&) noexcept = default;
-    TcpStream& operator=(TcpStream&&) noexcept = default;
-
     // Connects to address:port (host byte order). Request and reply traffic: TCP_NODELAY is set
     // on every stream so a small reply is not held back for Nagle.
-    static std::optional<TcpStream> connect(std::uint32_t address, std::uint16_t port,
-                                            std::string& error);
+    static IpSocket::Outcome<TcpStream> connect(std::uint32_t address, std::uint16_t port);
     // Waits up to timeout for bytes, then receives what is there (at most into.size()).
     Received receive(std::span<std::uint8_t> into, std::chrono::milliseconds timeout);
-    // Sends every byte, blocking; false when the connection failed. Never raises SIGPIPE.
-    bool sendAll(std::span<const std::uint8_t> bytes);
+    // Sends every byte, blocking. Never raises SIGPIPE.
+    IpSocket::Outcome<void> sendAll(std::span<const std::uint8_t> bytes);
     // The peer's IPv4 address in host byte order, 0 when unknown.
     std::uint32_t peerAddress() const;
 
   private:
     friend class TcpListener;  // hands over the sockets it accepts
-    explicit TcpStream(std::intptr_t handle) : socket_(handle) {}
-    OwnedSocket socket_;
+    explicit TcpStream(std::shared_ptr<IpSocket> socket) : socket_(std::move(socket)) {}
+    std::shared_ptr<IpSocket> socket_;
 };
 
 }  // namespace qv::platform

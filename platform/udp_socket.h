@@ -5,22 +5,22 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv::platform {
 
 // Why UdpSocket::sendTo failed, with the system's own code, so the caller can report it.
-struct UdpSendResult {
-    enum class Status {
-        sent,
-        // The address text was rejected. code is the converter's return value
+struct UdpSendFailure {
+    enum class Step {
+        // The address text was rejected. system is the converter's return value
         // (InetPtonW on Windows, inet_pton on POSIX); the datagram was not sent.
         badAddress,
-        // The system refused the datagram. code is WSAGetLastError() on Windows, errno on POSIX.
+        // The system refused the datagram. system is WSAGetLastError() on Windows, errno on
+        // POSIX.
         sendFailed,
     };
-    Status status = Status::sent;
-    int code = 0;
-
-    bool ok() const { return status == Status::sent; }
+    Step step = Step::sendFailed;
+    int system = 0;
 };
 
 // Move-only owner of one socket handle. A default-constructed object holds no socket; sending
@@ -46,8 +46,8 @@ class UdpSocket {
     // address is converted anew on every call (Windows: widened, InetPtonW; POSIX: inet_pton);
     // a return value other than 1 gives badAddress. Then one sendto with flags 0; an error
     // gives sendFailed. Nothing is written, queued or retried here.
-    UdpSendResult sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
-                         std::uint16_t port);
+    Result<void, UdpSendFailure> sendTo(std::span<const std::uint8_t> datagram,
+                                        const std::string& address, std::uint16_t port);
 
   private:
     void close();

@@ -22,7 +22,7 @@ struct DspPointRGB {
         record.SetRgb(red, green, blue);
         converted = point;
         converted.status =
-            qv::pic::WithColourIndex(point.status, static_cast<unsigned>(record.PaletteIndex()));
+            qv::pic::WithColorIndex(point.status, static_cast<unsigned>(record.PaletteIndex()));
     }
 };
 

@@ -1,9 +1,6 @@
 // The exported functions of HSDsp and the library's global objects. Every export goes through
 // one boundary, so nothing is thrown across the interface and the library is started by the
 // first call rather than under the loader's lock.
-#include <exception>
-#include <new>
-
 #include "controller/client/c_hsdsp_app.h"
 #include "controller/client/c_select_dsp_dialog.h"
 #include "controller/client/dsp_name_list.h"
@@ -13,6 +10,7 @@
 #include "controller/client/net_dsp_com_handler.h"
 #include "controller/system/never_destroyed.h"
 #include "controller/system/plain_text.h"
+#include "platform/entry_guard.h"
 
 namespace hsdsp {
 namespace {
@@ -28,23 +26,18 @@ NeverDestroyed<DspNameList> catalogNames;
 NeverDestroyed<DspNameList> pictureNames;
 CHSDspApp theApp([] { theDll.Init(); }, [] { theDll.Shutdown(); });
 
+// Starts the library on the first call; an exception becomes the last error text.
 template <class Body>
 bool Export(Body&& body) noexcept {
-    try {
-        theApp.InitInstance();
-        return body();
-    } catch (const std::bad_alloc&) {
-        try {
-            theDll.ReportUnexpected("Client: Out of memory!");
-        } catch (...) {
-        }
-    } catch (...) {
-        try {
-            theDll.ReportUnexpected("Client: Internal error!");
-        } catch (...) {
-        }
-    }
-    return false;
+    return qv::guardEntry(
+        [&] {
+            theApp.InitInstance();
+            return body();
+        },
+        [](const qv::EntryFailure& failure) {
+            theDll.ReportUnexpected(failure.outOfMemory ? "Client: Out of memory!"
+                                                        : "Client: Internal error!");
+        });
 }
 
 bool SelectDialog(char* out, std::int32_t capacity) {

@@ -115,12 +115,19 @@ class LDspDllConnection : public LDspDllBase {
     CError Exchange(std::int32_t code, std::int32_t wait, Write&& write) {
         return Exchange(code, wait, write, Results::none, [] {});
     }
-    // A command that reads the values of first..first+count-1 (in 0..highest), each with
-    // readOne; wait < 0 sends no time-out and awaits the reply for 1000 ticks. The values are 0
-    // when the reply holds an error.
+    // Which values a range command reads: first..first+count-1, in 0..highest. wait < 0 sends
+    // no time-out and awaits the reply for 1000 ticks.
+    struct Range {
+        std::int32_t code = 0;
+        std::int32_t wait = -1;
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+        std::int32_t highest = 0;
+    };
+    // A command that reads the values of the range, each with readOne. The values are 0 when
+    // the reply holds an error.
     template <class T, class ReadOne>
-    CError GetRange(std::int32_t code, std::int32_t wait, std::int32_t first, std::int32_t count,
-                    std::int32_t highest, T* values, ReadOne readOne);
+    CError GetRange(const Range& range, T* values, ReadOne readOne);
 
     LArchiveSocket archive_;
     std::int16_t state_ = 0;

@@ -80,9 +80,8 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
 }
 
 template <class T, class ReadOne>
-CError LDspDllConnection::GetRange(std::int32_t code, std::int32_t wait, std::int32_t first,
-                                   std::int32_t count, std::int32_t highest, T* values,
-                                   ReadOne readOne) {
+CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOne) {
+    const auto [code, wait, first, count, highest] = range;
     if (!RangeValid(first, count, highest, values)) {
         return InvalidParameter();
     }
@@ -243,8 +242,12 @@ CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
 
 CError LDspDllConnection::GetFaderValues(std::int32_t first, std::int32_t count,
                                          std::int16_t* values) {
-    return GetRange(kGetFaderValues, -1, first, count, kLastFader, values,
-                    [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
+    return GetRange({.code = kGetFaderValues,
+                     .wait = -1,
+                     .first = first,
+                     .count = count,
+                     .highest = kLastFader},
+                    values, [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
 }
 
 CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first,
@@ -263,8 +266,12 @@ CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first
 
 CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first,
                                         std::int32_t count, float* values) {
-    return GetRange(kGetSharedVars, timeout, first, count, kLastFader, values,
-                    [&] { return archive_.ReadFloat(); });
+    return GetRange({.code = kGetSharedVars,
+                     .wait = timeout,
+                     .first = first,
+                     .count = count,
+                     .highest = kLastFader},
+                    values, [&] { return archive_.ReadFloat(); });
 }
 
 CError LDspDllConnection::Goto(std::int32_t timeout, std::int32_t a, std::int32_t b) {
@@ -334,8 +341,12 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
 
 CError LDspDllConnection::GetGlobalValues(std::int32_t timeout, std::int32_t first,
                                           std::int32_t count, double* values) {
-    return GetRange(kGetGlobalValues, timeout, first, count, kLastGlobalValue, values,
-                    [&] { return archive_.ReadDouble(); });
+    return GetRange({.code = kGetGlobalValues,
+                     .wait = timeout,
+                     .first = first,
+                     .count = count,
+                     .highest = kLastGlobalValue},
+                    values, [&] { return archive_.ReadDouble(); });
 }
 
 CError LDspDllConnection::SetDmxOut(std::int32_t timeout, std::int32_t first, std::int32_t count,

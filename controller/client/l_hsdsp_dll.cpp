@@ -321,7 +321,7 @@ bool LHSDspDll::LoadBoot(const char* text, std::int32_t number) {
 }
 
 bool LHSDspDll::SetPicture(const char* catalog, const char* name, std::int32_t count,
-                           const DspPoint* points, const DspColorRecord* colours) {
+                           const DspPoint* points, const DspColorRecord* colors) {
     {
         LMutexLock lock(lock_);
         lastError_.Clear();
@@ -339,7 +339,7 @@ bool LHSDspDll::SetPicture(const char* catalog, const char* name, std::int32_t c
     AMem<Pic> pic;
     if (refusal == nullptr) {
         const auto penMask = Pic::PenMaskOf({points, static_cast<std::size_t>(count)});
-        pic = Pic::Create(name, count, colours != nullptr, penMask, points, colours);
+        pic = Pic::Create(name, count, colors != nullptr, penMask, points, colors);
         if (!pic) {
             refusal = "Cannot create picture!";
         }
@@ -362,19 +362,19 @@ bool LHSDspDll::SetPictureRGB(const char* catalog, const char* name, std::int32_
     if (rgbPoints_.empty()) {
         try {
             rgbPoints_.resize(Pic::kMaxPoints);
-            rgbColours_.resize(Pic::kMaxPoints);
+            rgbColors_.resize(Pic::kMaxPoints);
         } catch (const std::bad_alloc&) {
             rgbPoints_.clear();
-            rgbColours_.clear();
+            rgbColors_.clear();
             LMutexLock lock(lock_);
             CheckInit();
             return ReportError(kOutOfMemoryText);
         }
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        points[i].Convert(rgbPoints_[i], rgbColours_[i]);
+        points[i].Convert(rgbPoints_[i], rgbColors_[i]);
     }
-    return SetPicture(catalog, name, count, rgbPoints_.data(), rgbColours_.data());
+    return SetPicture(catalog, name, count, rgbPoints_.data(), rgbColors_.data());
 }
 
 AString LHSDspDll::GetLastError() {

@@ -83,7 +83,7 @@ class LHSDspDll : public LDspDllBase {
     bool SetGlobalValue(std::int32_t index, double value);
     bool LoadBoot(const char* text, std::int32_t number);
     bool SetPicture(const char* catalog, const char* name, std::int32_t count,
-                    const DspPoint* points, const DspColorRecord* colours = nullptr);
+                    const DspPoint* points, const DspColorRecord* colors = nullptr);
     bool SetPictureRGB(const char* catalog, const char* name, std::int32_t count,
                        const DspPointRGB* points);
     // The last error's text, once: reading it clears it.
@@ -113,7 +113,7 @@ class LHSDspDll : public LDspDllBase {
     // Converted points and colours of the RGB upload: set aside once, for one call at a time.
     std::mutex rgbLock_;
     std::vector<DspPoint> rgbPoints_;
-    std::vector<DspColorRecord> rgbColours_;
+    std::vector<DspColorRecord> rgbColors_;
 };
 
 }  // namespace hsdsp

@@ -9,10 +9,10 @@
 
 namespace hsdsp {
 
-AMem<Pic> Pic::Create(const char* name, std::int32_t count, bool withColours, std::uint16_t penMask,
-                      const DspPoint* points, const DspColorRecord* colours) {
+AMem<Pic> Pic::Create(const char* name, std::int32_t count, bool withColors, std::uint16_t penMask,
+                      const DspPoint* points, const DspColorRecord* colors) {
     count = std::max(count, 0);
-    if (count > kMaxPoints || (count > 0 && (points == nullptr || (withColours && !colours)))) {
+    if (count > kMaxPoints || (count > 0 && (points == nullptr || (withColors && !colors)))) {
         return {};
     }
     AMem<Pic> pic;
@@ -21,7 +21,7 @@ AMem<Pic> Pic::Create(const char* name, std::int32_t count, bool withColours, st
         return {};
     }
     made->SetName(name);
-    made->flags_ = withColours ? kWithColours : 0;
+    made->flags_ = withColors ? kWithColors : 0;
     made->penMask_ = penMask & 0xFF;
     made->pointCount_ = static_cast<std::int16_t>(count);
     if (count == 0) {
@@ -32,12 +32,12 @@ AMem<Pic> Pic::Create(const char* name, std::int32_t count, bool withColours, st
         return {};
     }
     std::copy_n(points, count, ownPoints);
-    if (withColours) {
-        DspColorRecord* ownColours = made->colours_.Alloc(count);
-        if (ownColours == nullptr) {
+    if (withColors) {
+        DspColorRecord* ownColors = made->colors_.Alloc(count);
+        if (ownColors == nullptr) {
             return {};
         }
-        std::copy_n(colours, count, ownColours);
+        std::copy_n(colors, count, ownColors);
     }
     return pic;
 }
@@ -64,16 +64,16 @@ std::span<const DspPoint> Pic::Points() const {
     return {points_.GetData(), static_cast<std::size_t>(points_.GetCount())};
 }
 
-std::span<const DspColorRecord> Pic::Colours() const {
-    return {colours_.GetData(), static_cast<std::size_t>(colours_.GetCount())};
+std::span<const DspColorRecord> Pic::Colors() const {
+    return {colors_.GetData(), static_cast<std::size_t>(colors_.GetCount())};
 }
 
 void Pic::Write(LArchiveBase& archive) const {
     const std::int32_t count = pointCount_;
-    const bool withColours = (flags_ & kWithColours) != 0;
+    const bool withColors = (flags_ & kWithColors) != 0;
     archive.WriteCompactPair(0, 0);
     archive.WriteCompact(count);
-    archive.WriteBool(ToLBool(withColours));
+    archive.WriteBool(ToLBool(withColors));
     archive.WriteText(name_.data());
     archive.WriteCompact(extra_);
     for (const std::uint16_t word : {flags_, reserved_, penMask_, reserved2_, reserved3_}) {
@@ -86,10 +86,10 @@ void Pic::Write(LArchiveBase& archive) const {
         archive.WriteUInt16(static_cast<std::uint16_t>(point.y));
         archive.WriteUInt16(static_cast<std::uint16_t>(point.z));
     }
-    if (withColours) {
+    if (withColors) {
         const std::int32_t bytes = count * static_cast<std::int32_t>(qv::pic::kPicColorSize);
         archive.WriteCompact(bytes);
-        archive.WriteBytes(colours_.GetData(), bytes);
+        archive.WriteBytes(colors_.GetData(), bytes);
     } else {
         archive.WriteCompact(0);
     }

@@ -20,16 +20,16 @@ class Pic : public GNode {
     static constexpr std::int32_t kMaxPoints = 30000;
     static constexpr std::int32_t kMaxNameLength = 14;
     // Flag set when colour records follow the points.
-    static constexpr std::uint16_t kWithColours = 8;
+    static constexpr std::uint16_t kWithColors = 8;
 
     // A picture of count points (a negative count counts as 0) named by the first 14
     // characters of name (empty for none), with colour records when withColours is set; only
     // the low 8 bits of the pen mask are kept. Null when memory runs out, and when the count
     // is above kMaxPoints or the points (or the records asked for) are missing, as a picture
     // cannot say more points than that.
-    static AMem<Pic> Create(const char* name, std::int32_t count, bool withColours,
+    static AMem<Pic> Create(const char* name, std::int32_t count, bool withColors,
                             std::uint16_t penMask, const DspPoint* points,
-                            const DspColorRecord* colours);
+                            const DspColorRecord* colors);
     // Bit p set when some point uses pen p.
     static std::uint16_t PenMaskOf(std::span<const DspPoint> points);
 
@@ -47,7 +47,7 @@ class Pic : public GNode {
     std::int32_t GetPointCount() const { return pointCount_; }
     std::span<const DspPoint> Points() const;
     // Empty without colour records.
-    std::span<const DspColorRecord> Colours() const;
+    std::span<const DspColorRecord> Colors() const;
 
   private:
     void SetName(const char* name);
@@ -61,7 +61,7 @@ class Pic : public GNode {
     std::int16_t pointCount_ = 0;
     std::int16_t extra_ = 0;
     AMem<DspPoint> points_;
-    AMem<DspColorRecord> colours_;
+    AMem<DspColorRecord> colors_;
 };
 
 }  // namespace hsdsp

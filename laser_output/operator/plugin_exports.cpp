@@ -1,7 +1,6 @@
 // The three C entry points of the plug-in; nothing else is exported.
-#include <new>
-
 #include "CHOP_CPlusPlusBase.h"
+#include "platform/entry_guard.h"
 #include "rayforge.h"
 
 #ifndef QV_AUTHOR_NAME
@@ -10,6 +9,8 @@
 #ifndef QV_AUTHOR_EMAIL
 #define QV_AUTHOR_EMAIL ""
 #endif
+
+using qv::guardEntry;
 
 namespace {
 
@@ -27,7 +28,7 @@ DLLEXPORT void FillCHOPPluginInfo(TD::CHOP_PluginInfo* info) {
     if (info == nullptr) {
         return;
     }
-    try {
+    guardEntry([&] {
         info->apiVersion = TD::CHOPCPlusPlusAPIVersion;
         TD::OP_CustomOPInfo& op = info->customOPInfo;
         setText(op.opType, "Durirave");
@@ -38,23 +39,15 @@ DLLEXPORT void FillCHOPPluginInfo(TD::CHOP_PluginInfo* info) {
         op.maxInputs = 0;
         op.majorVersion = 0;
         op.minorVersion = 6;
-    } catch (...) {
-    }
+    });
 }
 
 DLLEXPORT TD::CHOP_CPlusPlusBase* CreateCHOPInstance(const TD::OP_NodeInfo* info) {
-    try {
-        return new qv::laser::Rayforge(info);
-    } catch (...) {
-        return nullptr;
-    }
+    return guardEntry([&]() -> TD::CHOP_CPlusPlusBase* { return new qv::laser::Rayforge(info); });
 }
 
 DLLEXPORT void DestroyCHOPInstance(TD::CHOP_CPlusPlusBase* instance) {
-    try {
-        delete static_cast<qv::laser::Rayforge*>(instance);
-    } catch (...) {
-    }
+    guardEntry([&] { delete static_cast<qv::laser::Rayforge*>(instance); });
 }
 
 }  // extern "C"

@@ -33,10 +33,10 @@ bool hasOnlyPolygons(const TD::OP_SOPInput& sop) {
 }
 
 // Pad channels are zeroed here; the stream writer leaves every unknown name alone.
-LaserPathEngine::ChannelMap mapChannels(TD::CHOP_Output& output) {
-    LaserPathEngine::ChannelMap channels;
+LaserPathEngine::ChannelMap bindOutputBuffers(TD::CHOP_Output& output) {
+    LaserPathEngine::ChannelMap buffers;
     if (output.names == nullptr || output.channels == nullptr) {
-        return channels;
+        return buffers;
     }
     for (std::int32_t c = 0; c < output.numChannels; ++c) {
         const char* name = output.names[c];
@@ -56,9 +56,9 @@ LaserPathEngine::ChannelMap mapChannels(TD::CHOP_Output& output) {
         if (isPadChannel(name)) {
             std::fill(buffer, buffer + std::max(output.numSamples, 0), 0.0f);
         }
-        channels[name] = buffer;
+        buffers[name] = buffer;
     }
-    return channels;
+    return buffers;
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
         return;
     }
 
-    LaserPathEngine::ChannelMap channels = mapChannels(output);
+    LaserPathEngine::ChannelMap outputBuffers = bindOutputBuffers(output);
 
     const TD::OP_SOPInput* sop = inputs.getParSOP("Sop");
     if (sop == nullptr) {
@@ -111,7 +111,7 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
 
     const std::int32_t samples = std::max(output.numSamples, 0);
     SopGeometrySource source(*sop, sopGeometry_);
-    if (!engine_.writeChannels(channels, samples, &source)) {
+    if (!engine_.writeChannels(outputBuffers, samples, &source)) {
         // Silence rather than whatever the host's buffers held before.
         fail(output, kMissingChannelError);
         return;

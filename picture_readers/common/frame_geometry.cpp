@@ -17,7 +17,7 @@ int32_t addFramePoint(SOP_Output* output, const FramePoint& p) {
     return index;
 }
 
-float unitColour(uint8_t value) {
+float unitColor(uint8_t value) {
     return static_cast<float>(value) / 255.0f;
 }
 
@@ -41,10 +41,9 @@ void frameToGeometry(SOP_Output* output, const FrameRecord& frame, bool raw) {
             runs.push_back(0);
         }
         index = addFramePoint(output, p);
-        const Color colour = p.blanked
-                                 ? Color(0.0f, 0.0f, 0.0f, 0.0f)
-                                 : Color(unitColour(p.r), unitColour(p.g), unitColour(p.b), 1.0f);
-        output->setColor(colour, index);
+        const Color color = p.blanked ? Color(0.0f, 0.0f, 0.0f, 0.0f)
+                                      : Color(unitColor(p.r), unitColor(p.g), unitColor(p.b), 1.0f);
+        output->setColor(color, index);
         ++runs.back();
     }
     std::vector<int32_t> indices;
@@ -77,9 +76,9 @@ void frameToGeometry(SOP_Output* output, const FrameRecord& frame, int32_t scanR
         const FramePoint& p = frame.points[i];
         const int32_t index = addFramePoint(output, p);
         if (!p.blanked) {
-            r = unitColour(p.r);
-            g = unitColour(p.g);
-            b = unitColour(p.b);
+            r = unitColor(p.r);
+            g = unitColor(p.g);
+            b = unitColor(p.b);
         }
         output->setColor(Color(r, g, b, 1.0f), index);
         holdAdd[i] = static_cast<float>(p.holdCount * 1000.0 / scanRate);

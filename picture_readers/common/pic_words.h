@@ -36,14 +36,14 @@ inline constexpr std::size_t kSaturationOffset = 2;
 inline constexpr std::size_t kValueOffset = 3;
 
 // Fields of the status word. Bits 7, 8 and 12 have no meaning here.
-inline constexpr std::uint16_t kColourIndexMask = 0x3F;
+inline constexpr std::uint16_t kColorIndexMask = 0x3F;
 inline constexpr std::uint16_t kBlankedBit = 0x40;
 inline constexpr unsigned kHoldCountShift = 9;
 inline constexpr unsigned kPenShift = 13;
 
 // Index into the controller's 64-colour palette.
-constexpr unsigned ColourIndex(std::uint16_t status) {
-    return status & kColourIndexMask;
+constexpr unsigned ColorIndex(std::uint16_t status) {
+    return status & kColorIndexMask;
 }
 
 constexpr bool IsBlanked(std::uint16_t status) {
@@ -60,8 +60,8 @@ constexpr unsigned PenNumber(std::uint16_t status) {
     return (status >> kPenShift) & 7u;
 }
 
-constexpr std::uint16_t WithColourIndex(std::uint16_t status, unsigned index) {
-    return static_cast<std::uint16_t>((status & ~kColourIndexMask) | (index & kColourIndexMask));
+constexpr std::uint16_t WithColorIndex(std::uint16_t status, unsigned index) {
+    return static_cast<std::uint16_t>((status & ~kColorIndexMask) | (index & kColorIndexMask));
 }
 
 }  // namespace qv::pic

@@ -3,7 +3,7 @@
 
 namespace qv::readers {
 
-const std::array<IldaColour, 64> kIldaDefaultPalette = {{
+const std::array<IldaColor, 64> kIldaDefaultPalette = {{
     {255, 0, 0},     {255, 16, 0},    {255, 32, 0},    {255, 48, 0},    {255, 64, 0},
     {255, 80, 0},    {255, 96, 0},    {255, 112, 0},   {255, 128, 0},   {255, 144, 0},
     {255, 160, 0},   {255, 176, 0},   {255, 192, 0},   {255, 208, 0},   {255, 224, 0},

@@ -6,12 +6,12 @@
 
 namespace qv::readers {
 
-struct IldaColour {
+struct IldaColor {
     uint8_t r;
     uint8_t g;
     uint8_t b;
 };
 
-extern const std::array<IldaColour, 64> kIldaDefaultPalette;
+extern const std::array<IldaColor, 64> kIldaDefaultPalette;
 
 }  // namespace qv::readers

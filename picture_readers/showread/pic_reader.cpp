@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 14;
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr uint16_t kFirstKnownKind = 4;
-constexpr uint32_t kColourChunk = 2;
+constexpr uint32_t kColorChunk = 2;
 constexpr const char* kUnknownFileFormat = "Unknown file format.";
 
 constexpr std::array<RgbBytes, 16> kPaletteStart = {{
@@ -43,7 +43,7 @@ uint8_t toByte(double unit) {
 
 }  // namespace
 
-RgbBytes builtInPicColour(std::size_t index) {
+RgbBytes builtInPicColor(std::size_t index) {
     return index < kPaletteStart.size() ? kPaletteStart[index] : RgbBytes{255, 255, 255};
 }
 
@@ -69,7 +69,7 @@ RgbBytes hsvToRgb(uint8_t hue, uint8_t saturation, uint8_t value) {
     return {toByte(rgb[0]), toByte(rgb[1]), toByte(rgb[2])};
 }
 
-void buildPicFrame(PicData& data, std::size_t count, bool coloursPresent) {
+void buildPicFrame(PicData& data, std::size_t count, bool colorsPresent) {
     FrameRecord frame;
     const std::size_t kept = std::min(count, kMaxFramePoints);
     frame.points.reserve(kept);
@@ -83,16 +83,16 @@ void buildPicFrame(PicData& data, std::size_t count, bool coloursPresent) {
         p.z = static_cast<int16_t>(static_cast<uint16_t>(0u - readU16BE(word + pic::kZOffset)));
         p.blanked = pic::IsBlanked(status) ? 1 : 0;
         p.holdCount = static_cast<uint8_t>(pic::HoldCount(status));
-        RgbBytes colour;
-        if (coloursPresent) {
+        RgbBytes color;
+        if (colorsPresent) {
             const uint8_t* c = data.colorBuffer.data() + i * pic::kPicColorSize;
-            colour = hsvToRgb(c[pic::kHueOffset], c[pic::kSaturationOffset], c[pic::kValueOffset]);
+            color = hsvToRgb(c[pic::kHueOffset], c[pic::kSaturationOffset], c[pic::kValueOffset]);
         } else {
-            colour = builtInPicColour(pic::ColourIndex(status));
+            color = builtInPicColor(pic::ColorIndex(status));
         }
-        p.r = colour.r;
-        p.g = colour.g;
-        p.b = colour.b;
+        p.r = color.r;
+        p.g = color.g;
+        p.b = color.b;
         frame.points.push_back(p);
     }
     data.frames.push_back(std::move(frame));
@@ -124,7 +124,7 @@ std::string readPicFile(PicData& data, const std::string& path) {
     if (remaining > file.remaining()) {
         return kUnknownFileFormat;
     }
-    bool coloursPresent = false;
+    bool colorsPresent = false;
     bool unknownChunkReported = false;
     while (remaining > 0) {
         if (remaining < kChunkHeaderSize) {
@@ -143,7 +143,7 @@ std::string readPicFile(PicData& data, const std::string& path) {
         if (body > remaining) {
             return kUnknownFileFormat;
         }
-        if (id != kColourChunk) {
+        if (id != kColorChunk) {
             // Once per load: a file of many small unknown chunks must not flood the stream.
             if (!unknownChunkReported) {
                 std::fputs("Unknown Extension Chunk!\n", stderr);
@@ -151,13 +151,13 @@ std::string readPicFile(PicData& data, const std::string& path) {
                 unknownChunkReported = true;
             }
         } else if (body >= count * pic::kPicColorSize) {
-            const std::size_t colourBytes = count * pic::kPicColorSize;
-            if (file.read(std::span(data.colorBuffer.data(), colourBytes)) != colourBytes) {
+            const std::size_t colorBytes = count * pic::kPicColorSize;
+            if (file.read(std::span(data.colorBuffer.data(), colorBytes)) != colorBytes) {
                 return kUnknownFileFormat;
             }
-            remaining -= colourBytes;
-            body -= colourBytes;
-            coloursPresent = true;
+            remaining -= colorBytes;
+            body -= colorBytes;
+            colorsPresent = true;
         }
         if (!file.skip(body)) {
             return kUnknownFileFormat;
@@ -169,7 +169,7 @@ std::string readPicFile(PicData& data, const std::string& path) {
     if (file.read(std::span(data.pointBuffer.data(), pointBytes)) != pointBytes) {
         return kUnknownFileFormat;
     }
-    buildPicFrame(data, count, coloursPresent);
+    buildPicFrame(data, count, colorsPresent);
     return {};
 }
 

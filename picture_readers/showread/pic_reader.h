@@ -36,13 +36,13 @@ struct PicData {
 RgbBytes hsvToRgb(uint8_t hue, uint8_t saturation, uint8_t value);
 
 // The controller's palette for status-word colour indices 0 to 63.
-RgbBytes builtInPicColour(std::size_t index);
+RgbBytes builtInPicColor(std::size_t index);
 
 // Reads the picture at a UTF-8 path and appends its frame; returns an empty text on success,
 // otherwise the reason.
 std::string readPicFile(PicData& data, const std::string& path);
 
 // Turns the first count points of the buffers into a frame and appends it.
-void buildPicFrame(PicData& data, std::size_t count, bool coloursPresent);
+void buildPicFrame(PicData& data, std::size_t count, bool colorsPresent);
 
 }  // namespace qv::readers

@@ -4,12 +4,12 @@
 
 namespace qv::platform {
 
-Library Library::open(const std::string& path) {
+Result<Library> Library::open(const std::string& path) {
     Library lib;
     lib.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib.handle_) {
         const char* why = dlerror();
-        lib.error_ = why ? why : "cannot load " + path;
+        return Error<>{0, why ? why : "cannot load " + path};
     }
     return lib;
 }

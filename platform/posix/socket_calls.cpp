@@ -1,152 +1,149 @@
 #include "platform/shared/socket_calls.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
-#include "platform/shared/receiver_calls.h"
+#include "platform/shared/berkeley_sockets.h"
 
 namespace qv::platform::socket_calls {
 
-namespace {
-
-std::string lastError(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+Error<IpSocket::Failure> lastFailure(const char* what) {
+    const int code = errno;
+    IpSocket::Failure failure = IpSocket::Failure::other;
+    switch (code) {
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EINPROGRESS:
+        case EINTR:
+            // Polled for all the time: no text to make.
+            return {IpSocket::Failure::wouldBlock, {}};
+        case EISCONN:
+            failure = IpSocket::Failure::isConnected;
+            break;
+        case EAFNOSUPPORT:
+            failure = IpSocket::Failure::noAddressFamily;
+            break;
+        default:
+            break;
+    }
+    return {failure, std::string(what) + ": " + std::strerror(code)};
 }
 
-sockaddr_in socketAddress(std::uint32_t address, std::uint16_t port) {
+Handle open(IpSocket::Kind kind) {
+    const int handle = kind == IpSocket::Kind::tcp ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)
+                                                   : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    return handle < 0 ? kNoSocket : handle;
+}
+
+void close(Handle handle) {
+    ::close(native(handle));
+}
+
+bool setNonBlocking(Handle handle) {
+    const int flags = ::fcntl(native(handle), F_GETFL, 0);
+    return flags >= 0 && ::fcntl(native(handle), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool setFlag(Handle handle, Flag flag, bool on) {
+    const int level = flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
+    const int option = flag == Flag::noDelay        ? TCP_NODELAY
+                       : flag == Flag::reuseAddress ? SO_REUSEADDR
+                                                    : SO_BROADCAST;
+    if (!setOption(handle, level, option, int{on ? 1 : 0}))
+        return false;
+    int readBack = 0;
+    socklen_t size = sizeof(readBack);
+    return ::getsockopt(native(handle), level, option, &readBack, &size) == 0;
+}
+
+void keepListeningPort(Handle handle) {
+    setOption(handle, SOL_SOCKET, SO_REUSEADDR, int{1});
+}
+
+void claimPortExclusively(Handle) {}
+
+bool keepToJoinedGroups([[maybe_unused]] Handle handle) {
+#ifdef IP_MULTICAST_ALL
+    return setOption(handle, IPPROTO_IP, IP_MULTICAST_ALL, int{0});
+#else
+    return true;
+#endif
+}
+
+long long send(Handle handle, const void* data, std::int32_t length) {
+    return ::send(native(handle), data, static_cast<size_t>(length), MSG_NOSIGNAL);
+}
+
+long long sendTo(Handle handle, const void* data, std::int32_t length, IpSocket::Address to) {
+    const sockaddr_in at = toSockaddr(to);
+    return ::sendto(native(handle), data, static_cast<size_t>(length), MSG_NOSIGNAL,
+                    reinterpret_cast<const sockaddr*>(&at), sizeof(at));
+}
+
+long long receive(Handle handle, void* buffer, std::int32_t length, bool peek) {
+    return ::recv(native(handle), buffer, static_cast<size_t>(length), peek ? MSG_PEEK : 0);
+}
+
+long long receiveFrom(Handle handle, void* buffer, std::int32_t length, IpSocket::Address& from) {
     sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(address);
-    return at;
+    socklen_t size = sizeof(at);
+    // MSG_TRUNC answers a datagram's whole length, so one that did not fit can fail as on
+    // Windows instead of arriving cut.
+    const ssize_t got = ::recvfrom(native(handle), buffer, static_cast<size_t>(length), MSG_TRUNC,
+                                   reinterpret_cast<sockaddr*>(&at), &size);
+    if (got >= 0)
+        from = fromSockaddr(at);
+    return got;
 }
 
-int fd(std::intptr_t handle) {
-    return static_cast<int>(handle);
+// IP_MULTICAST_ALL is off, so only the joined groups arrive: no destination to check.
+long long receiveWithDestination(Handle handle, void* buffer, std::int32_t length,
+                                 std::uint32_t& destination) {
+    destination = 0;
+    return ::recv(native(handle), buffer, static_cast<size_t>(length), 0);
 }
 
-}  // namespace
-
-std::intptr_t openSocket(bool stream, std::string& error) {
-    const int s = ::socket(AF_INET, stream ? SOCK_STREAM : SOCK_DGRAM, 0);
-    if (s < 0)
-        error = lastError("socket");
-    return s < 0 ? receiver_calls::kNoSocket : s;
+bool shutdown(Handle handle, IpSocket::Direction direction) {
+    return ::shutdown(native(handle),
+                      direction == IpSocket::Direction::receive ? SHUT_RD : SHUT_WR) == 0;
 }
 
-Readiness waitReadable(std::intptr_t handle, std::chrono::milliseconds timeout) {
-    pollfd waiting{fd(handle), POLLIN, 0};
-    const int ms = static_cast<int>(std::clamp<long long>(timeout.count(), 0, 60'000));
-    const int n = ::poll(&waiting, 1, ms);
-    if (n < 0)
-        return errno == EINTR ? Readiness::timeout : Readiness::failed;
-    return n == 0 ? Readiness::timeout : Readiness::ready;
+void shutdownBoth(Handle handle) {
+    ::shutdown(native(handle), SHUT_RDWR);
 }
 
-void sendWithoutDelay(std::intptr_t handle) {
-    int on = 1;
-    ::setsockopt(fd(handle), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-}
-
-void keepListeningPort(std::intptr_t handle) {
-    int on = 1;
-    ::setsockopt(fd(handle), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-}
-
-bool shareAndBroadcast(std::intptr_t handle, std::string& error) {
-    int on = 1;
-    if (::setsockopt(fd(handle), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0 ||
-        ::setsockopt(fd(handle), SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0) {
-        error = lastError("setsockopt");
-        return false;
+IpSocket::Ready waitOnce(Handle handle, IpSocket::WaitFor what, int ms) {
+    using Ready = IpSocket::Ready;
+    pollfd entry{native(handle),
+                 static_cast<short>(what == IpSocket::WaitFor::read ? POLLIN : POLLOUT), 0};
+    const int result = ::poll(&entry, 1, ms);
+    if (result < 0)
+        return errno == EINTR ? Ready::timedOut : Ready::failed;
+    if (result == 0)
+        return Ready::timedOut;
+    if (what == IpSocket::WaitFor::write && (entry.revents & POLLERR) != 0) {
+        // A refused or failed connect: consume the pending error as Windows reports it, in
+        // the exception set.
+        int pending = 0;
+        socklen_t size = sizeof(pending);
+        ::getsockopt(native(handle), SOL_SOCKET, SO_ERROR, &pending, &size);
+        return Ready::exception;
     }
-    return true;
-}
-
-bool bindTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port, std::string& error) {
-    const sockaddr_in at = socketAddress(address, port);
-    if (::bind(fd(handle), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
-        error = lastError("bind");
-        return false;
-    }
-    return true;
-}
-
-bool startListening(std::intptr_t handle, std::string& error) {
-    if (::listen(fd(handle), SOMAXCONN) != 0) {
-        error = lastError("listen");
-        return false;
-    }
-    return true;
-}
-
-bool connectTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port,
-               std::string& error) {
-    const sockaddr_in to = socketAddress(address, port);
-    if (::connect(fd(handle), reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0) {
-        error = lastError("connect");
-        return false;
-    }
-    return true;
-}
-
-std::intptr_t acceptOne(std::intptr_t handle) {
-    const int accepted = ::accept(fd(handle), nullptr, nullptr);
-    return accepted < 0 ? receiver_calls::kNoSocket : accepted;
-}
-
-std::uint16_t localPort(std::intptr_t handle) {
-    sockaddr_in at{};
-    socklen_t length = sizeof(at);
-    if (::getsockname(fd(handle), reinterpret_cast<sockaddr*>(&at), &length) != 0)
-        return 0;
-    return ntohs(at.sin_port);
-}
-
-std::uint32_t peerAddress(std::intptr_t handle) {
-    sockaddr_in peer{};
-    socklen_t length = sizeof(peer);
-    if (::getpeername(fd(handle), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-        return 0;
-    return ntohl(peer.sin_addr.s_addr);
-}
-
-long long receiveSome(std::intptr_t handle, std::span<std::uint8_t> into) {
-    return ::recv(fd(handle), into.data(), into.size(), 0);
-}
-
-long long sendSome(std::intptr_t handle, std::span<const std::uint8_t> bytes) {
-    ssize_t n = 0;
-    do {
-        n = ::send(fd(handle), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
-}
-
-long long receiveDatagram(std::intptr_t handle, std::span<std::uint8_t> into, std::uint32_t& from,
-                          std::uint16_t& fromPort) {
-    sockaddr_in sender{};
-    socklen_t length = sizeof(sender);
-    const ssize_t n = ::recvfrom(fd(handle), into.data(), into.size(), 0,
-                                 reinterpret_cast<sockaddr*>(&sender), &length);
-    from = ntohl(sender.sin_addr.s_addr);
-    fromPort = ntohs(sender.sin_port);
-    return n;
-}
-
-bool sendDatagram(std::intptr_t handle, std::span<const std::uint8_t> datagram,
-                  std::uint32_t address, std::uint16_t port) {
-    const sockaddr_in to = socketAddress(address, port);
-    return ::sendto(fd(handle), datagram.data(), datagram.size(), 0,
-                    reinterpret_cast<const sockaddr*>(&to), sizeof(to)) >= 0;
+    if ((entry.revents & POLLNVAL) != 0)
+        return Ready::failed;
+    // A hang-up or error on a read wait is readable: the receive tells what happened.
+    return Ready::ready;
 }
 
 }  // namespace qv::platform::socket_calls

@@ -1,48 +1,65 @@
-// The system calls under TcpStream, TcpListener and BroadcastPort, one implementation per OS;
-// the order of the steps is in shared/. Internal to the platform layer. Addresses and ports
-// are in host byte order; handles are kNoSocket (-1) when there is none.
+// The system's socket calls under IpSocket, one implementation per OS; what is done with them
+// is in shared/. Internal to the platform layer. Addresses are IPv4 in host byte order.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <span>
-#include <string>
+
+#include "platform/ip_socket.h"
+#include "platform/result.h"
 
 namespace qv::platform::socket_calls {
 
-enum class Readiness { ready, timeout, failed };
+using Handle = std::intptr_t;
+// No socket is -1 on both systems: INVALID_SOCKET is ~0 on Windows.
+inline constexpr Handle kNoSocket = -1;
 
-// A new IPv4 socket, stream (TCP) or datagram (UDP); Winsock is started first on Windows.
-std::intptr_t openSocket(bool stream, std::string& error);
-// Waits until the socket has something to read (a datagram, stream bytes, the peer's close or a
-// connection to accept), at most timeout.
-Readiness waitReadable(std::intptr_t handle, std::chrono::milliseconds timeout);
+enum class Flag { reuseAddress, broadcast, noDelay };
 
-// Pushes small writes out at once (TCP_NODELAY).
-void sendWithoutDelay(std::intptr_t handle);
+// The failure of this thread's last socket call: its kind, and "what: " with the system's text.
+Error<IpSocket::Failure> lastFailure(const char* what);
+
+// A new IPv4 socket, stream (TCP) or datagram (UDP), or kNoSocket; the system's sockets are
+// started first where they need it.
+Handle open(IpSocket::Kind kind);
+void close(Handle handle);
+bool setNonBlocking(Handle handle);
+// Sets the option and reads it back.
+bool setFlag(Handle handle, Flag flag, bool on);
+// Refusals of these are not errors: a smaller buffer, or a port another program may share.
+void setReceiveBuffer(Handle handle, int bytes);
 // Lets a listener take its port again while old connections linger (POSIX SO_REUSEADDR), and
-// keeps other programs from taking it over (Windows SO_EXCLUSIVEADDRUSE). A refusal is no error.
-void keepListeningPort(std::intptr_t handle);
-// SO_REUSEADDR and SO_BROADCAST.
-bool shareAndBroadcast(std::intptr_t handle, std::string& error);
+// keeps other programs from taking it over (Windows SO_EXCLUSIVEADDRUSE).
+void keepListeningPort(Handle handle);
+// Keeps a later SO_REUSEADDR socket from taking over the port (Windows allows it; POSIX not).
+void claimPortExclusively(Handle handle);
+// Lets only the groups joined on this socket through: Linux turns IP_MULTICAST_ALL off;
+// Windows asks for each datagram's destination, which receiveWithDestination reports.
+bool keepToJoinedGroups(Handle handle);
+bool joinGroup(Handle handle, std::uint32_t group, std::uint32_t interfaceAddress);
+// The dotted-decimal address, or nothing when it is not one.
+bool parseIpv4(const char* text, std::uint32_t& address);
 
-bool bindTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port, std::string& error);
-bool startListening(std::intptr_t handle, std::string& error);
-bool connectTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port, std::string& error);
+bool bind(Handle handle, IpSocket::Address address);
+bool localAddress(Handle handle, IpSocket::Address& address);
+bool peerAddress(Handle handle, IpSocket::Address& address);
+bool listen(Handle handle, int backlog);
 // The accepted connection, or kNoSocket.
-std::intptr_t acceptOne(std::intptr_t handle);
-// 0 when the system cannot tell.
-std::uint16_t localPort(std::intptr_t handle);
-std::uint32_t peerAddress(std::intptr_t handle);
+Handle accept(Handle handle);
+bool connect(Handle handle, IpSocket::Address address);
 
-// Bytes received (> 0), 0 when the peer closed, < 0 on failure.
-long long receiveSome(std::intptr_t handle, std::span<std::uint8_t> into);
-// Bytes sent (> 0), or <= 0 on failure. Never raises SIGPIPE.
-long long sendSome(std::intptr_t handle, std::span<const std::uint8_t> bytes);
-// One datagram's length and sender, or < 0 on failure.
-long long receiveDatagram(std::intptr_t handle, std::span<std::uint8_t> into, std::uint32_t& from,
-                          std::uint16_t& fromPort);
-bool sendDatagram(std::intptr_t handle, std::span<const std::uint8_t> datagram,
-                  std::uint32_t address, std::uint16_t port);
+// Bytes moved, or < 0 on failure. A datagram longer than length answers more than length
+// (POSIX) or fails (Windows); it is gone either way. Sends never raise SIGPIPE.
+long long send(Handle handle, const void* data, std::int32_t length);
+long long sendTo(Handle handle, const void* data, std::int32_t length, IpSocket::Address to);
+long long receive(Handle handle, void* buffer, std::int32_t length, bool peek);
+long long receiveFrom(Handle handle, void* buffer, std::int32_t length, IpSocket::Address& from);
+// destination: the datagram's destination address where the system reports it, else 0.
+long long receiveWithDestination(Handle handle, void* buffer, std::int32_t length,
+                                 std::uint32_t& destination);
+
+bool shutdown(Handle handle, IpSocket::Direction direction);
+void shutdownBoth(Handle handle);
+// One wait of at most ms; a refused connect shows as exception on a write wait.
+IpSocket::Ready waitOnce(Handle handle, IpSocket::WaitFor what, int ms);
 
 }  // namespace qv::platform::socket_calls

@@ -1,32 +1,29 @@
 #include "platform/tcp_listener.h"
 
-#include "platform/shared/socket_calls.h"
-
 namespace qv::platform {
 
-namespace calls = socket_calls;
-
-std::optional<TcpListener> TcpListener::listen(std::uint32_t address, std::uint16_t port,
-                                               std::string& error) {
-    const std::intptr_t handle = calls::openSocket(true, error);
-    if (handle == receiver_calls::kNoSocket)
-        return std::nullopt;
-    TcpListener listener(handle, 0);
-    calls::keepListeningPort(handle);
-    if (!calls::bindTo(handle, address, port, error) || !calls::startListening(handle, error))
-        return std::nullopt;
-    listener.port_ = calls::localPort(handle);
-    return listener;
+IpSocket::Outcome<TcpListener> TcpListener::listen(std::uint32_t address, std::uint16_t port) {
+    auto opened = IpSocket::open(IpSocket::Kind::tcp);
+    if (!opened)
+        return opened.error();
+    std::shared_ptr<IpSocket> socket = std::move(opened).value();
+    socket->keepListeningPort();
+    if (auto bound = socket->bind({address, port}); !bound)
+        return bound.error();
+    if (auto listening = socket->listen(IpSocket::kLongestBacklog); !listening)
+        return listening.error();
+    const auto local = socket->localAddress();
+    return TcpListener(std::move(socket), local ? local->port : 0);
 }
 
 std::optional<TcpStream> TcpListener::accept(std::chrono::milliseconds timeout) {
-    if (calls::waitReadable(socket_.get(), timeout) != calls::Readiness::ready)
+    if (socket_->wait(IpSocket::WaitFor::read, timeout.count()) != IpSocket::Ready::ready)
         return std::nullopt;
-    const std::intptr_t accepted = calls::acceptOne(socket_.get());
-    if (accepted == receiver_calls::kNoSocket)
+    auto accepted = socket_->accept();
+    if (!accepted)
         return std::nullopt;
-    TcpStream stream(accepted);
-    calls::sendWithoutDelay(accepted);
+    TcpStream stream(std::move(accepted).value());
+    stream.socket_->setNoDelay(true);
     return stream;
 }
 

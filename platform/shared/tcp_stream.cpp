@@ -1,53 +1,61 @@
 #include "platform/tcp_stream.h"
 
-#include "platform/shared/socket_calls.h"
+#include <algorithm>
+#include <limits>
 
 namespace qv::platform {
 
-namespace calls = socket_calls;
-
-std::optional<TcpStream> TcpStream::connect(std::uint32_t address, std::uint16_t port,
-                                            std::string& error) {
-    const std::intptr_t handle = calls::openSocket(true, error);
-    if (handle == receiver_calls::kNoSocket)
-        return std::nullopt;
-    TcpStream stream(handle);
-    calls::sendWithoutDelay(handle);
-    if (!calls::connectTo(handle, address, port, error))
-        return std::nullopt;
+IpSocket::Outcome<TcpStream> TcpStream::connect(std::uint32_t address, std::uint16_t port) {
+    auto opened = IpSocket::open(IpSocket::Kind::tcp);
+    if (!opened)
+        return opened.error();
+    TcpStream stream(std::move(opened).value());
+    stream.socket_->setNoDelay(true);
+    if (auto connected = stream.socket_->connect({address, port}); !connected)
+        return connected.error();
     return stream;
 }
 
 TcpStream::Received TcpStream::receive(std::span<std::uint8_t> into,
                                        std::chrono::milliseconds timeout) {
-    switch (calls::waitReadable(socket_.get(), timeout)) {
-        case calls::Readiness::timeout:
+    switch (socket_->wait(IpSocket::WaitFor::read, timeout.count())) {
+        case IpSocket::Ready::timedOut:
             return {Received::Status::timeout, 0};
-        case calls::Readiness::failed:
+        case IpSocket::Ready::failed:
+        case IpSocket::Ready::exception:
             return {Received::Status::failed, 0};
-        case calls::Readiness::ready:
+        case IpSocket::Ready::ready:
             break;
     }
-    const long long n = calls::receiveSome(socket_.get(), into);
-    if (n < 0)
+    const std::size_t length =
+        std::min<std::size_t>(into.size(), std::numeric_limits<std::int32_t>::max());
+    const auto got = socket_->receive(into.data(), static_cast<std::int32_t>(length), false);
+    if (!got)
         return {Received::Status::failed, 0};
-    if (n == 0)
+    if (*got == 0)
         return {Received::Status::closed, 0};
-    return {Received::Status::data, static_cast<std::size_t>(n)};
+    return {Received::Status::data, static_cast<std::size_t>(*got)};
 }
 
-bool TcpStream::sendAll(std::span<const std::uint8_t> bytes) {
+IpSocket::Outcome<void> TcpStream::sendAll(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const long long n = calls::sendSome(socket_.get(), bytes);
-        if (n <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        const std::size_t length =
+            std::min<std::size_t>(bytes.size(), std::numeric_limits<std::int32_t>::max());
+        const auto sent = socket_->send(bytes.data(), static_cast<std::int32_t>(length));
+        if (!sent) {
+            // An interrupted call: send again.
+            if (sent.error().code == IpSocket::Failure::wouldBlock)
+                continue;
+            return sent.error();
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(*sent));
     }
-    return true;
+    return {};
 }
 
 std::uint32_t TcpStream::peerAddress() const {
-    return calls::peerAddress(socket_.get());
+    const auto peer = socket_->peerAddress();
+    return peer ? peer->ip : 0;
 }
 
 }  // namespace qv::platform

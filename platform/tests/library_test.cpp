@@ -28,8 +28,10 @@ TEST(Library, LoadsFromANonAsciiFolderAndFindsOnlyExportedSymbols) {
     fs::remove(copy);
     fs::copy_file(QV_PROBE_PATH, copy);
 
-    Library library = Library::open(utf8(copy));
-    ASSERT_TRUE(library.isLoaded()) << library.error();
+    qv::Result<Library> opened = Library::open(utf8(copy));
+    ASSERT_TRUE(opened.ok()) << opened.error().text;
+    Library library = std::move(opened).value();
+    ASSERT_TRUE(library.isLoaded());
     auto* answer = reinterpret_cast<int (*)()>(library.symbol("qvProbeAnswer"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
@@ -44,8 +46,7 @@ TEST(Library, LoadsFromANonAsciiFolderAndFindsOnlyExportedSymbols) {
 
 TEST(Library, AMissingFileFailsWithItsPathInTheError) {
     const std::string path = utf8(fs::path(QV_BINARY_DIR) / "no-such-folder" / "absent.lib");
-    const Library library = Library::open(path);
-    EXPECT_FALSE(library.isLoaded());
-    EXPECT_NE(library.error().find("absent.lib"), std::string::npos) << library.error();
-    EXPECT_EQ(library.symbol("qvProbeAnswer"), nullptr);
+    const qv::Result<Library> library = Library::open(path);
+    ASSERT_FALSE(library.ok());
+    EXPECT_NE(library.error().text.find("absent.lib"), std::string::npos) << library.error().text;
 }

@@ -11,12 +11,10 @@ namespace qv::platform {
 using win32::systemMessage;
 using win32::widen;
 
-Library Library::open(const std::string& path) {
-    Library lib;
+Result<Library> Library::open(const std::string& path) {
     std::wstring wide = widen(path);
     if (wide.empty()) {
-        lib.error_ = "cannot load " + path + ": not a valid UTF-8 path";
-        return lib;
+        return Error<>{0, "cannot load " + path + ": not a valid UTF-8 path"};
     }
     // LoadLibrary wants backslashes; with forward slashes it may not treat the name as a path.
     for (wchar_t& c : wide)
@@ -31,9 +29,9 @@ Library Library::open(const std::string& path) {
     if (modeSet)
         SetThreadErrorMode(oldMode, nullptr);
     if (!module) {
-        lib.error_ = "cannot load " + path + ": " + systemMessage(code);
-        return lib;
+        return Error<>{static_cast<int>(code), "cannot load " + path + ": " + systemMessage(code)};
     }
+    Library lib;
     lib.handle_ = module;
     return lib;
 }

@@ -1,167 +1,189 @@
 #include "platform/shared/socket_calls.h"
 
+#include <mswsock.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <algorithm>
-#include <climits>
+#include <cstring>
+#include <string>
 
-#include "platform/shared/receiver_calls.h"
+#include "platform/shared/berkeley_sockets.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/winsock_startup.h"
 
 namespace qv::platform::socket_calls {
 
+static_assert(static_cast<Handle>(INVALID_SOCKET) == kNoSocket);
+
 namespace {
 
-std::string lastError(const char* what) {
-    return std::string(what) + ": " +
-           win32::systemMessage(static_cast<unsigned long>(WSAGetLastError()));
+bool setBool(Handle handle, int level, int option, bool on) {
+    const BOOL value = on ? TRUE : FALSE;
+    return setOption(handle, level, option, value);
 }
 
-sockaddr_in socketAddress(std::uint32_t address, std::uint16_t port) {
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(address);
-    return at;
-}
-
-SOCKET sock(std::intptr_t handle) {
-    return static_cast<SOCKET>(handle);
-}
-
-bool setFlag(std::intptr_t handle, int level, int option) {
-    BOOL on = TRUE;
-    return ::setsockopt(sock(handle), level, option, reinterpret_cast<const char*>(&on),
-                        sizeof(on)) == 0;
-}
-
-int clampedLength(std::size_t size) {
-    return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+LPFN_WSARECVMSG findRecvMsg(SOCKET s) {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD bytes = 0;
+    if (WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof(id), &function,
+                 sizeof(function), &bytes, nullptr, nullptr) != 0)
+        return nullptr;
+    return function;
 }
 
 }  // namespace
 
-std::intptr_t openSocket(bool stream, std::string& error) {
-    win32::startWinsockOnce();
-    const SOCKET s = ::socket(AF_INET, stream ? SOCK_STREAM : SOCK_DGRAM, 0);
-    if (s == INVALID_SOCKET) {
-        error = lastError("socket");
-        return receiver_calls::kNoSocket;
+Error<IpSocket::Failure> lastFailure(const char* what) {
+    const int code = WSAGetLastError();
+    IpSocket::Failure failure = IpSocket::Failure::other;
+    switch (code) {
+        case WSAEWOULDBLOCK:
+        case WSAEINPROGRESS:
+            // Polled for all the time: no text to make.
+            return {IpSocket::Failure::wouldBlock, {}};
+        case WSAEISCONN:
+            failure = IpSocket::Failure::isConnected;
+            break;
+        case WSAEAFNOSUPPORT:
+            failure = IpSocket::Failure::noAddressFamily;
+            break;
+        case WSAEMSGSIZE:
+            failure = IpSocket::Failure::messageTooLong;
+            break;
+        default:
+            break;
     }
-    return static_cast<std::intptr_t>(s);
+    return {failure,
+            std::string(what) + ": " + win32::systemMessage(static_cast<unsigned long>(code))};
 }
 
-Readiness waitReadable(std::intptr_t handle, std::chrono::milliseconds timeout) {
-    const long long ms = std::clamp<long long>(timeout.count(), 0, 60'000);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(sock(handle), &readable);
-    timeval wait{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000 * 1000)};
-    const int n = ::select(0, &readable, nullptr, nullptr, &wait);
-    if (n == SOCKET_ERROR)
-        return Readiness::failed;
-    return n == 0 ? Readiness::timeout : Readiness::ready;
+Handle open(IpSocket::Kind kind) {
+    win32::startWinsockOnce();
+    const SOCKET handle = kind == IpSocket::Kind::tcp ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)
+                                                      : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    return static_cast<Handle>(handle);
 }
 
-void sendWithoutDelay(std::intptr_t handle) {
-    setFlag(handle, IPPROTO_TCP, TCP_NODELAY);
+void close(Handle handle) {
+    ::closesocket(native(handle));
+}
+
+bool setNonBlocking(Handle handle) {
+    u_long on = 1;
+    return ::ioctlsocket(native(handle), FIONBIO, &on) == 0;
+}
+
+bool setFlag(Handle handle, Flag flag, bool on) {
+    const int level = flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
+    const int option = flag == Flag::noDelay        ? TCP_NODELAY
+                       : flag == Flag::reuseAddress ? SO_REUSEADDR
+                                                    : SO_BROADCAST;
+    if (!setBool(handle, level, option, on))
+        return false;
+    BOOL readBack = FALSE;
+    int size = sizeof(readBack);
+    return ::getsockopt(native(handle), level, option, reinterpret_cast<char*>(&readBack), &size) ==
+           0;
 }
 
 // Windows binds past TIME_WAIT by default; its SO_REUSEADDR would let another program take the
 // port over, so the listener claims it exclusively instead.
-void keepListeningPort(std::intptr_t handle) {
-    setFlag(handle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE);
+void keepListeningPort(Handle handle) {
+    setBool(handle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, true);
 }
 
-bool shareAndBroadcast(std::intptr_t handle, std::string& error) {
-    if (!setFlag(handle, SOL_SOCKET, SO_REUSEADDR) || !setFlag(handle, SOL_SOCKET, SO_BROADCAST)) {
-        error = lastError("setsockopt");
-        return false;
-    }
+void claimPortExclusively(Handle handle) {
+    setBool(handle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, true);
+}
+
+// Winsock has no IP_MULTICAST_ALL; the receiver filters by the destination instead. Without
+// IP_PKTINFO it cannot, and lets every datagram through.
+bool keepToJoinedGroups(Handle handle) {
+    const DWORD on = 1;
+    setOption(handle, IPPROTO_IP, IP_PKTINFO, on);
     return true;
 }
 
-bool bindTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port, std::string& error) {
-    const sockaddr_in at = socketAddress(address, port);
-    if (::bind(sock(handle), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
-        error = lastError("bind");
-        return false;
-    }
-    return true;
+long long send(Handle handle, const void* data, std::int32_t length) {
+    return ::send(native(handle), static_cast<const char*>(data), length, 0);
 }
 
-bool startListening(std::intptr_t handle, std::string& error) {
-    if (::listen(sock(handle), SOMAXCONN) != 0) {
-        error = lastError("listen");
-        return false;
-    }
-    return true;
+long long sendTo(Handle handle, const void* data, std::int32_t length, IpSocket::Address to) {
+    const sockaddr_in at = toSockaddr(to);
+    return ::sendto(native(handle), static_cast<const char*>(data), length, 0,
+                    reinterpret_cast<const sockaddr*>(&at), sizeof(at));
 }
 
-bool connectTo(std::intptr_t handle, std::uint32_t address, std::uint16_t port,
-               std::string& error) {
-    const sockaddr_in to = socketAddress(address, port);
-    if (::connect(sock(handle), reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0) {
-        error = lastError("connect");
-        return false;
-    }
-    return true;
+long long receive(Handle handle, void* buffer, std::int32_t length, bool peek) {
+    return ::recv(native(handle), static_cast<char*>(buffer), length, peek ? MSG_PEEK : 0);
 }
 
-std::intptr_t acceptOne(std::intptr_t handle) {
-    const SOCKET accepted = ::accept(sock(handle), nullptr, nullptr);
-    return accepted == INVALID_SOCKET ? receiver_calls::kNoSocket
-                                      : static_cast<std::intptr_t>(accepted);
-}
-
-std::uint16_t localPort(std::intptr_t handle) {
+long long receiveFrom(Handle handle, void* buffer, std::int32_t length, IpSocket::Address& from) {
     sockaddr_in at{};
-    int length = sizeof(at);
-    if (::getsockname(sock(handle), reinterpret_cast<sockaddr*>(&at), &length) != 0)
-        return 0;
-    return ntohs(at.sin_port);
+    int size = sizeof(at);
+    const int got = ::recvfrom(native(handle), static_cast<char*>(buffer), length, 0,
+                               reinterpret_cast<sockaddr*>(&at), &size);
+    if (got != SOCKET_ERROR)
+        from = fromSockaddr(at);
+    return got;
 }
 
-std::uint32_t peerAddress(std::intptr_t handle) {
-    sockaddr_in peer{};
-    int length = sizeof(peer);
-    if (::getpeername(sock(handle), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-        return 0;
-    return ntohl(peer.sin_addr.s_addr);
+long long receiveWithDestination(Handle handle, void* buffer, std::int32_t length,
+                                 std::uint32_t& destination) {
+    destination = 0;
+    static const LPFN_WSARECVMSG recvMsg = findRecvMsg(native(handle));
+    if (recvMsg == nullptr)
+        return ::recv(native(handle), static_cast<char*>(buffer), length, 0);
+    WSABUF data{static_cast<ULONG>(length), static_cast<char*>(buffer)};
+    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    sockaddr_in from{};
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr*>(&from);
+    message.namelen = sizeof(from);
+    message.lpBuffers = &data;
+    message.dwBufferCount = 1;
+    message.Control = WSABUF{sizeof(control), control};
+    DWORD received = 0;
+    if (recvMsg(native(handle), &message, &received, nullptr, nullptr) != 0)
+        return -1;
+    for (WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&message); c != nullptr;
+         c = WSA_CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            IN_PKTINFO info;
+            std::memcpy(&info, WSA_CMSG_DATA(c), sizeof(info));
+            destination = ntohl(info.ipi_addr.s_addr);
+        }
+    }
+    return static_cast<long long>(received);
 }
 
-long long receiveSome(std::intptr_t handle, std::span<std::uint8_t> into) {
-    return ::recv(sock(handle), reinterpret_cast<char*>(into.data()), clampedLength(into.size()),
-                  0);
+bool shutdown(Handle handle, IpSocket::Direction direction) {
+    return ::shutdown(native(handle),
+                      direction == IpSocket::Direction::receive ? SD_RECEIVE : SD_SEND) == 0;
 }
 
-long long sendSome(std::intptr_t handle, std::span<const std::uint8_t> bytes) {
-    return ::send(sock(handle), reinterpret_cast<const char*>(bytes.data()),
-                  clampedLength(bytes.size()), 0);
+void shutdownBoth(Handle handle) {
+    ::shutdown(native(handle), SD_BOTH);
 }
 
-long long receiveDatagram(std::intptr_t handle, std::span<std::uint8_t> into, std::uint32_t& from,
-                          std::uint16_t& fromPort) {
-    sockaddr_in sender{};
-    int length = sizeof(sender);
-    const int n =
-        ::recvfrom(sock(handle), reinterpret_cast<char*>(into.data()), clampedLength(into.size()),
-                   0, reinterpret_cast<sockaddr*>(&sender), &length);
-    from = ntohl(sender.sin_addr.s_addr);
-    fromPort = ntohs(sender.sin_port);
-    return n;
-}
-
-bool sendDatagram(std::intptr_t handle, std::span<const std::uint8_t> datagram,
-                  std::uint32_t address, std::uint16_t port) {
-    if (datagram.size() > static_cast<std::size_t>(INT_MAX))
-        return false;
-    const sockaddr_in to = socketAddress(address, port);
-    return ::sendto(sock(handle), reinterpret_cast<const char*>(datagram.data()),
-                    static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&to),
-                    sizeof(to)) != SOCKET_ERROR;
+IpSocket::Ready waitOnce(Handle handle, IpSocket::WaitFor what, int ms) {
+    using Ready = IpSocket::Ready;
+    fd_set wanted;
+    fd_set failed;
+    FD_ZERO(&wanted);
+    FD_ZERO(&failed);
+    FD_SET(native(handle), &wanted);
+    FD_SET(native(handle), &failed);
+    timeval limit{ms / 1000, (ms % 1000) * 1000};
+    const int result =
+        ::select(0, what == IpSocket::WaitFor::read ? &wanted : nullptr,
+                 what == IpSocket::WaitFor::write ? &wanted : nullptr, &failed, &limit);
+    if (result == SOCKET_ERROR)
+        return Ready::failed;
+    if (result == 0)
+        return Ready::timedOut;
+    return FD_ISSET(native(handle), &wanted) ? Ready::ready : Ready::exception;
 }
 
 }  // namespace qv::platform::socket_calls

@@ -11,6 +11,14 @@ namespace qv::platform {
 
 namespace {
 
+Error<UdpSendFailure> failedSend(int code) {
+    return {{UdpSendFailure::Step::sendFailed, code}, "sendto failed"};
+}
+
+}  // namespace
+
+namespace {
+
 constexpr std::intptr_t noSocket = static_cast<std::intptr_t>(INVALID_SOCKET);
 static_assert(noSocket == -1, "the shared move operations take -1 for no socket");
 
@@ -29,22 +37,24 @@ bool UdpSocket::isOpen() const {
     return handle_ != noSocket;
 }
 
-UdpSendResult UdpSocket::sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
-                                std::uint16_t port) {
+Result<void, UdpSendFailure> UdpSocket::sendTo(std::span<const std::uint8_t> datagram,
+                                               const std::string& address, std::uint16_t port) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     const std::wstring wide = win32::widen(address);
     const int converted = InetPtonW(AF_INET, wide.c_str(), &to.sin_addr);
     if (converted != 1)
-        return {UdpSendResult::Status::badAddress, converted};
+        return Error<UdpSendFailure>{{UdpSendFailure::Step::badAddress, converted},
+                                     "InetPtonW: not an IPv4 address: " + address};
     if (datagram.size() > static_cast<std::size_t>(INT_MAX))
-        return {UdpSendResult::Status::sendFailed, WSAEMSGSIZE};
+        return Error<UdpSendFailure>{{UdpSendFailure::Step::sendFailed, WSAEMSGSIZE},
+                                     "sendto: too long"};
     const int sent = ::sendto(
         static_cast<SOCKET>(handle_), reinterpret_cast<const char*>(datagram.data()),
         static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     if (sent == SOCKET_ERROR)
-        return {UdpSendResult::Status::sendFailed, WSAGetLastError()};
+        return failedSend(WSAGetLastError());
     return {};
 }
 

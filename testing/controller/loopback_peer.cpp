@@ -10,29 +10,29 @@ using qv::platform::IpSocket;
 namespace {
 
 std::shared_ptr<IpSocket> OpenBound(IpSocket::Kind kind, std::int32_t& port) {
-    IpSocket::Error error = IpSocket::Error::none;
-    auto socket = IpSocket::open(kind, error);
-    IpSocket::Address local;
-    if (!socket || socket->bind({kLoopback, 0}) != IpSocket::Error::none ||
-        socket->localAddress(local) != IpSocket::Error::none)
+    auto opened = IpSocket::open(kind);
+    if (!opened || !opened.value()->bind({kLoopback, 0}))
         throw std::runtime_error("cannot bind a loopback socket");
-    port = local.port;
-    return socket;
+    const auto local = opened.value()->localAddress();
+    if (!local)
+        throw std::runtime_error("cannot bind a loopback socket");
+    port = local->port;
+    return std::move(opened).value();
 }
 
 }  // namespace
 
 LoopbackListener::LoopbackListener() {
     socket_ = OpenBound(IpSocket::Kind::tcp, port_);
-    if (socket_->listen(8) != IpSocket::Error::none)
+    if (!socket_->listen(8))
         throw std::runtime_error("cannot listen on loopback");
 }
 
 std::shared_ptr<IpSocket> LoopbackListener::Accept(std::chrono::milliseconds limit) {
     if (socket_->wait(IpSocket::WaitFor::read, limit.count()) != IpSocket::Ready::ready)
         return nullptr;
-    IpSocket::Error error = IpSocket::Error::none;
-    return socket_->accept(error);
+    auto accepted = socket_->accept();
+    return accepted ? std::move(accepted).value() : nullptr;
 }
 
 std::int32_t FreePort(IpSocket::Kind kind) {
@@ -57,10 +57,10 @@ std::vector<std::uint8_t> ReadFor(IpSocket& socket, std::size_t want,
             break;
         std::uint8_t chunk[4096];
         const auto size = static_cast<std::int32_t>(std::min(want - got.size(), sizeof(chunk)));
-        const IpSocket::Io io = socket.receive(chunk, size, false);
-        if (io.error != IpSocket::Error::none || io.count == 0)
+        const auto io = socket.receive(chunk, size, false);
+        if (!io || *io == 0)
             break;
-        got.insert(got.end(), chunk, chunk + io.count);
+        got.insert(got.end(), chunk, chunk + *io);
     }
     return got;
 }

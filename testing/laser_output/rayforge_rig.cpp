@@ -162,16 +162,23 @@ const std::vector<float>* Rig::Slice::find(std::string_view name) const {
     return it == names.end() ? nullptr : &channels[static_cast<size_t>(it - names.begin())];
 }
 
+qv::platform::Library Rig::openRayforge() {
+    qv::Result<qv::platform::Library> opened = qv::platform::Library::open(
+        std::string(QV_BINARY_DIR) + "/plugins/QV.rayforge" + qv::platform::librarySuffix());
+    if (!opened)
+        throw std::runtime_error("QV.rayforge: " + opened.error().text);
+    return std::move(opened).value();
+}
+
 Rig::Rig()
     : downloads(std::make_shared<qv::host::DownloadQueue>()),
       inputs(store, downloads),
       raw(inputs),
-      library_(qv::platform::Library::open(std::string(QV_BINARY_DIR) + "/plugins/QV.rayforge" +
-                                           qv::platform::librarySuffix())) {
+      library_(openRayforge()) {
     auto create = reinterpret_cast<CREATECHOPINSTANCE>(library_.symbol("CreateCHOPInstance"));
     destroy_ = reinterpret_cast<DESTROYCHOPINSTANCE>(library_.symbol("DestroyCHOPInstance"));
     if (!create || !destroy_)
-        throw std::runtime_error("QV.rayforge: " + library_.error());
+        throw std::runtime_error("QV.rayforge lacks its exports");
     TD::OP_NodeInfo node{};
     node.opPath = "/project1/rig";
     node.opId = 1;

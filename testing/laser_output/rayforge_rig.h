@@ -99,6 +99,7 @@ class Rig {
     TD::CHOP_CPlusPlusBase* op = nullptr;
 
   private:
+    static qv::platform::Library openRayforge();
     qv::platform::Library library_;
     DESTROYCHOPINSTANCE destroy_ = nullptr;
 };

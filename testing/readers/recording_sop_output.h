@@ -21,7 +21,7 @@ class RecordingSopOutput : public SOP_Output {
     int32_t addPoint(const Position& pos) override {
         positions.push_back(pos);
         normals.emplace_back(0.0f, 0.0f, 0.0f);
-        colours.emplace_back();
+        colors.emplace_back();
         return static_cast<int32_t>(positions.size()) - 1;
     }
     bool setNormal(const Vector& n, int32_t i) override {
@@ -29,7 +29,7 @@ class RecordingSopOutput : public SOP_Output {
         return true;
     }
     bool setColor(const Color& c, int32_t i) override {
-        colours.at(static_cast<std::size_t>(i)) = c;
+        colors.at(static_cast<std::size_t>(i)) = c;
         return true;
     }
     bool setCustomAttribute(const SOP_CustomAttribData* cu, int32_t numPoints) override {
@@ -77,7 +77,7 @@ class RecordingSopOutput : public SOP_Output {
 
     std::vector<Position> positions;
     std::vector<Vector> normals;
-    std::vector<Color> colours;
+    std::vector<Color> colors;
     std::map<std::string, Attribute> attributes;
     std::vector<std::string> attributeOrder;
     std::vector<std::vector<int32_t>> strips;

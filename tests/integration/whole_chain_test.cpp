@@ -266,10 +266,9 @@ std::size_t datagramsFor(std::size_t points, Program program) {
 class Listeners {
   public:
     explicit Listeners(bool multicast) {
-        std::string error;
-        auto previewer = platform::UdpReceiver::bindLoopback(8300, error);
+        auto previewer = platform::UdpReceiver::bindLoopback(8300);
         if (!previewer) {
-            ADD_FAILURE() << "cannot listen on 127.0.0.1:8300: " << error;
+            ADD_FAILURE() << "cannot listen on 127.0.0.1:8300: " << previewer.error().text;
             return;
         }
         collectors_.push_back(
@@ -280,9 +279,9 @@ class Listeners {
         for (std::size_t p = 1; p <= kGroupsJoined; ++p)
             groups.push_back("239.255.0." + std::to_string(p));
         for (const std::string& group : groups) {
-            auto receiver = platform::UdpReceiver::joinGroups(5568, {group}, error);
+            auto receiver = platform::UdpReceiver::joinGroups(5568, {group});
             if (!receiver) {
-                ADD_FAILURE() << "cannot join " << group << ": " << error;
+                ADD_FAILURE() << "cannot join " << group << ": " << receiver.error().text;
                 return;
             }
             collectors_.push_back(std::make_unique<DatagramCollector>(group, std::move(*receiver)));

@@ -43,17 +43,21 @@ bool FakeController::start(std::string& error) {
             return false;
         }
     }
-    handshakeListener_ =
-        platform::TcpListener::listen(config_.address, config_.handshakePort, error);
-    if (!handshakeListener_)
+    auto handshake = platform::TcpListener::listen(config_.address, config_.handshakePort);
+    auto commands = handshake ? platform::TcpListener::listen(config_.address, 0) : handshake;
+    if (!commands) {
+        error = commands.error().text;
         return false;
-    commandListener_ = platform::TcpListener::listen(config_.address, 0, error);
-    if (!commandListener_)
-        return false;
+    }
+    handshakeListener_ = std::move(handshake).value();
+    commandListener_ = std::move(commands).value();
     if (config_.discovery) {
-        discoveryPort_ = platform::BroadcastPort::bind(kDiscoveryPort, error);
-        if (!discoveryPort_)
+        auto bound = platform::BroadcastPort::bind(kDiscoveryPort);
+        if (!bound) {
+            error = bound.error().text;
             return false;
+        }
+        discoveryPort_ = std::move(bound).value();
     }
     loops_.emplace_back([this] { acceptLoop(*handshakeListener_, true); });
     loops_.emplace_back([this] { acceptLoop(*commandListener_, false); });
@@ -157,7 +161,8 @@ bool FakeController::announce(DiscoveryMessage::Kind kind) {
 }
 
 bool FakeController::sendDiscoveryDatagram(std::span<const std::uint8_t> datagram) {
-    return discoveryPort_ && discoveryPort_->sendTo(datagram, kBroadcastAddress, kDiscoveryPort);
+    return discoveryPort_ &&
+           discoveryPort_->sendTo(datagram, kBroadcastAddress, kDiscoveryPort).ok();
 }
 
 template <class Work>
@@ -227,7 +232,7 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
     changed_.notify_all();
     WireWriter hello;
     hello.compact(settings.newestVersion).compact(settings.oldestVersion);
-    if (!stream.sendAll(hello.bytes()))
+    if (!stream.sendAll(hello.bytes()).ok())
         return;
     WireReader in(pullFrom(stream));
     const std::int32_t newest = in.compact();
@@ -242,7 +247,7 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
     if (versionsRead) {
         WireWriter port;
         port.compact(settings.commandPort.value_or(commandPort()));
-        stream.sendAll(port.bytes());
+        (void)stream.sendAll(port.bytes());
         while (in.more())
             in.u8();
     }
@@ -302,7 +307,7 @@ void FakeController::serveCommands(platform::TcpStream stream, std::uint64_t con
         while (!stopping_ && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                 kPollSlice, until - std::chrono::steady_clock::now()));
-        if (stopping_ || !stream.sendAll(bytes))
+        if (stopping_ || !stream.sendAll(bytes).ok())
             break;
     }
     record([](Records& r) { --r.openConnections; });

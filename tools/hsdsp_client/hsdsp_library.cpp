@@ -6,11 +6,12 @@ namespace qv::hsdsp_client {
 
 std::optional<HSDspLibrary> HSDspLibrary::load(const std::string& path, std::string& error) {
     HSDspLibrary lib;
-    lib.library_ = platform::Library::open(path);
-    if (!lib.library_.isLoaded()) {
-        error = lib.library_.error();
+    Result<platform::Library> opened = platform::Library::open(path);
+    if (!opened) {
+        error = opened.error().text;
         return std::nullopt;
     }
+    lib.library_ = std::move(opened).value();
     std::string missing;
 #define QV_HSDSP_FIND(name)                                                                  \
     lib.name = reinterpret_cast<decltype(lib.name)>(lib.library_.symbol("HSDspDll_" #name)); \

@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
         std::cerr << "previewer_listen: " << error << '\n' << qv::listen::kListenUsage;
         return 2;
     }
-    auto receiver = qv::platform::UdpReceiver::bindLoopback(options->port, error);
+    auto receiver = qv::platform::UdpReceiver::bindLoopback(options->port);
     if (!receiver) {
         std::cerr << "previewer_listen: cannot listen on 127.0.0.1:" << options->port << ": "
-                  << error << '\n';
+                  << receiver.error().text << '\n';
         return 1;
     }
     std::cout << "listening on 127.0.0.1:" << options->port << std::endl;

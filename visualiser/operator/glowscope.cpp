@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host_boundary.h"
+#include "failure_report.h"
 #include "stream_selection.h"
 #include "visualiser/senders/visualiser_targets.h"
 
@@ -77,15 +77,17 @@ void Glowscope::getInfoCHOPChan(int32_t index, OP_InfoCHOPChan* chan, void*) {
     if (chan == nullptr) {
         return;
     }
-    guardHostCall("getInfoCHOPChan", [&] {
-        if (index == 0) {
-            setText(chan->name, "stream_count");
-            chan->value = static_cast<float>(streamCount_);
-        } else if (index == 1) {
-            setText(chan->name, "marker_count");
-            chan->value = static_cast<float>(markerCount_);
-        }
-    });
+    guardEntry(
+        [&] {
+            if (index == 0) {
+                setText(chan->name, "stream_count");
+                chan->value = static_cast<float>(streamCount_);
+            } else if (index == 1) {
+                setText(chan->name, "marker_count");
+                chan->value = static_cast<float>(markerCount_);
+            }
+        },
+        reportFailureOf("getInfoCHOPChan"));
 }
 
 bool Glowscope::getInfoDATSize(OP_InfoDATSize* size, void*) {
@@ -99,53 +101,59 @@ bool Glowscope::getInfoDATSize(OP_InfoDATSize* size, void*) {
 }
 
 void Glowscope::getWarningString(OP_String* warning, void*) {
-    guardHostCall("getWarningString", [&] {
-        std::string text;
-        if (unsentStreamSkipped_) {
-            text = kUnsentStreamWarning;
-        }
-        if (historyMemoryShort_) {
-            text += text.empty() ? "" : " ";
-            text += kHistoryMemoryWarning;
-        }
-        setText(warning, text.c_str());
-    });
+    guardEntry(
+        [&] {
+            std::string text;
+            if (unsentStreamSkipped_) {
+                text = kUnsentStreamWarning;
+            }
+            if (historyMemoryShort_) {
+                text += text.empty() ? "" : " ";
+                text += kHistoryMemoryWarning;
+            }
+            setText(warning, text.c_str());
+        },
+        reportFailureOf("getWarningString"));
 }
 
 void Glowscope::getErrorString(OP_String* error, void*) {
-    guardHostCall("getErrorString", [&] {
-        if (channelNameError_) {
-            setText(error, kChannelNameMessage);
-        } else if (streamSelectionError_) {
-            setText(error, kStreamSelectionMessage);
-        } else {
-            setText(error, "");
-        }
-    });
+    guardEntry(
+        [&] {
+            if (channelNameError_) {
+                setText(error, kChannelNameMessage);
+            } else if (streamSelectionError_) {
+                setText(error, kStreamSelectionMessage);
+            } else {
+                setText(error, "");
+            }
+        },
+        reportFailureOf("getErrorString"));
 }
 
 void Glowscope::setupParameters(OP_ParameterManager* manager, void*) {
     if (manager == nullptr) {
         return;
     }
-    guardHostCall("setupParameters", [&] {
-        OP_StringParameter streams("Streamindices");
-        streams.label = "Stream Indices";
-        streams.defaultValue = "*";
-        manager->appendString(streams);
+    guardEntry(
+        [&] {
+            OP_StringParameter streams("Streamindices");
+            streams.label = "Stream Indices";
+            streams.defaultValue = "*";
+            manager->appendString(streams);
 
-        for (const VisualiserTarget& target : kVisualiserTargets) {
-            manager->appendToggle(toggle(target.toggle, target.label, target.onByDefault));
-        }
-        // The default is the single-precision value nearest 0.11, as the host stores it.
-        manager->appendFloat(numeric("Colordelay", "Color delay (ms)", static_cast<double>(0.11f),
-                                     0.0, 1.0, -1.0, 1.0),
-                             1);
-        manager->appendToggle(toggle("Ignoremarkers", "Ignore markers", false));
-        manager->appendInt(
-            numeric("Nomarkerframesize", "Frame size if no marker", 1000, 100, 20000, 100, 5000),
-            1);
-    });
+            for (const VisualiserTarget& target : kVisualiserTargets) {
+                manager->appendToggle(toggle(target.toggle, target.label, target.onByDefault));
+            }
+            // The default is the single-precision value nearest 0.11, as the host stores it.
+            manager->appendFloat(numeric("Colordelay", "Color delay (ms)",
+                                         static_cast<double>(0.11f), 0.0, 1.0, -1.0, 1.0),
+                                 1);
+            manager->appendToggle(toggle("Ignoremarkers", "Ignore markers", false));
+            manager->appendInt(numeric("Nomarkerframesize", "Frame size if no marker", 1000, 100,
+                                       20000, 100, 5000),
+                               1);
+        },
+        reportFailureOf("setupParameters"));
 }
 
 std::vector<StreamChannels> Glowscope::findStreams(const OP_CHOPInput* input) {

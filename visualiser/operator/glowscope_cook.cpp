@@ -3,8 +3,8 @@
 #include <limits>
 #include <new>
 
+#include "failure_report.h"
 #include "glowscope.h"
-#include "host_boundary.h"
 #include "visualiser/senders/visualiser_targets.h"
 
 namespace qv::glowscope {
@@ -30,7 +30,7 @@ void Glowscope::execute(CHOP_Output*, const OP_Inputs* inputs, void*) {
     if (inputs == nullptr) {
         return;
     }
-    guardHostCall("execute", [&] { cook(*inputs); });
+    guardEntry([&] { cook(*inputs); }, reportFailureOf("execute"));
 }
 
 void Glowscope::applyTargetToggles(const OP_Inputs& inputs) {

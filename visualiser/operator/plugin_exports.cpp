@@ -1,7 +1,10 @@
 // The three entry points of the Glowscope plug-in library.
+#include "failure_report.h"
 #include "glowscope.h"
-#include "host_boundary.h"
 #include "plugin_info.h"
+
+using qv::guardEntry;
+using qv::glowscope::reportFailureOf;
 
 extern "C" {
 
@@ -9,20 +12,18 @@ DLLEXPORT void FillCHOPPluginInfo(CHOP_PluginInfo* info) {
     if (info == nullptr) {
         return;
     }
-    qv::glowscope::guardHostCall("FillCHOPPluginInfo",
-                                 [&] { qv::glowscope::fillPluginInfo(*info); });
+    guardEntry([&] { qv::glowscope::fillPluginInfo(*info); },
+               reportFailureOf("FillCHOPPluginInfo"));
 }
 
 DLLEXPORT CHOP_CPlusPlusBase* CreateCHOPInstance(const OP_NodeInfo* info) {
-    CHOP_CPlusPlusBase* instance = nullptr;
-    qv::glowscope::guardHostCall("CreateCHOPInstance",
-                                 [&] { instance = new qv::glowscope::Glowscope(info); });
-    return instance;
+    return guardEntry([&]() -> CHOP_CPlusPlusBase* { return new qv::glowscope::Glowscope(info); },
+                      reportFailureOf("CreateCHOPInstance"));
 }
 
 DLLEXPORT void DestroyCHOPInstance(CHOP_CPlusPlusBase* instance) {
     // The base's destructor is protected: the instance is deleted as what it was made.
-    qv::glowscope::guardHostCall("DestroyCHOPInstance",
-                                 [&] { delete static_cast<qv::glowscope::Glowscope*>(instance); });
+    guardEntry([&] { delete static_cast<qv::glowscope::Glowscope*>(instance); },
+               reportFailureOf("DestroyCHOPInstance"));
 }
 }

@@ -15,15 +15,17 @@ UdpDatagramSink::UdpDatagramSink(platform::UdpSocket socket) : socket_(std::move
 
 void UdpDatagramSink::sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
                              std::uint16_t port) {
-    const platform::UdpSendResult result = socket_.sendTo(datagram, address, port);
-    switch (result.status) {
-        case platform::UdpSendResult::Status::sent:
+    const auto sent = socket_.sendTo(datagram, address, port);
+    if (sent) {
+        return;
+    }
+    const platform::UdpSendFailure& failure = sent.error().code;
+    switch (failure.step) {
+        case platform::UdpSendFailure::Step::badAddress:
+            std::cerr << "InetPtonW: return code " << failure.system << std::endl;
             break;
-        case platform::UdpSendResult::Status::badAddress:
-            std::cerr << "InetPtonW: return code " << result.code << std::endl;
-            break;
-        case platform::UdpSendResult::Status::sendFailed:
-            std::cerr << "sendto() failed with error code: " << result.code << std::endl;
+        case platform::UdpSendFailure::Step::sendFailed:
+            std::cerr << "sendto() failed with error code: " << failure.system << std::endl;
             break;
     }
 }

@@ -8,13 +8,13 @@
 namespace hsdsp {
 namespace {
 
-struct ColourCase {
+struct ColorCase {
     int r, g, b;
     int hue, saturation, value, index;
 };
 
 // Hand-computed with truncating integer division; 240 hue steps a turn.
-const ColourCase kColours[] = {
+const ColorCase kColors[] = {
     {0, 0, 0, 0, 0, 0, 0},
     {128, 128, 128, 0, 0, 128, 0},
     {255, 255, 255, 0, 0, 255, 0},
@@ -35,7 +35,7 @@ const ColourCase kColours[] = {
 };
 
 TEST(DspColorRecordTest, RgbGivesHueSaturationValueAndPaletteIndex) {
-    for (const ColourCase& c : kColours) {
+    for (const ColorCase& c : kColors) {
         SCOPED_TRACE(::testing::Message() << c.r << ", " << c.g << ", " << c.b);
         DspColorRecord record;
         record.SetRgb(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
@@ -61,7 +61,7 @@ TEST(DspColorRecordTest, PaletteIndexNeedsSaturationAndValue) {
     EXPECT_EQ(record.PaletteIndex(), 32);
 }
 
-TEST(DspColorRecordTest, RgbPointTakesItsColourIndexFromItsColour) {
+TEST(DspColorRecordTest, RgbPointTakesItsColorIndexFromItsColour) {
     struct Case {
         DspPointRGB in;
         std::uint16_t status;

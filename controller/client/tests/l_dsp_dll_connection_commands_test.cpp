@@ -151,9 +151,9 @@ TEST_F(CommandTest, GetNamesListsCatalogsPicturesAndAnimations) {
 
 TEST_F(CommandTest, SetPictureUploadsOnePicture) {
     const DspPoint points[] = {{0x2005, -100, 200, 0}, {0x0000, 32767, -32768, 5}};
-    DspColorRecord colours[2];
-    colours[0].SetRgb(255, 0, 0);
-    AMem<Pic> picture = Pic::Create("Logo", 2, true, Pic::PenMaskOf(points), points, colours);
+    DspColorRecord colors[2];
+    colors[0].SetRgb(255, 0, 0);
+    AMem<Pic> picture = Pic::Create("Logo", 2, true, Pic::PenMaskOf(points), points, colors);
     ASSERT_TRUE(picture);
     ASSERT_FALSE(client.SetPicture("Show", *picture.GetData()).IsError());
     const auto r = OnlyRequest();

@@ -248,11 +248,12 @@ TEST(NetDspComHandler, WaitFirstAnswersSleepsOnceAndEndsTheWaitUnderSystemLock) 
 // A participant on port 8201 beside the handler, sharing the port as discovery does.
 std::shared_ptr<qv::platform::IpSocket> Participant() {
     using qv::platform::IpSocket;
-    IpSocket::Error error = IpSocket::Error::none;
-    auto socket = IpSocket::open(IpSocket::Kind::udp, error);
-    if (!socket || socket->setReuseAddress() != IpSocket::Error::none ||
-        socket->setBroadcast() != IpSocket::Error::none ||
-        socket->bind({0, DiscoveryDatagram::kPort}) != IpSocket::Error::none) {
+    auto opened = IpSocket::open(IpSocket::Kind::udp);
+    if (!opened)
+        return nullptr;
+    std::shared_ptr<IpSocket> socket = std::move(opened).value();
+    if (!socket->setReuseAddress() || !socket->setBroadcast() ||
+        !socket->bind({0, DiscoveryDatagram::kPort})) {
         return nullptr;
     }
     return socket;
@@ -267,7 +268,7 @@ Bytes NextDatagram(qv::platform::IpSocket& socket) {
         return {};
     }
     const auto io = socket.receiveFrom(bytes.data(), static_cast<std::int32_t>(bytes.size()), from);
-    bytes.resize(static_cast<std::size_t>(std::max(io.count, 0)));
+    bytes.resize(io ? static_cast<std::size_t>(*io) : 0);
     return bytes;
 }
 
@@ -284,8 +285,8 @@ TEST(DiscoveryOnLoopback, BroadcastsItsQueriesAndHearsBroadcastAnnouncements) {
 
     EXPECT_EQ(NextDatagram(*participant), DiscoveryMessage(3, 0, 0, ""));
     const Bytes announcement = DiscoveryMessage(0, 42, 0x7F000001, "Stage left");
-    participant->sendTo(announcement.data(), static_cast<std::int32_t>(announcement.size()),
-                        {DiscoveryDatagram::kBroadcast, DiscoveryDatagram::kPort});
+    (void)participant->sendTo(announcement.data(), static_cast<std::int32_t>(announcement.size()),
+                              {DiscoveryDatagram::kBroadcast, DiscoveryDatagram::kPort});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (Copy(table).empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -28,21 +28,21 @@ const std::vector<DspPoint> kTwoPoints = {
     {0x0040, 0x7FFF, -1, 3},       // pen 0, blanked
 };
 
-std::vector<DspColorRecord> TwoColours() {
-    std::vector<DspColorRecord> colours(2);
-    colours[0].hue = 10;
-    colours[0].saturation = 20;
-    colours[0].value = 30;
-    colours[1].hue = 239;
-    colours[1].saturation = 255;
-    colours[1].value = 1;
-    return colours;
+std::vector<DspColorRecord> TwoColors() {
+    std::vector<DspColorRecord> colors(2);
+    colors[0].hue = 10;
+    colors[0].saturation = 20;
+    colors[0].value = 30;
+    colors[1].hue = 239;
+    colors[1].saturation = 255;
+    colors[1].value = 1;
+    return colors;
 }
 
-TEST(PicTest, WritesHeaderPointsAndColoursByteForByte) {
-    const std::vector<DspColorRecord> colours = TwoColours();
+TEST(PicTest, WritesHeaderPointsAndColorsByteForByte) {
+    const std::vector<DspColorRecord> colors = TwoColors();
     const AMem<Pic> pic =
-        Pic::Create("Ab", 2, true, Pic::PenMaskOf(kTwoPoints), kTwoPoints.data(), colours.data());
+        Pic::Create("Ab", 2, true, Pic::PenMaskOf(kTwoPoints), kTwoPoints.data(), colors.data());
     ASSERT_TRUE(pic);
     const Bytes expected = {
         0x00, 0x00,                                                  // pair (0, 0)
@@ -60,11 +60,11 @@ TEST(PicTest, WritesHeaderPointsAndColoursByteForByte) {
     EXPECT_EQ(Written(*pic.GetData()), expected);
 }
 
-TEST(PicTest, WithoutColoursEndsInAnEmptyColourBlock) {
+TEST(PicTest, WithoutColorsEndsInAnEmptyColourBlock) {
     const AMem<Pic> pic = Pic::Create("Ab", 2, false, 0x0181, kTwoPoints.data(), nullptr);
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->GetPenMask(), 0x81) << "only the low 8 bits of the pen mask are kept";
-    EXPECT_TRUE(pic->Colours().empty());
+    EXPECT_TRUE(pic->Colors().empty());
     const Bytes expected = {
         0x00, 0x00, 0x02, 0x00, 0x02, 'A',  'b',  0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x81, 0x00, 0x00, 0x00, 0x00, 0x10, 0xE0, 0x05, 0xFF, 0xFE, 0x01,
@@ -79,7 +79,7 @@ TEST(PicTest, LargePicturesCarryTheirLengthsInTheLongerCompactForms) {
         std::int32_t count;
         Bytes countBytes;
         Bytes pointBytes;
-        Bytes colourBytes;
+        Bytes colorBytes;
     };
     const Case cases[] = {
         {300, {0xFE, 0x01, 0x2C}, {0xFE, 0x09, 0x60}, {0xFE, 0x04, 0xB0}},
@@ -88,10 +88,10 @@ TEST(PicTest, LargePicturesCarryTheirLengthsInTheLongerCompactForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         std::vector<DspPoint> points(static_cast<std::size_t>(c.count));
-        std::vector<DspColorRecord> colours(points.size());
+        std::vector<DspColorRecord> colors(points.size());
         points.back() = {0x2001, 1, 2, 3};
-        colours.back().value = 0x77;
-        const AMem<Pic> pic = Pic::Create("x", c.count, true, 0, points.data(), colours.data());
+        colors.back().value = 0x77;
+        const AMem<Pic> pic = Pic::Create("x", c.count, true, 0, points.data(), colors.data());
         ASSERT_TRUE(pic);
         const Bytes wire = Written(*pic.GetData());
 
@@ -104,8 +104,8 @@ TEST(PicTest, LargePicturesCarryTheirLengthsInTheLongerCompactForms) {
         expected.resize(pointsAt + points.size() * 8);
         const Bytes last = {0x20, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03};
         std::copy(last.begin(), last.end(), expected.end() - 8);
-        expected.insert(expected.end(), c.colourBytes.begin(), c.colourBytes.end());
-        expected.resize(expected.size() + colours.size() * 4);
+        expected.insert(expected.end(), c.colorBytes.begin(), c.colorBytes.end());
+        expected.resize(expected.size() + colors.size() * 4);
         expected.back() = 0x77;
         EXPECT_EQ(wire, expected);
     }
@@ -131,9 +131,9 @@ TEST(PicTest, NamesAreCutToFourteenCharactersAndConvertedToTheControllerSet) {
 
 TEST(PicTest, CreateRefusesWhatAPictureCannotHold) {
     const std::vector<DspPoint> points(30001);
-    const std::vector<DspColorRecord> colours(30001);
-    EXPECT_TRUE(Pic::Create("p", 30000, true, 0, points.data(), colours.data()));
-    EXPECT_FALSE(Pic::Create("p", 30001, true, 0, points.data(), colours.data()));
+    const std::vector<DspColorRecord> colors(30001);
+    EXPECT_TRUE(Pic::Create("p", 30000, true, 0, points.data(), colors.data()));
+    EXPECT_FALSE(Pic::Create("p", 30001, true, 0, points.data(), colors.data()));
     EXPECT_FALSE(Pic::Create("p", 1, false, 0, nullptr, nullptr));
     EXPECT_FALSE(Pic::Create("p", 1, true, 0, points.data(), nullptr));
 

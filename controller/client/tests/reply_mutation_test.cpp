@@ -33,11 +33,12 @@ using namespace std::chrono_literals;
 class ReplyingPeer {
   public:
     explicit ReplyingPeer(std::uint32_t address) {
-        std::string error;
-        handshake_ = qv::platform::TcpListener::listen(address, 8204, error);
-        commands_ = qv::platform::TcpListener::listen(address, 0, error);
-        EXPECT_TRUE(handshake_ && commands_) << error;
-        if (handshake_ && commands_) {
+        auto handshake = qv::platform::TcpListener::listen(address, 8204);
+        auto commands = handshake ? qv::platform::TcpListener::listen(address, 0) : handshake;
+        EXPECT_TRUE(commands.ok()) << commands.error().text;
+        if (commands) {
+            handshake_ = std::move(handshake).value();
+            commands_ = std::move(commands).value();
             thread_ = std::thread([this] { Serve(); });
         }
     }
@@ -62,20 +63,20 @@ class ReplyingPeer {
             fc::WireWriter hello;
             hello.compact(1).compact(0);
             Bytes versions(2);
-            first->sendAll(hello.bytes());
+            (void)first->sendAll(hello.bytes());
             if (first->receive(versions, 2s).count != 2) {
                 continue;
             }
             fc::WireWriter port;
             port.compact(commands_->port());
-            first->sendAll(port.bytes());
+            (void)first->sendAll(port.bytes());
             std::optional<qv::platform::TcpStream> second = commands_->accept(2s);
             Bytes request(1460);
             if (!second || second->receive(request, 2s).count == 0) {
                 continue;
             }
             std::lock_guard lock(mutex_);
-            second->sendAll(reply_);
+            (void)second->sendAll(reply_);
         }
     }
 

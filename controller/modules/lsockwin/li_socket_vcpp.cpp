@@ -19,7 +19,7 @@ namespace hsdsp {
 namespace {
 
 using qv::platform::IpSocket;
-using Error = IpSocket::Error;
+using Failure = IpSocket::Failure;
 
 constexpr std::int32_t kDrainChunk = 256;
 constexpr std::int32_t kAbortChunk = 16;
@@ -32,6 +32,11 @@ constexpr int kSocketRetryLimitMs = 10000;
 
 IpSocket::Address ToAddress(std::uint32_t address, std::int32_t port) {
     return {address, static_cast<std::uint16_t>(port)};
+}
+
+// Bytes moved, 0 when nothing could be moved now, or the failure.
+bool WouldBlock(const IpSocket::Outcome<std::int32_t>& moved) {
+    return !moved && moved.error().code == Failure::wouldBlock;
 }
 
 }  // namespace
@@ -102,7 +107,7 @@ LBool LiSocketVCpp::Listen(std::int32_t backlog) {
         return Failed(SocketStatus::kNotSupported);
     if (EnsureSocket() == 0)
         return kLFalse;
-    if (socket_->listen(backlog) != Error::none)
+    if (!socket_->listen(backlog))
         return Failed(SocketStatus::kGeneralError);
     listening_ = true;
     return kLTrue;
@@ -119,12 +124,12 @@ AMem<LiSocketBase> LiSocketVCpp::Accept(std::int32_t timeout) {
     }
     if (WaitReadable(timeout) == 0)
         return {};
-    Error error = Error::none;
-    std::shared_ptr<IpSocket> accepted = socket_->accept(error);
-    if (!accepted) {
+    IpSocket::Outcome<std::shared_ptr<IpSocket>> taken = socket_->accept();
+    if (!taken) {
         SetStatus(SocketStatus::kGeneralError);
         return {};
     }
+    std::shared_ptr<IpSocket> accepted = std::move(taken).value();
     AMem<LiSocketBase> created;
     auto* object = created.AllocObject<LiSocketVCpp>(true);
     if (object == nullptr) {
@@ -148,8 +153,9 @@ LBool LiSocketVCpp::Connect(std::uint32_t address, std::int32_t port, std::int32
     if (!connecting_) {
         if (EnsureSocket() == 0)
             return kLFalse;
-        const Error error = socket_->connect(ToAddress(address, port));
-        if (error != Error::none && error != Error::wouldBlock && error != Error::isConnected)
+        const IpSocket::Outcome<void> started = socket_->connect(ToAddress(address, port));
+        if (!started && started.error().code != Failure::wouldBlock &&
+            started.error().code != Failure::isConnected)
             return Failed(SocketStatus::kGeneralError);
         peerAddress_ = address;
         peerPort_ = port;
@@ -176,8 +182,8 @@ std::int32_t LiSocketVCpp::BytesReadable() {
     if (WaitReadable(0) == 0)
         return 0;
     std::uint8_t peek[kPeekBytes];
-    const IpSocket::Io got = socket_->receive(peek, kPeekBytes, true);
-    return got.error == Error::none ? got.count : 0;
+    const IpSocket::Outcome<std::int32_t> got = socket_->receive(peek, kPeekBytes, true);
+    return got ? *got : 0;
 }
 
 std::int32_t LiSocketVCpp::Unsupported1() {
@@ -267,18 +273,14 @@ std::int32_t LiSocketVCpp::ReceiveFrom(void* buffer, std::int32_t minimum, std::
         }
         if (maximum <= 0)
             return 0;
-        IpSocket::Io got;
-        if (IsConnectingOrConnected()) {
-            address = peerAddress_;
-            port = peerPort_;
-            got = socket_->receive(bytes + count, maximum - count, false);
-        } else {
-            IpSocket::Address from;
-            got = socket_->receiveFrom(bytes + count, maximum - count, from);
-            address = from.ip;
-            port = from.port;
-        }
-        if (got.error == Error::none && got.count == 0) {
+        IpSocket::Address from;
+        const bool connection = IsConnectingOrConnected();
+        const IpSocket::Outcome<std::int32_t> got =
+            connection ? socket_->receive(bytes + count, maximum - count, false)
+                       : socket_->receiveFrom(bytes + count, maximum - count, from);
+        address = connection ? peerAddress_ : from.ip;
+        port = connection ? peerPort_ : from.port;
+        if (got && *got == 0) {
             if (stream_) {
                 receiveShut_ = true;
                 drainPending_ = false;
@@ -286,13 +288,11 @@ std::int32_t LiSocketVCpp::ReceiveFrom(void* buffer, std::int32_t minimum, std::
             SetStatus(SocketStatus::kShutdown);
             return count > 0 ? count : -1;
         }
-        if (got.error == Error::wouldBlock) {
-            got.count = 0;
-        } else if (got.error != Error::none) {
+        if (!got && !WouldBlock(got)) {
             SetStatus(SocketStatus::kGeneralError);
             return count > 0 ? count : -1;
         }
-        count += got.count;
+        count += got ? *got : 0;
     } while (count < minimum);
     return count;
 }
@@ -311,15 +311,15 @@ std::int32_t LiSocketVCpp::SendLoop(const void* data, std::int32_t length, std::
                 return count;
             return GetStatus() == SocketStatus::kTimeout ? 0 : -1;
         }
-        const IpSocket::Io sent =
+        const IpSocket::Outcome<std::int32_t> sent =
             IsConnectingOrConnected()
                 ? socket_->send(bytes + count, length - count)
                 : socket_->sendTo(bytes + count, length - count, ToAddress(address, port));
-        if (sent.error == Error::none) {
-            count += sent.count;
+        if (sent) {
+            count += *sent;
             continue;
         }
-        if (sent.error != Error::wouldBlock) {
+        if (!WouldBlock(sent)) {
             SetStatus(SocketStatus::kGeneralError);
             return count > 0 ? count : -1;
         }
@@ -472,15 +472,15 @@ std::int32_t LiSocketVCpp::DrainReceived() {
     std::int32_t taken = 0;
     while (taken < kDrainPassBytes && socket_) {
         const std::int32_t chunk = std::min(kDrainChunk, kDrainPassBytes - taken);
-        const IpSocket::Io got = socket_->receive(scrap, chunk, false);
-        if (got.error != Error::none)
+        const IpSocket::Outcome<std::int32_t> got = socket_->receive(scrap, chunk, false);
+        if (!got)
             break;
-        if (got.count == 0) {
+        if (*got == 0) {
             drainPending_ = false;
             receiveShut_ = true;
             break;
         }
-        taken += got.count;
+        taken += *got;
     }
     return taken;
 }
@@ -496,7 +496,7 @@ LBool LiSocketVCpp::ShutdownReceive(LBool drain) {
         DrainReceived();
         return kLTrue;
     }
-    if (socket_->shutdown(IpSocket::Direction::receive) != Error::none)
+    if (!socket_->shutdown(IpSocket::Direction::receive))
         return Close();
     receiveShut_ = true;
     return kLTrue;
@@ -512,7 +512,7 @@ LBool LiSocketVCpp::ShutdownSend() {
         sendShutdownPending_ = true;
         return kLTrue;
     }
-    if (!socket_ || socket_->shutdown(IpSocket::Direction::send) != Error::none)
+    if (!socket_ || !socket_->shutdown(IpSocket::Direction::send))
         return Close();
     sendShut_ = true;
     return kLTrue;
@@ -537,17 +537,17 @@ LBool LiSocketVCpp::Close() {
 LBool LiSocketVCpp::Abort(std::int32_t timeout) {
     Push(0);
     if (socket_) {
-        socket_->shutdown(IpSocket::Direction::send);
+        (void)socket_->shutdown(IpSocket::Direction::send);
         const TickDeadline deadline(timeout);
         std::uint8_t scrap[kAbortChunk];
         do {
             if (WaitReadable(deadline.Left()) == 0 || !socket_)
                 break;
             IpSocket::Address from;
-            const IpSocket::Io got = IsConnectingOrConnected()
-                                         ? socket_->receive(scrap, kAbortChunk, false)
-                                         : socket_->receiveFrom(scrap, kAbortChunk, from);
-            if (got.error != Error::none || got.count == 0)
+            const IpSocket::Outcome<std::int32_t> got =
+                IsConnectingOrConnected() ? socket_->receive(scrap, kAbortChunk, false)
+                                          : socket_->receiveFrom(scrap, kAbortChunk, from);
+            if (!got || *got == 0)
                 break;
         } while (deadline.Left() > 0);
     }
@@ -585,28 +585,33 @@ void LiSocketVCpp::Reset() {
 LBool LiSocketVCpp::CreateSocket() {
     if (!socket_) {
         const auto kind = stream_ ? IpSocket::Kind::tcp : IpSocket::Kind::udp;
-        Error error = Error::none;
         for (int slept = 0;; slept += kSocketRetryMs) {
-            socket_ = IpSocket::open(kind, error);
-            if (socket_ || error != Error::noAddressFamily || slept >= kSocketRetryLimitMs)
+            IpSocket::Outcome<std::shared_ptr<IpSocket>> opened = IpSocket::open(kind);
+            if (opened) {
+                socket_ = std::move(opened).value();
+                break;
+            }
+            if (opened.error().code != Failure::noAddressFamily || slept >= kSocketRetryLimitMs)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(kSocketRetryMs));
         }
         if (!socket_)
             return Failed(SocketStatus::kGeneralError);
     }
-    bool ok = socket_->setNonBlocking() == Error::none;
+    bool ok = socket_->setNonBlocking().ok();
     if (ok && stream_)
         LSockWin::Register(this);
-    ok = ok && socket_->setReuseAddress() == Error::none;
-    ok = ok && (stream_ || socket_->setBroadcast() == Error::none);
+    ok = ok && socket_->setReuseAddress().ok();
+    ok = ok && (stream_ || socket_->setBroadcast().ok());
     if (ok && bound_ && !IsConnectingOrConnected()) {
-        IpSocket::Address local;
-        ok = socket_->bind(ToAddress(localAddress_, localPort_)) == Error::none &&
-             socket_->localAddress(local) == Error::none;
+        ok = socket_->bind(ToAddress(localAddress_, localPort_)).ok();
         if (ok) {
-            localAddress_ = local.ip;
-            localPort_ = local.port;
+            const IpSocket::Outcome<IpSocket::Address> local = socket_->localAddress();
+            ok = local.ok();
+            if (ok) {
+                localAddress_ = local->ip;
+                localPort_ = local->port;
+            }
         }
     }
     if (ok)
@@ -670,18 +675,18 @@ LBool LiSocketVCpp::WaitWritable(std::int32_t timeout) {
                 return kLTrue;
             return Failed(SocketStatus::kNotConnected);
         }
-        IpSocket::Address local;
-        IpSocket::Address peer;
-        if (socket_ && socket_->localAddress(local) == Error::none &&
-            socket_->peerAddress(peer) == Error::none) {
+        const auto local = socket_ ? socket_->localAddress()
+                                   : IpSocket::Outcome<IpSocket::Address>(IpSocket::Address{});
+        const auto peer = socket_ ? socket_->peerAddress() : local;
+        if (socket_ && local && peer) {
             listening_ = false;
             connecting_ = false;
             connected_ = true;
-            localAddress_ = local.ip;
-            localPort_ = local.port;
+            localAddress_ = local->ip;
+            localPort_ = local->port;
             bound_ = true;
-            peerAddress_ = peer.ip;
-            peerPort_ = peer.port;
+            peerAddress_ = peer->ip;
+            peerPort_ = peer->port;
             return kLTrue;
         }
         if (deadline.Left() <= 0)

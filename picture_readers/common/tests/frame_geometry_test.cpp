@@ -51,7 +51,7 @@ TEST(IldaGeometry, BlankedPointsStartNewStripsUnlessRaw) {
         EXPECT_EQ(out.strips, c.strips);
         ASSERT_EQ(out.positions.size(), c.pattern.size());
         for (std::size_t i = 0; i < c.pattern.size(); ++i) {
-            const Color& col = out.colours[i];
+            const Color& col = out.colors[i];
             if (c.pattern[i] == 'B') {
                 EXPECT_EQ(col.r, 0.0f);
                 EXPECT_EQ(col.g, 0.0f);
@@ -70,7 +70,7 @@ TEST(IldaGeometry, BlankedPointsStartNewStripsUnlessRaw) {
     }
 }
 
-TEST(PictureGeometry, BlankedPointsEndStripsAndKeepTheLastLitColour) {
+TEST(PictureGeometry, BlankedPointsEndStripsAndKeepTheLastLitColor) {
     const StripCase cases[] = {
         {"LLBLL", false, {{0, 1, 2}, {3, 4}}},
         {"BL", false, {{1}}},
@@ -88,8 +88,8 @@ TEST(PictureGeometry, BlankedPointsEndStripsAndKeepTheLastLitColour) {
             if (c.pattern[i] == 'L') {
                 lastR = 10.0f * i / 255.0f;
             }
-            EXPECT_FLOAT_EQ(out.colours[i].r, lastR) << "point " << i;
-            EXPECT_EQ(out.colours[i].a, 1.0f);
+            EXPECT_FLOAT_EQ(out.colors[i].r, lastR) << "point " << i;
+            EXPECT_EQ(out.colors[i].a, 1.0f);
         }
     }
 }

@@ -179,14 +179,14 @@ Record indexed(uint8_t index, int16_t x = 0) {
 }
 
 TEST(IldaPalettes, PaletteSectionsChangeLaterFramesOfTheirProjectorOnly) {
-    std::vector<std::array<uint8_t, 3>> colours(300);
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i % 256),
-                      static_cast<uint8_t>(i / 2)};
+    std::vector<std::array<uint8_t, 3>> colors(300);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        colors[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i % 256),
+                     static_cast<uint8_t>(i / 2)};
     }
     IldaWriter w;
     w.frame(0, {indexed(5), indexed(64), indexed(255)}, 7)
-        .palette(colours, 7)
+        .palette(colors, 7)
         .frame(1, {indexed(5), indexed(128), indexed(255)}, 7)
         .frame(0, {indexed(5), indexed(200)}, 8)
         .end();
@@ -196,31 +196,31 @@ TEST(IldaPalettes, PaletteSectionsChangeLaterFramesOfTheirProjectorOnly) {
         Result r = readBytes(folder, w.bytes(), mode);
         ASSERT_EQ(r.message, "");
         ASSERT_EQ(r.data.frames.size(), 3u);
-        const auto colour = [&](std::size_t f, std::size_t i) {
+        const auto color = [&](std::size_t f, std::size_t i) {
             const FramePoint& p = r.data.frames[f].points[i];
             return std::array<uint8_t, 3>{p.r, p.g, p.b};
         };
         using C = std::array<uint8_t, 3>;
         // Before the palette: the default colours, white from entry 64 on.
-        EXPECT_EQ(colour(0, 0), (C{255, 80, 0}));
-        EXPECT_EQ(colour(0, 1), (C{255, 255, 255}));
-        EXPECT_EQ(colour(0, 2), (C{255, 255, 255}));
+        EXPECT_EQ(color(0, 0), (C{255, 80, 0}));
+        EXPECT_EQ(color(0, 1), (C{255, 255, 255}));
+        EXPECT_EQ(color(0, 2), (C{255, 255, 255}));
         // After it: entries 0 to 255 of the 300 records; indices above 127 stay unsigned.
-        EXPECT_EQ(colour(1, 0), (C{5, 250, 2}));
-        EXPECT_EQ(colour(1, 1), (C{128, 127, 64}));
-        EXPECT_EQ(colour(1, 2), (C{255, 0, 127}));
+        EXPECT_EQ(color(1, 0), (C{5, 250, 2}));
+        EXPECT_EQ(color(1, 1), (C{128, 127, 64}));
+        EXPECT_EQ(color(1, 2), (C{255, 0, 127}));
         // Another projector keeps the defaults.
-        EXPECT_EQ(colour(2, 0), (C{255, 80, 0}));
-        EXPECT_EQ(colour(2, 1), (C{255, 255, 255}));
+        EXPECT_EQ(color(2, 0), (C{255, 80, 0}));
+        EXPECT_EQ(color(2, 1), (C{255, 255, 255}));
         EXPECT_EQ(r.data.format, 0);
     }
 }
 
 TEST(IldaPalettes, ProjectorNumbersAbove127AreTheirOwn) {
-    std::vector<std::array<uint8_t, 3>> colours(256, {9, 9, 9});
-    colours[200] = {1, 2, 3};
+    std::vector<std::array<uint8_t, 3>> colors(256, {9, 9, 9});
+    colors[200] = {1, 2, 3};
     IldaWriter w;
-    w.palette(colours, 200).frame(0, {indexed(200)}, 200).frame(0, {indexed(200)}, 72).end();
+    w.palette(colors, 200).frame(0, {indexed(200)}, 200).frame(0, {indexed(200)}, 72).end();
     TempFolder folder;
     Result r = readBytes(folder, w.bytes());
     ASSERT_EQ(r.message, "");

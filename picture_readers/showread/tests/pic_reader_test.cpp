@@ -64,7 +64,7 @@ std::vector<uint8_t> picFile(const std::vector<PicPoint>& points,
 }
 
 // One PicColor (unused byte, hue, saturation, value) per hue given, full saturation and value.
-std::vector<uint8_t> colours(const std::vector<uint8_t>& hues) {
+std::vector<uint8_t> colors(const std::vector<uint8_t>& hues) {
     std::vector<uint8_t> out;
     for (uint8_t h : hues) {
         out.insert(out.end(), {0xAA, h, 255, 255});
@@ -87,11 +87,11 @@ Loaded load(const TempFolder& folder, const std::vector<uint8_t>& bytes) {
     return result;
 }
 
-RgbBytes colourOf(const FramePoint& p) {
+RgbBytes colorOf(const FramePoint& p) {
     return {p.r, p.g, p.b};
 }
 
-TEST(PicColours, HsvToRgbOnAHueScaleOf239) {
+TEST(PicColors, HsvToRgbOnAHueScaleOf239) {
     const struct {
         uint8_t h, s, v;
         RgbBytes rgb;
@@ -119,7 +119,7 @@ TEST(PicFile, HeaderAndChunkCases) {
     const RgbBytes red{255, 0, 0};
     const RgbBytes blue{0, 0, 255};
     const RgbBytes green = hsvToRgb(80, 255, 255);
-    std::vector<uint8_t> withTail = colours({80, 80});
+    std::vector<uint8_t> withTail = colors({80, 80});
     withTail.insert(withTail.end(), {1, 2, 3, 4, 5, 6});
 
     const struct {
@@ -132,22 +132,22 @@ TEST(PicFile, HeaderAndChunkCases) {
         {"ten bytes", std::vector<uint8_t>(10, 0), "Invalid header.", {}, false},
         {"kind 3", picFile(two, {}, 3), "Unknown file format.", {}, false},
         {"no extension", picFile(two), "", red, false},
-        {"colour chunk", picFile(two, chunk(2, colours({80, 80}))), "", green, false},
+        {"colour chunk", picFile(two, chunk(2, colors({80, 80}))), "", green, false},
         {"colour chunk with more after the colours", picFile(two, chunk(2, withTail)), "", green,
          false},
-        {"colour chunk 4 bytes short", picFile(two, chunk(2, colours({80}))), "", red, false},
+        {"colour chunk 4 bytes short", picFile(two, chunk(2, colors({80}))), "", red, false},
         {"unknown chunk", picFile(two, chunk(7, std::vector<uint8_t>(16, 0x55))), "", red, true},
         {"unknown chunk, then colours",
          picFile(two,
                  [&] {
                      auto ext = chunk(9, {1, 2, 3});
-                     const auto c = chunk(2, colours({80, 80}));
+                     const auto c = chunk(2, colors({80, 80}));
                      ext.insert(ext.end(), c.begin(), c.end());
                      return ext;
                  }()),
          "", green, true},
         {"chunk longer than the extension area",
-         picFile(two, chunk(2, colours({80, 80})), 4, 8 + 4),
+         picFile(two, chunk(2, colors({80, 80})), 4, 8 + 4),
          "Unknown file format.",
          {},
          false},
@@ -194,9 +194,9 @@ TEST(PicFile, HeaderAndChunkCases) {
         if (c.first) {
             ASSERT_EQ(r.data.frames.size(), 1u);
             ASSERT_EQ(r.data.frames[0].points.size(), 2u);
-            EXPECT_EQ(colourOf(r.data.frames[0].points[0]), *c.first);
+            EXPECT_EQ(colorOf(r.data.frames[0].points[0]), *c.first);
             if (*c.first == red) {
-                EXPECT_EQ(colourOf(r.data.frames[0].points[1]), blue);
+                EXPECT_EQ(colorOf(r.data.frames[0].points[1]), blue);
             }
         } else {
             EXPECT_TRUE(r.data.frames.empty());
@@ -265,7 +265,7 @@ TEST(PicFile, ManyUnknownChunksReportOnce) {
 
 std::vector<uint8_t> sweepFile() {
     std::vector<uint8_t> extension = chunk(5, {1, 2, 3});
-    const auto c = chunk(2, colours({0, 40, 80}));
+    const auto c = chunk(2, colors({0, 40, 80}));
     extension.insert(extension.end(), c.begin(), c.end());
     return picFile({{0x0004, 1, 1, 1}, {0x0E45, -2, 2, -2}, {0x0200, 3, -3, 3}}, extension);
 }
@@ -281,7 +281,7 @@ TEST(PicFile, EveryTruncationFailsWithTheMessageOfItsPosition) {
     }
     const Loaded whole = load(folder, file);
     ASSERT_EQ(whole.message, "");
-    EXPECT_EQ(colourOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
+    EXPECT_EQ(colorOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
 }
 
 TEST(PicFile, MutatedFilesNeverCrash) {

@@ -20,11 +20,12 @@ constexpr std::uint32_t kLoopback = 0x7F000001;
 class RawClient {
   public:
     explicit RawClient(std::uint16_t port, std::uint32_t address = kLoopback) {
-        std::string error;
-        stream_ = qv::platform::TcpStream::connect(address, port, error);
-        EXPECT_TRUE(stream_) << error;
+        auto connected = qv::platform::TcpStream::connect(address, port);
+        EXPECT_TRUE(connected.ok()) << connected.error().text;
+        if (connected)
+            stream_ = std::move(connected).value();
     }
-    void send(const Bytes& bytes) { ASSERT_TRUE(stream_ && stream_->sendAll(bytes)); }
+    void send(const Bytes& bytes) { ASSERT_TRUE(stream_ && stream_->sendAll(bytes).ok()); }
     // Exactly count bytes, or fewer when the connection closes or nothing comes for 5 s.
     Bytes read(std::size_t count) {
         Bytes got;
@@ -242,13 +243,13 @@ TEST(FakeControllerPorts, ShareTheHandshakePortAcrossAddressesAndRestart) {
 TEST(FakeControllerDiscovery, AnswersQueriesWithAnnouncements) {
     ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
         << "discovery tests broadcast: run them in a private network namespace (scripts/isolated)";
-    std::string error;
-    auto port = qv::platform::BroadcastPort::bind(8201, error);
-    ASSERT_TRUE(port) << error;
+    auto port = qv::platform::BroadcastPort::bind(8201);
+    ASSERT_TRUE(port.ok()) << port.error().text;
     fc::FakeController::Config config = loopbackOnly();
     config.discovery = true;
     config.info = 5;
     fc::FakeController fake(config);
+    std::string error;
     ASSERT_TRUE(fake.start(error)) << error;
 
     // Waits for the next datagram of the fake of this kind, skipping everyone else's.
@@ -274,7 +275,7 @@ TEST(FakeControllerDiscovery, AnswersQueriesWithAnnouncements) {
     for (const auto& [at, value] :
          {std::pair(3, 2), std::pair(7, 1), std::pair(15, 48), std::pair(19, 3)})
         query[at] = static_cast<std::uint8_t>(value);
-    ASSERT_TRUE(port->sendTo(query, 0xFFFFFFFF, 8201));
+    ASSERT_TRUE(port->sendTo(query, 0xFFFFFFFF, 8201).ok());
     const auto answer = next(fc::DiscoveryMessage::announcement);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer, started);

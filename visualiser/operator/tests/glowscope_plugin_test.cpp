@@ -113,8 +113,9 @@ TEST(GlowscopePlugin, NewNodeReportsAnEmptyState) {
     EXPECT_TRUE(node.hostErrors().empty());
 
     const auto plugin = platform::Library::open(pluginPath());
+    ASSERT_TRUE(plugin) << plugin.error().text;
     auto destroy =
-        reinterpret_cast<void (*)(CHOP_CPlusPlusBase*)>(plugin.symbol("DestroyCHOPInstance"));
+        reinterpret_cast<void (*)(CHOP_CPlusPlusBase*)>(plugin->symbol("DestroyCHOPInstance"));
     ASSERT_NE(destroy, nullptr);
     destroy(nullptr);
 }
@@ -167,9 +168,8 @@ void cookMarkerFrames(host::Node& node, const LaserStream& stream) {
 
 // The plug-in as the host loads it, sending over real UDP to a listener on the previewer port.
 TEST(GlowscopePlugin, SendsMarkerFramesToThePreviewerPort) {
-    std::string error;
-    auto receiver = platform::UdpReceiver::bindLoopback(8300, error);
-    ASSERT_TRUE(receiver) << "cannot listen on 127.0.0.1:8300: " << error;
+    auto receiver = platform::UdpReceiver::bindLoopback(8300);
+    ASSERT_TRUE(receiver) << "cannot listen on 127.0.0.1:8300: " << receiver.error().text;
 
     const host::PluginLibrary library = host::PluginLibrary::load(pluginPath());
     host::Node node("glowscope", library);
@@ -196,15 +196,14 @@ TEST(GlowscopePlugin, SendsToAllFiveTargetsInsideTheNamespace) {
         << "multicast test outside a private network namespace (interfaces up: "
         << testing::PrintToString(up) << "); run it under unshare --net";
 
-    std::string error;
-    auto previewer = platform::UdpReceiver::bindLoopback(8300, error);
-    ASSERT_TRUE(previewer) << error;
+    auto previewer = platform::UdpReceiver::bindLoopback(8300);
+    ASSERT_TRUE(previewer) << previewer.error().text;
     std::vector<std::string> groups = {"239.255.1.1"};
     for (int packet = 1; packet <= 8; ++packet) {
         groups.push_back("239.255.0." + std::to_string(packet));
     }
-    auto multicast = platform::UdpReceiver::joinGroups(5568, groups, error);
-    ASSERT_TRUE(multicast) << error;
+    auto multicast = platform::UdpReceiver::joinGroups(5568, groups);
+    ASSERT_TRUE(multicast) << multicast.error().text;
 
     const host::PluginLibrary library = host::PluginLibrary::load(pluginPath());
     host::Node node("glowscope", library);

@@ -66,11 +66,10 @@ class Collector {
 };
 
 std::unique_ptr<Collector> listen(std::uint16_t port, std::vector<std::string> groups = {}) {
-    std::string error;
-    auto receiver = groups.empty() ? qv::platform::UdpReceiver::bindLoopback(port, error)
-                                   : qv::platform::UdpReceiver::joinGroups(port, groups, error);
+    auto receiver = groups.empty() ? qv::platform::UdpReceiver::bindLoopback(port)
+                                   : qv::platform::UdpReceiver::joinGroups(port, groups);
     if (!receiver) {
-        ADD_FAILURE() << "cannot listen on port " << port << ": " << error;
+        ADD_FAILURE() << "cannot listen on port " << port << ": " << receiver.error().text;
         return nullptr;
     }
     return std::make_unique<Collector>(std::move(*receiver));

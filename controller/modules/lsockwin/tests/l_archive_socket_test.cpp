@@ -25,8 +25,9 @@ using std::chrono::milliseconds;
 using testing::MsSince;
 
 void SendAll(IpSocket& peer, const Bytes& bytes) {
-    ASSERT_EQ(peer.send(bytes.data(), static_cast<std::int32_t>(bytes.size())).count,
-              static_cast<std::int32_t>(bytes.size()));
+    const auto sent = peer.send(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    ASSERT_TRUE(sent.ok());
+    ASSERT_EQ(*sent, static_cast<std::int32_t>(bytes.size()));
 }
 
 // An archive on one 1460-byte block for both directions, as a connection uses it, attached

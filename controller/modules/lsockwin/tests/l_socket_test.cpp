@@ -169,13 +169,15 @@ TEST(LSocket, AttachedFacadesShareOneSocketUntilTheLastCloses) {
     EXPECT_NE(second.Close(kLFalse), 0);
     std::uint8_t byte = 0;
     ASSERT_EQ(c.peer->wait(IpSocket::WaitFor::read, 2000), IpSocket::Ready::ready);
-    EXPECT_EQ(c.peer->receive(&byte, 1, false).count, 0) << "the peer sees the end";
+    const auto end = c.peer->receive(&byte, 1, false);
+    EXPECT_TRUE(end.ok() && *end == 0) << "the peer sees the end";
 }
 
 TEST(LSocket, ThePeersCloseEndsReceivingWithWhatCame) {
     Connection c;
     const std::vector<std::uint8_t> data = Pattern(6);
-    ASSERT_EQ(c.peer->send(data.data(), 6).count, 6);
+    const auto sent = c.peer->send(data.data(), 6);
+    ASSERT_TRUE(sent.ok() && *sent == 6);
     c.peer->close();
     c.peer.reset();
     std::uint8_t buffer[16] = {};

@@ -142,10 +142,10 @@ TEST(LiSocketVCpp, ADrainPassTakesABoundedShareOfWhatThePeerKeepsSending) {
     std::thread peer([&] {
         const std::vector<std::uint8_t> chunk(64 * 1024, 0x5A);
         for (std::int32_t sent = 0; sent < kTotal;) {
-            const IpSocket::Io io = c.peer->send(chunk.data(), 64 * 1024);
-            if (io.error != IpSocket::Error::none)
+            const auto io = c.peer->send(chunk.data(), 64 * 1024);
+            if (!io)
                 break;
-            sent += io.count;
+            sent += *io;
         }
         c.peer->close();
     });

@@ -32,11 +32,9 @@ struct UdpPair {
     }
     void SendDatagram(std::size_t size) {
         const std::vector<std::uint8_t> bytes(size, static_cast<std::uint8_t>(size));
-        EXPECT_EQ(sender
-                      ->sendTo(bytes.data(), static_cast<std::int32_t>(size),
-                               {kLoopback, static_cast<std::uint16_t>(port)})
-                      .count,
-                  static_cast<std::int32_t>(size));
+        const auto sent = sender->sendTo(bytes.data(), static_cast<std::int32_t>(size),
+                                         {kLoopback, static_cast<std::uint16_t>(port)});
+        EXPECT_TRUE(sent.ok() && *sent == static_cast<std::int32_t>(size));
     }
 };
 
