@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_readers/common/tests/recording_sop_output.h"
+#include "testing/readers/recording_sop_output.h"
 
 namespace qv::readers {
 namespace {

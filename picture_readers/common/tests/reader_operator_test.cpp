@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "picture_readers/common/tests/raw_inputs.h"
-#include "picture_readers/common/tests/recording_sop_output.h"
+#include "testing/readers/recording_sop_output.h"
 
 namespace qv::readers {
 namespace {

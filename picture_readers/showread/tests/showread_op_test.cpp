@@ -11,9 +11,9 @@
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "picture_readers/common/tests/raw_inputs.h"
-#include "picture_readers/common/tests/recording_sop_output.h"
 #include "picture_readers/common/tests/temp_file.h"
 #include "picture_readers/common/tests/validator_run.h"
+#include "testing/readers/recording_sop_output.h"
 
 namespace qv::readers {
 namespace {
