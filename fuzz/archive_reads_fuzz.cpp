@@ -170,12 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::int32_t got = skip ? archive.Skip(minimum, maximum)
                                               : archive.ReadBytes(out.data(), minimum, maximum);
                 expectError = decoder.Left() < static_cast<std::size_t>(minimum);
-                answered =
-                    got >= 0 && got <= maximum && (expectError || got >= minimum) &&
-                    (skip || std::equal(out.begin(), out.begin() + got,
-                                        decoder.Next(static_cast<std::size_t>(got)).begin())) &&
-                    out[static_cast<std::size_t>(maximum)] == 0xEE;
-                decoder.Advance(static_cast<std::size_t>(std::max(got, 0)));
+                const std::span<const std::uint8_t> expected =
+                    decoder.Next(static_cast<std::size_t>(std::max(got, 0)));
+                answered = got >= 0 && got <= maximum && (expectError || got >= minimum) &&
+                           static_cast<std::size_t>(got) == expected.size() &&
+                           (skip || std::equal(expected.begin(), expected.end(), out.begin())) &&
+                           out[static_cast<std::size_t>(maximum)] == 0xEE;
+                decoder.Advance(expected.size());
                 break;
             }
             case 9: {

@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(channels == 8 && samples > 0 && chop.names && chop.samples, "the CHOP had its data");
     std::array<double, 8> v{};
     for (std::size_t i = 0; i < 8; ++i) {
-        check(names[i] == kNames[i] && namePointers[i] != nullptr, "the eight channel names");
+        // As C texts: a name given with a 0 byte inside ends there.
+        check(namePointers[i] != nullptr && std::strcmp(namePointers[i], kNames[i]) == 0,
+              "the eight channel names");
         v[i] = values[i][0];
     }
     const double wx = v[6];
