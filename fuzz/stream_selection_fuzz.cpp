@@ -25,9 +25,13 @@ std::optional<int64_t> number(std::string_view text) {
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
+    // from_chars would take a second sign.
+    if (text.empty() || text[0] < '0' || text[0] > '9') {
+        return std::nullopt;
+    }
     int64_t magnitude = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (end == text.data() || error != std::errc() || magnitude < 0) {
+    if (error != std::errc()) {
         return std::nullopt;
     }
     const int64_t value = negative ? -magnitude : magnitude;
