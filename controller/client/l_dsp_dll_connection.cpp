@@ -27,8 +27,7 @@ bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
     peer_ = address;
 
     LSocket first;
-    if (address == 0 || !first.Open(LSocket::kTcp, 0) ||
-        !first.Connect(address, kHandshakePort, kIdleTimeout)) {
+    if (address == 0 || !OpenTcp(first, address, kHandshakePort)) {
         archive_.SetError("Cannot connect to DSP!", 0);
         return false;
     }
@@ -48,14 +47,17 @@ bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
     }
     // A port no socket can have would otherwise be cut to 16 bits and tried.
     LSocket second;
-    if (port < 1 || port > 65535 || !second.Open(LSocket::kTcp, 0) ||
-        !second.Connect(peer_, port, kIdleTimeout)) {
+    if (port < 1 || port > 65535 || !OpenTcp(second, peer_, port)) {
         archive_.SetError("Cannot connect to DSP! (2)", 0);
         return false;
     }
     AttachSecond(second);
     archive_.SetTimeout(kIdleTimeout);
     return true;
+}
+
+bool LDspDllConnection::OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port) {
+    return socket.Open(LSocket::kTcp, 0) && socket.Connect(address, port, kIdleTimeout);
 }
 
 bool LDspDllConnection::AttachFirst(LSocket& socket) {

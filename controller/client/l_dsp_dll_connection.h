@@ -39,7 +39,7 @@ class LDspDllConnection : public LDspDllBase {
     LDspDllConnection() = default;
     LDspDllConnection(const LDspDllConnection&) = delete;
     LDspDllConnection& operator=(const LDspDllConnection&) = delete;
-    ~LDspDllConnection() { Abort(); }
+    virtual ~LDspDllConnection() { Abort(); }
 
     // The handshake: a TCP connection to the handshake port, the exchange of format versions,
     // then a second connection to the port the controller names. Every read and write goes
@@ -94,6 +94,11 @@ class LDspDllConnection : public LDspDllBase {
     CError GetEntryName(std::int32_t selector, std::int32_t index, AString& name);
     // The text goes unconverted; one longer than 65535 bytes is refused.
     CError LoadBoot(const AString& text, std::int32_t number);
+
+  protected:
+    // Opens socket as a TCP connection to the address and port: the one place where the
+    // connection makes its sockets, so that a stream in memory can stand in for a controller.
+    virtual bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port);
 
   private:
     // Takes the handshake socket over; false with "Connection failed!" when its peer is unknown.

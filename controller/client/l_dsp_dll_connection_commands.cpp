@@ -81,7 +81,12 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
 
 template <class T, class ReadOne>
 CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOne) {
-    const auto [code, wait, first, count, highest] = range;
+    // Plain copies, not a structured binding: the lambdas below capture them.
+    const std::int32_t code = range.code;
+    const std::int32_t wait = range.wait;
+    const std::int32_t first = range.first;
+    const std::int32_t count = range.count;
+    const std::int32_t highest = range.highest;
     if (!RangeValid(first, count, highest, values)) {
         return InvalidParameter();
     }

@@ -62,6 +62,19 @@ bool LSocket::Attach(LSocket& other) {
     return static_cast<bool>(implementation_);
 }
 
+void LSocket::Adopt(AMem<LiSocketBase> implementation) {
+    LMutexLock hold(SystemLock);
+    while (implementation_)
+        Close(kLFalse);
+    if (!implementation) {
+        status_ = SocketStatus::kInvalidSocket;
+        return;
+    }
+    implementation->SetUsers(1);
+    status_ = implementation->GetStatus();
+    implementation_.Take(implementation);
+}
+
 LBool LSocket::GetPeer(std::uint32_t& address, std::int32_t& port) {
     address = 0;
     port = 0;

@@ -37,6 +37,9 @@ class LSocket {
     LBool Open(std::int32_t protocol, std::int32_t options);
     // Shares the other facade's implementation as one more user; true when it holds one then.
     bool Attach(LSocket& other);
+    // Closes what the facade holds, then becomes the only user of an implementation made
+    // elsewhere (an in-memory stream in tests and fuzz targets).
+    void Adopt(AMem<LiSocketBase> implementation);
     LBool GetPeer(std::uint32_t& address, std::int32_t& port);
     LBool Bind(std::uint32_t address, std::int32_t port);
     LBool Connect(std::uint32_t address, std::int32_t port, std::int32_t timeout);

@@ -114,7 +114,9 @@ DriveLevels ColorCalibration::xyzToLaserWithYellow(const Vec3& xyz) const {
     if (std::abs(g2) > std::abs(roomG)) {
         scaleAll(y2, g2, b2, roomG / g2);
     }
-    if (b2 > roomB) {
+    // A blue share of 0 has nothing to give back; dividing by it would make 0 x infinity of
+    // the levels when blue sits a rounding above its power.
+    if (b2 > roomB && b2 != 0.0) {
         scaleAll(y2, g2, b2, roomB / b2);
     }
 

@@ -1,5 +1,5 @@
-// A SOP output that records what a plug-in writes, for tests that do not need the host. What
-// the readers never call is refused.
+// A SOP output that records what a plug-in writes, for tests and fuzz targets that do not need
+// the host. What the readers never call is refused.
 #pragma once
 
 #include <map>

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "cie_table.h"
 #include "color_calibration.h"
+#include "color_space_chop.h"
 #include "gamut.h"
 
 using namespace qv::laser;
@@ -151,6 +153,31 @@ TEST(ColourConversion, YellowIsAddedOnlyWhereItsShareIsPositive) {
         EXPECT_LE(level, 1.0 + 1e-12);
     }
     EXPECT_EQ(o.cyan, 0.0);
+}
+
+TEST(ColourConversion, BlueAtItsPowerWithoutYellowStaysFinite) {
+    // A target colour space whose green lies far outside the diagram: its green maps to a
+    // colour that fills blue to its power, a rounding above it, with a yellow share below
+    // zero. Yellow then adds nothing, and there is no yellow blue to scale back: the levels
+    // must not become 0 x infinity.
+    const float values[8] = {221 / 255.0f, 1.0f,        1.0f,        -2.30191009e+38f,
+                             45 / 255.0f,  45 / 255.0f, 13 / 255.0f, 46 / 255.0f};
+    const char* names[] = {"rx", "ry", "gx", "gy", "bx", "by", "wx", "wy"};
+    const float* samples[8];
+    for (int i = 0; i < 8; ++i)
+        samples[i] = &values[i];
+    ColorSpacePrimaries target;
+    std::string message;
+    ASSERT_TRUE(parseColorSpaceChop({8, 1, names, samples}, target, message)) << message;
+    ColorCalibration c;
+    c.setup({638, 525, 445}, 577, 488, {8000, 8000, 8000}, 6000, 5000, target.primaryValues(),
+            target.whiteX, target.whiteY);
+    const DriveLevels l = c.xyzToLaser(c.rgbToXyz(0, 1, 0)).levels;
+    EXPECT_NEAR(l.blue, 1.0, 1e-9);
+    EXPECT_EQ(l.green, 0.0);
+    EXPECT_EQ(l.yellow, 0.0);
+    EXPECT_EQ(l.cyan, 0.0);
+    EXPECT_NEAR(l.red, 0.0, 1e-9);
 }
 
 TEST(ColourConversion, DiodeWithoutPowerGetsLevelZero) {

@@ -136,7 +136,9 @@ TEST(ConversionLock, SpreadOfColoursGivesTheCapturedResults) {
     // Per projector, per target.
     const uint64_t expected[std::size(kProjectors)][std::size(kTargetNames)] = {
         {0xdca7a03b2ce3a010u, 0xd37e610daa1ecb53u, 0xcc2bf787881748e9u},
-        {0x543d07ce28723d44u, 0xc170c00d53e5c5e8u, 0x5f98c1de635d138du},
+        // Yellow with the stray white: recaptured once bright blues that fill blue to its power
+        // no longer give NaN levels.
+        {0x543d07ce28723d44u, 0xc170c00d53e5c5e8u, 0x8b73b32d944eb04cu},
         {0xb2f6224edff83e40u, 0x4aed0281a9b18da2u, 0xec687300f71fa90bu},
         {0x1d22edf5dbd1ae28u, 0x2441ab1f61fe3288u, 0xe178a64fa5596822u},
     };

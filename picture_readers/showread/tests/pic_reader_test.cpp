@@ -8,69 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "picture_readers/showread/showread_op.h"
 #include "testing/readers/mutated_bytes.h"
 #include "testing/readers/temp_file.h"
+#include "picture_readers/showread/showread_op.h"
+#include "testing/readers/pic_file_writer.h"
 
 namespace qv::readers {
 namespace {
 
 using testing::TempFolder;
 
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, static_cast<uint16_t>(v >> 16));
-    put16(out, static_cast<uint16_t>(v));
-}
-
-std::vector<uint8_t> chunk(uint32_t id, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> out;
-    put32(out, id);
-    put32(out, static_cast<uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-struct PicPoint {
-    uint16_t status = 0;
-    int16_t x = 0;
-    int16_t y = 0;
-    int16_t z = 0;
-};
-
-// A picture file from its parts; the extension length is the extension's size unless given.
-std::vector<uint8_t> picFile(const std::vector<PicPoint>& points,
-                             const std::vector<uint8_t>& extension = {}, uint16_t kind = 4,
-                             std::optional<uint32_t> extensionLength = std::nullopt,
-                             std::optional<uint16_t> count = std::nullopt) {
-    std::vector<uint8_t> out;
-    put16(out, kind);
-    put32(out, 0x12345678);  // not interpreted
-    put16(out, count.value_or(static_cast<uint16_t>(points.size())));
-    put16(out, 0xBEEF);  // not interpreted
-    put32(out, extensionLength.value_or(static_cast<uint32_t>(extension.size())));
-    out.insert(out.end(), extension.begin(), extension.end());
-    for (const PicPoint& p : points) {
-        put16(out, p.status);
-        put16(out, static_cast<uint16_t>(p.x));
-        put16(out, static_cast<uint16_t>(p.y));
-        put16(out, static_cast<uint16_t>(p.z));
-    }
-    return out;
-}
-
-// One PicColor (unused byte, hue, saturation, value) per hue given, full saturation and value.
-std::vector<uint8_t> colors(const std::vector<uint8_t>& hues) {
-    std::vector<uint8_t> out;
-    for (uint8_t h : hues) {
-        out.insert(out.end(), {0xAA, h, 255, 255});
-    }
-    return out;
-}
+using qv::testing::pic_file::chunk;
+using qv::testing::pic_file::colours;
+using qv::testing::pic_file::picFile;
+using PicPoint = qv::testing::pic_file::Point;
 
 struct Loaded {
     std::string message;
@@ -87,11 +38,11 @@ Loaded load(const TempFolder& folder, const std::vector<uint8_t>& bytes) {
     return result;
 }
 
-RgbBytes colorOf(const FramePoint& p) {
+RgbBytes colourOf(const FramePoint& p) {
     return {p.r, p.g, p.b};
 }
 
-TEST(PicColors, HsvToRgbOnAHueScaleOf239) {
+TEST(PicColours, HsvToRgbOnAHueScaleOf239) {
     const struct {
         uint8_t h, s, v;
         RgbBytes rgb;
@@ -119,7 +70,7 @@ TEST(PicFile, HeaderAndChunkCases) {
     const RgbBytes red{255, 0, 0};
     const RgbBytes blue{0, 0, 255};
     const RgbBytes green = hsvToRgb(80, 255, 255);
-    std::vector<uint8_t> withTail = colors({80, 80});
+    std::vector<uint8_t> withTail = colours({80, 80});
     withTail.insert(withTail.end(), {1, 2, 3, 4, 5, 6});
 
     const struct {
@@ -132,22 +83,22 @@ TEST(PicFile, HeaderAndChunkCases) {
         {"ten bytes", std::vector<uint8_t>(10, 0), "Invalid header.", {}, false},
         {"kind 3", picFile(two, {}, 3), "Unknown file format.", {}, false},
         {"no extension", picFile(two), "", red, false},
-        {"colour chunk", picFile(two, chunk(2, colors({80, 80}))), "", green, false},
+        {"colour chunk", picFile(two, chunk(2, colours({80, 80}))), "", green, false},
         {"colour chunk with more after the colours", picFile(two, chunk(2, withTail)), "", green,
          false},
-        {"colour chunk 4 bytes short", picFile(two, chunk(2, colors({80}))), "", red, false},
+        {"colour chunk 4 bytes short", picFile(two, chunk(2, colours({80}))), "", red, false},
         {"unknown chunk", picFile(two, chunk(7, std::vector<uint8_t>(16, 0x55))), "", red, true},
         {"unknown chunk, then colours",
          picFile(two,
                  [&] {
                      auto ext = chunk(9, {1, 2, 3});
-                     const auto c = chunk(2, colors({80, 80}));
+                     const auto c = chunk(2, colours({80, 80}));
                      ext.insert(ext.end(), c.begin(), c.end());
                      return ext;
                  }()),
          "", green, true},
         {"chunk longer than the extension area",
-         picFile(two, chunk(2, colors({80, 80})), 4, 8 + 4),
+         picFile(two, chunk(2, colours({80, 80})), 4, 8 + 4),
          "Unknown file format.",
          {},
          false},
@@ -194,9 +145,9 @@ TEST(PicFile, HeaderAndChunkCases) {
         if (c.first) {
             ASSERT_EQ(r.data.frames.size(), 1u);
             ASSERT_EQ(r.data.frames[0].points.size(), 2u);
-            EXPECT_EQ(colorOf(r.data.frames[0].points[0]), *c.first);
+            EXPECT_EQ(colourOf(r.data.frames[0].points[0]), *c.first);
             if (*c.first == red) {
-                EXPECT_EQ(colorOf(r.data.frames[0].points[1]), blue);
+                EXPECT_EQ(colourOf(r.data.frames[0].points[1]), blue);
             }
         } else {
             EXPECT_TRUE(r.data.frames.empty());
@@ -265,7 +216,7 @@ TEST(PicFile, ManyUnknownChunksReportOnce) {
 
 std::vector<uint8_t> sweepFile() {
     std::vector<uint8_t> extension = chunk(5, {1, 2, 3});
-    const auto c = chunk(2, colors({0, 40, 80}));
+    const auto c = chunk(2, colours({0, 40, 80}));
     extension.insert(extension.end(), c.begin(), c.end());
     return picFile({{0x0004, 1, 1, 1}, {0x0E45, -2, 2, -2}, {0x0200, 3, -3, 3}}, extension);
 }
@@ -281,7 +232,7 @@ TEST(PicFile, EveryTruncationFailsWithTheMessageOfItsPosition) {
     }
     const Loaded whole = load(folder, file);
     ASSERT_EQ(whole.message, "");
-    EXPECT_EQ(colorOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
+    EXPECT_EQ(colourOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
 }
 
 TEST(PicFile, MutatedFilesNeverCrash) {
