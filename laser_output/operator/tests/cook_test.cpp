@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "laser_settings.h"
-#include "lookup_curve.h"
+#include "lookup_curve_chop.h"
 #include "rayforge.h"
 #include "rayforge_rig.h"
 
