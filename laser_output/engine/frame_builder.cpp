@@ -192,11 +192,10 @@ void FrameBuilder::endLine(const BlankingHolds& holds, bool lastLine, int32_t le
     sampler.expandHolds(pending, out, before + out.size());
 }
 
-void FrameBuilder::startStreamed(std::vector<LaserPolyline> lines) {
-    streamedLines = std::move(lines);
+void FrameBuilder::startStreamed() {
     isStreaming = true;
     progress = Progress{};
-    progress.lines = &streamedLines;
+    progress.lines = &polylines;
     progress.start = lastSample;
     playFromStart();
 }
@@ -209,7 +208,7 @@ void FrameBuilder::restart() {
     }
     const LaserSample start = progress.start;
     progress = Progress{};
-    progress.lines = &streamedLines;
+    progress.lines = &polylines;
     progress.start = start;
     playFromStart();
 }
@@ -249,7 +248,7 @@ std::vector<LaserSample> FrameBuilder::currentFrame() {
     FrameBuilder apart;
     apart.setSettings(params, sampler.calibration());
     apart.lastSample = progress.start;
-    apart.buildWholeFrame(streamedLines);
+    apart.buildWholeFrame(polylines);
     apart.applySoftEdge(apart.frame);
     return std::move(apart.frame);
 }

@@ -33,8 +33,11 @@ class FrameBuilder {
     void makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMap* warp);
     // The frame of lines, as makeWhole does before its whole-frame steps.
     void buildFrame(const std::vector<LaserPolyline>& lines);
-    // Starts a frame made in parts while it plays, with its first part.
-    void startStreamed(std::vector<LaserPolyline> lines);
+    // Where the next frame's lines go before makeWhole or startStreamed, once clear() has
+    // ended the frame before: its lines, whose storage they reuse.
+    std::vector<LaserPolyline>& frameLines() { return polylines; }
+    // Starts a frame of frameLines() made in parts while it plays, with its first part.
+    void startStreamed();
     // Makes the next part of a frame made in parts into played(); false at its end.
     bool nextPart();
     // Plays a frame made in parts again from its start; one made in a single part is kept.
@@ -140,7 +143,7 @@ class FrameBuilder {
     Padding framePadding;
     std::size_t frameOffset = 0;
     bool isStreaming = false;
-    std::vector<LaserPolyline> streamedLines;
+    std::vector<LaserPolyline> polylines;
     Progress progress;
     // The moves and holds of a line on their way into the frame.
     std::vector<LaserSample> pendingScratch;

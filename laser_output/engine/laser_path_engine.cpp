@@ -46,11 +46,14 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     // The frame is made with this cook's settings to its end, however later cooks set them.
     builder.setSettings(params, &calibration);
     builder.clear();
-    std::vector<LaserPolyline> lines =
-        source ? GeometryReader::read(source->geometry(), params.interpolateColors)
-               : std::vector<LaserPolyline>{};
+    // Into the storage of the lines of the frame before, which has ended.
+    std::vector<LaserPolyline>& lines = builder.frameLines();
+    if (source)
+        GeometryReader::read(source->geometry(), params.interpolateColors, lines);
+    else
+        lines.clear();
     if (canStreamFrame()) {
-        builder.startStreamed(std::move(lines));
+        builder.startStreamed();
         return;
     }
     builder.makeWhole(lines,

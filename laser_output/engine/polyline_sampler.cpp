@@ -166,8 +166,7 @@ PolylineSampler::RunCounts PolylineSampler::runCounts(double length, double step
     return {m, std::max<int64_t>(0, std::min(m - 1, room))};
 }
 
-int64_t PolylineSampler::startRun(std::span<const LaserSample> run, double step,
-                                  std::size_t pathSize) {
+double PolylineSampler::addArcLengths(std::span<const LaserSample> run) {
     const std::size_t n = run.size();
     std::vector<double>& u = arcLengths;
     u.resize(n);
@@ -177,18 +176,19 @@ int64_t PolylineSampler::startRun(std::span<const LaserSample> run, double step,
         const double dy = static_cast<double>(run[k].y) - run[k - 1].y;
         u[k] = u[k - 1] + std::sqrt(dx * dx + dy * dy);
     }
-    const double length = u[n - 1];
+    return u[n - 1];
+}
+
+void PolylineSampler::startRun(std::span<const LaserSample> run, double length, RunCounts counts) {
     if (std::fabs(length) >= 0.00001) {
-        for (double& v : u)
+        for (double& v : arcLengths)
             v /= length;
     }
-    const RunCounts counts = runCounts(length, step, pathSize);
     runSamples = run;
     runSteps = static_cast<double>(counts.steps);
     runNewSamples = counts.newSamples;
     runSegment = 0;
     runNext = 1;
-    return counts.newSamples;
 }
 
 template <class Out>
@@ -202,7 +202,10 @@ void PolylineSampler::arcSample(std::span<const LaserSample> run, double step, b
     }
     // The run prepared here is not the line's.
     preparedRun = kNoRun;
-    const int64_t newSamples = startRun(run, step, pathSize);
+    const double length = addArcLengths(run);
+    const RunCounts counts = runCounts(length, step, pathSize);
+    startRun(run, length, counts);
+    const int64_t newSamples = counts.newSamples;
     reserveFor(out, static_cast<std::size_t>(newSamples) + 2);
     if (withEnds && out.empty())
         out.push_back(run[0]);
@@ -382,6 +385,8 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     progress.line = &line;
     progress.level = level;
     preparedRun = kNoRun;
+    pointWindow.clear();
+    windowStart = 0;
     runs.clear();
     const std::vector<LaserPoint>& pts = line.points;
     const std::size_t n = pts.size();
@@ -401,7 +406,7 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
             continue;
         const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
                                            static_cast<std::size_t>(pathSize));
-        runs.push_back({start, i, pathSize, counts.newSamples});
+        runs.push_back({start, i, pathSize, length, counts.steps, counts.newSamples});
         pathSize += counts.newSamples + 1;
         start = i;
         length = 0.0;
@@ -442,8 +447,7 @@ PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
     LineProgress& at = progress;
     if (index == 0) {
         at.run = 0;
-        pointScratch = pointSample(*at.line, 0, at.level);
-        return {&pointScratch, 0, 1};
+        return {linePoints(0, 0).data(), 0, 1};
     }
     // Runs cover the path from index 1 on, each up to its last point.
     if (seek) {
@@ -460,20 +464,37 @@ PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
         prepareRun(at.run);
         return {nullptr, index - run.pathIndex + 1, lastIndex - index};
     }
-    pointScratch =
-        preparedRun == at.run ? runPoints.back() : pointSample(*at.line, run.last, at.level);
-    return {&pointScratch, 0, 1};
+    return {linePoints(run.last, run.last).data(), 0, 1};
+}
+
+std::span<const LaserSample> PolylineSampler::linePoints(std::size_t first, std::size_t last) {
+    if (first < windowStart || last >= windowStart + pointWindow.size()) {
+        // Made a stretch at a time in one plain loop, not one by one as runs need them.
+        const std::size_t n = progress.line->points.size();
+        const std::size_t end = std::min(n, std::max(last + 1, first + kPointWindow));
+        pointWindow.clear();
+        // The run prepared reads the window.
+        preparedRun = kNoRun;
+        for (std::size_t i = first; i < end; ++i)
+            pointWindow.push_back(pointSample(*progress.line, i, progress.level));
+        windowStart = first;
+    }
+    return std::span<const LaserSample>(pointWindow.data() + (first - windowStart),
+                                        last - first + 1);
 }
 
 void PolylineSampler::prepareRun(std::size_t r) {
     if (preparedRun == r)
         return;
     const Run& run = runs[r];
-    runPoints.clear();
-    for (std::size_t i = run.first; i <= run.last; ++i)
-        runPoints.push_back(pointSample(*progress.line, i, progress.level));
-    startRun(runPoints, params.stepSize * runPoints.front().stepFactor,
-             static_cast<std::size_t>(run.pathIndex));
+    const std::span<const LaserSample> points = linePoints(run.first, run.last);
+    // The arc lengths add up as the run's length did; two points need no adding.
+    if (points.size() > 2) {
+        addArcLengths(points);
+    } else {
+        arcLengths.assign({0.0, run.length});
+    }
+    startRun(points, run.length, {run.steps, run.newSamples});
     preparedRun = r;
 }
 

@@ -59,11 +59,13 @@ class PolylineSampler {
 
   private:
     // A run of a line's path between two corners: its points first..last, the index in the
-    // path of its first new sample and how many it makes.
+    // path of its first new sample, its arc length, its steps and the new samples it makes.
     struct Run {
         std::size_t first = 0;
         std::size_t last = 0;
         int64_t pathIndex = 0;
+        double length = 0.0;
+        int64_t steps = 0;
         int64_t newSamples = 0;
     };
     // Path indices from..to-1, which start at `position` in the path with its overlap.
@@ -101,11 +103,15 @@ class PolylineSampler {
         int64_t newSamples = 0;
     };
     RunCounts runCounts(double length, double step, std::size_t pathSize) const;
-    // Prepares a run for sampleRun and returns how many new samples it makes.
-    int64_t startRun(std::span<const LaserSample> run, double step, std::size_t pathSize);
+    // The arc lengths along a run, from 0 at its start, into arcLengths; returns its length.
+    double addArcLengths(std::span<const LaserSample> run);
+    // Prepares a run, its arc lengths added up to `length`, for sampleRun.
+    void startRun(std::span<const LaserSample> run, double length, RunCounts counts);
     // Appends the prepared run's new samples first..last (1-based, in order across calls).
     template <class Out>
     void sampleRun(int64_t first, int64_t last, Out& out);
+    // Point samples first..last of the line being made, valid until the next call.
+    std::span<const LaserSample> linePoints(std::size_t first, std::size_t last);
     // The point samples and arc lengths of run r of the line being made, unless made already.
     void prepareRun(std::size_t r);
     // What path index `index` of the line being made is: a point (valid until the next call)
@@ -138,12 +144,15 @@ class PolylineSampler {
     // The segment of the last sample made and the sample after it.
     std::size_t runSegment = 0;
     int64_t runNext = 1;
-    // The line's run whose points are in runPoints, or kNoRun.
+    // The line's run prepared for sampleRun, or kNoRun.
     std::size_t preparedRun = kNoRun;
 
     // Working storage reused from line to line, so a steady stream does not allocate.
-    std::vector<LaserSample> runPoints;
-    LaserSample pointScratch;
+    // Point samples of the line being made from windowStart on, at least kPointWindow of them
+    // at a time while the line has them.
+    static constexpr std::size_t kPointWindow = 256;
+    std::vector<LaserSample> pointWindow;
+    std::size_t windowStart = 0;
     std::vector<LaserSample> pathScratch;
     std::vector<LaserSample> holdScratch;
 };

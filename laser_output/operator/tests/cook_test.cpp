@@ -430,6 +430,25 @@ TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
     EXPECT_TRUE(qv::laser::readLookupCurve(nullptr).empty());
 }
 
+// An unchanged curve CHOP gives back the block the engine holds, so a cook copies nothing;
+// changed values, even 0 to -0, get a block of their own and leave the held one as it was.
+TEST(RayforgeSettings, LookupCurveKeepsItsBlockWhileTheValuesStay) {
+    ChopChannels ramp;
+    ramp.add("a", {0.0f, 0.5f, 2.0f});
+    const qv::host::v2023::ChopInput first(ramp);
+    const qv::laser::LookupCurve held = qv::laser::readLookupCurve(&first);
+    EXPECT_TRUE(qv::laser::readLookupCurve(&first, held).shares(held));
+
+    ChopChannels changed;
+    changed.add("a", {-0.0f, 0.5f, 2.0f});
+    const qv::host::v2023::ChopInput second(changed);
+    const qv::laser::LookupCurve next = qv::laser::readLookupCurve(&second, held);
+    EXPECT_FALSE(next.shares(held));
+    EXPECT_TRUE(std::signbit(next[0]));
+    EXPECT_EQ(held, (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    EXPECT_FALSE(std::signbit(held[0]));
+}
+
 // The padding golden case, at the engine's common settings: 48 kHz, XY RGB, defaults, a
 // white open line (0,0)-(0.5,0) and step sizes of 0.125 once scaled (0.03125 at 192 kHz).
 TEST(RayforgeCook, PadsTheFrameToTheFrameRateAroundTheMarker) {
