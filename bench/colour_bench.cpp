@@ -11,6 +11,8 @@
 #include "color_calibration.h"
 #include "colour_first_version.h"
 
+using namespace qv::laser;
+
 namespace {
 
 struct Projector {
@@ -55,9 +57,10 @@ struct Setup {
 
 Setup makeSetup(Projector projector, bool saturated) {
     ColorCalibration calibration;
-    calibration.setup({638, 525, 445}, 577, 488, {kRgbPowers[0], kRgbPowers[1], kRgbPowers[2]},
-                      projector.yellowPower, projector.cyanPower,
-                      saturated ? widePrimaries() : std::array<double, 9>{}, 0, 0);
+    calibration.setup({.rgbPowers = {kRgbPowers[0], kRgbPowers[1], kRgbPowers[2]},
+                       .yellowPower = projector.yellowPower,
+                       .cyanPower = projector.cyanPower,
+                       .targetPrimaries = saturated ? widePrimaries() : std::array<double, 9>{}});
     const first_version::Calibration first(calibration, kRgbPowers, projector.yellowPower,
                                            projector.cyanPower, 525, 445);
     return {calibration, first, colours(saturated)};

@@ -16,6 +16,8 @@
 
 namespace first_version {
 
+using namespace qv::laser;
+
 struct Calibration {
     Vec3 rgbPowers;
     double yellowPower;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry_reader.h"
 #include "host/sop_geometry.h"
 #include "host/v2023/sop_input.h"
 #include "laser_path_engine.h"
@@ -172,6 +173,52 @@ void BM_WriteChannelsPlain(benchmark::State& state) {
     reportRealTime(state, samples, rate);
 }
 BENCHMARK(BM_WriteChannelsPlain)->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond);
+
+// Reading a frame's geometry from the SOP when it starts: one closed 32,768-point curve with
+// colours and a corner attribute, through the host's SOP input into clipped polylines, against
+// a plain pass over the same points.
+qv::host::SopGeometry longCurveSop() {
+    qv::host::SopGeometry g;
+    std::vector<int32_t> indices;
+    for (int i = 0; i < 32768; ++i) {
+        const double a = 2.0 * 3.141592653589793 * i / 32768.0;
+        indices.push_back(g.addPoint(static_cast<float>(0.8 * std::cos(a)),
+                                     static_cast<float>(0.8 * std::sin(3.0 * a))));
+        g.colors.emplace_back(0.5f, 0.25f, 1.0f, 1.0f);
+    }
+    g.addPolygon(indices, true);
+    g.addFloatAttribute("QvtCorner", std::vector<float>(32768, 0.0f));
+    return g;
+}
+
+void BM_SopRead(benchmark::State& state) {
+    BenchSop sop(longCurveSop());
+    std::vector<LaserPolyline> lines;
+    int64_t points = 0;
+    for (auto _ : state) {
+        GeometryReader::read(sop.source.geometry(), true, lines);
+        benchmark::DoNotOptimize(lines.data());
+        points += 32768;
+    }
+    state.SetItemsProcessed(points);
+}
+BENCHMARK(BM_SopRead)->Unit(benchmark::kMicrosecond);
+
+void BM_SopPlainPass(benchmark::State& state) {
+    BenchSop sop(longCurveSop());
+    int64_t points = 0;
+    for (auto _ : state) {
+        const TD::Position* positions = sop.sop.getPointPositions();
+        const TD::SOP_PrimitiveInfo prim = sop.sop.getPrimitive(0);
+        float sum = 0.0f;
+        for (int32_t i = 0; i < prim.numVertices; ++i)
+            sum += positions[prim.pointIndices[i]].x + positions[prim.pointIndices[i]].y;
+        benchmark::DoNotOptimize(sum);
+        points += 32768;
+    }
+    state.SetItemsProcessed(points);
+}
+BENCHMARK(BM_SopPlainPass)->Unit(benchmark::kMicrosecond);
 
 // The first version's pieces, kept here to measure the speed-ups against in the same run.
 struct QueueDelayLine {

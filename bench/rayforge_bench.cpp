@@ -1,7 +1,8 @@
 // Cost of one cook of QV.rayforge, loaded as a plug-in by the stand-in host, streaming the
 // host's example shapes. "realtime" is seconds of output per second of CPU. The worst-cook
-// cases time every cook of 10 s of host frames on one long line; with QV_BASELINE_PLUGIN set
-// to another build of the plug-in they run for that build too, side by side.
+// cases time every cook of 10 s of host frames on one long line, the curve cases a cook with
+// a long lookup curve CHOP; with QV_BASELINE_PLUGIN set to another build of the plug-in they
+// run for that build too, side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/chop_channels.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
@@ -120,14 +122,47 @@ void registerWorstCook(const char* name, const qv::host::PluginLibrary* library)
         ->Unit(benchmark::kMillisecond);
 }
 
+// range(0): samples of a brightness curve CHOP, 0 for none. The example shapes at 48 kHz; each
+// cook reads the curve, so its length shows in every cook.
+void curveChopCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
+    const auto samples = static_cast<size_t>(state.range(0));
+    qv::host::Node node("laser", *library);
+    node.setSop("Sop", exampleShapes(), "shapes");
+    if (samples > 0) {
+        std::vector<float> ramp(samples);
+        for (size_t i = 0; i < samples; ++i)
+            ramp[i] = static_cast<float>(i) / static_cast<float>(samples);
+        qv::host::ChopChannels curve;
+        curve.add("chan1", std::move(ramp));
+        node.setChop("Brightnesscurvechop", std::move(curve), "curve");
+    }
+    node.cook(60.0);
+    for (auto _ : state) {
+        node.cook(60.0);
+        benchmark::DoNotOptimize(node.chopOutput().channels.data());
+    }
+    if (!node.error().empty())
+        state.SkipWithError(node.error().c_str());
+}
+
+void registerCurveChopCook(const char* name, const qv::host::PluginLibrary* library) {
+    benchmark::RegisterBenchmark(name, curveChopCook, library)
+        ->ArgNames({"samples"})
+        ->Arg(0)
+        ->Arg(20000000)
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     registerWorstCook("BM_RayforgeWorstCook", &rayforgeLibrary());
+    registerCurveChopCook("BM_RayforgeCurveChopCook", &rayforgeLibrary());
     std::unique_ptr<qv::host::PluginLibrary> baseline;
     if (const char* path = std::getenv("QV_BASELINE_PLUGIN")) {
         baseline = std::make_unique<qv::host::PluginLibrary>(qv::host::PluginLibrary::load(path));
         registerWorstCook("BM_RayforgeWorstCookBaseline", baseline.get());
+        registerCurveChopCook("BM_RayforgeCurveChopCookBaseline", baseline.get());
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -33,32 +33,28 @@ Vec3 whiteFromChromaticity(double x, double y) {
 }  // namespace
 
 ColorCalibration::ColorCalibration() {
-    setup({638, 525, 445}, 577, 488, {8000.0, 8000.0, 8000.0}, 6000.0, 5000.0, {}, 0.0, 0.0);
+    setup(CalibrationInputs{});
 }
 
-bool ColorCalibration::setup(const std::array<int32_t, 3>& rgbWavelengths, int32_t yellowWavelength,
-                             int32_t cyanWavelength, const std::array<double, 3>& rgbPowers,
-                             double yellowPower, double cyanPower,
-                             const std::array<double, 9>& targetPrimaries, double whiteX,
-                             double whiteY) {
-    const Vec3 white = whiteFromChromaticity(whiteX, whiteY);
+bool ColorCalibration::setup(const CalibrationInputs& in) {
+    const Vec3 white = whiteFromChromaticity(in.whiteX, in.whiteY);
 
     // Ordinary equality on purpose: a NaN input never matches and so is always recomputed.
-    if (rgbWavelengths == rgbWavelengths_ && yellowWavelength == yellowWavelength_ &&
-        cyanWavelength == cyanWavelength_ && rgbPowers == rgbPowers_ &&
-        yellowPower == yellowPower_ && cyanPower == cyanPower_ &&
-        targetPrimaries == targetPrimaries_ && white == whiteXyz_) {
+    if (in.rgbWavelengths == rgbWavelengths_ && in.yellowWavelength == yellowWavelength_ &&
+        in.cyanWavelength == cyanWavelength_ && in.rgbPowers == rgbPowers_ &&
+        in.yellowPower == yellowPower_ && in.cyanPower == cyanPower_ &&
+        in.targetPrimaries == targetPrimaries_ && white == whiteXyz_) {
         return false;
     }
 
     // Stored before anything can fail, so identical inputs repeat no failing work.
-    rgbWavelengths_ = rgbWavelengths;
-    yellowWavelength_ = yellowWavelength;
-    cyanWavelength_ = cyanWavelength;
-    rgbPowers_ = rgbPowers;
-    yellowPower_ = yellowPower;
-    cyanPower_ = cyanPower;
-    targetPrimaries_ = targetPrimaries;
+    rgbWavelengths_ = in.rgbWavelengths;
+    yellowWavelength_ = in.yellowWavelength;
+    cyanWavelength_ = in.cyanWavelength;
+    rgbPowers_ = in.rgbPowers;
+    yellowPower_ = in.yellowPower;
+    cyanPower_ = in.cyanPower;
+    targetPrimaries_ = in.targetPrimaries;
     whiteXyz_ = white;
     whiteChromaticity_ = xyzToChromaticity(white);
     cacheConversionInputs();
@@ -66,25 +62,25 @@ bool ColorCalibration::setup(const std::array<int32_t, 3>& rgbWavelengths, int32
     computeTargetMatrix();
     computeGamutPolygons();
 
-    const DiodeTriple rgb = rgbWavelengths;
-    matrixRgb_ = diodeConversionMatrix(rgb, rgbPowers, whiteBalanceWeights(rgb, white));
+    const DiodeTriple rgb = in.rgbWavelengths;
+    matrixRgb_ = diodeConversionMatrix(rgb, in.rgbPowers, whiteBalanceWeights(rgb, white));
 
-    if (yellowPower > 0.0) {
-        const DiodeTriple ygb{yellowWavelength, rgbWavelengths[1], rgbWavelengths[2]};
-        matrixYgb_ = diodeConversionMatrix(ygb, {yellowPower, rgbPowers[1], rgbPowers[2]},
+    if (in.yellowPower > 0.0) {
+        const DiodeTriple ygb{in.yellowWavelength, in.rgbWavelengths[1], in.rgbWavelengths[2]};
+        matrixYgb_ = diodeConversionMatrix(ygb, {in.yellowPower, in.rgbPowers[1], in.rgbPowers[2]},
                                            whiteBalanceWeights(ygb, white));
-        if (cyanPower > 0.0) {
+        if (in.cyanPower > 0.0) {
             // Not kept: it only has to be computable for the projector to count as valid.
-            const DiodeTriple ygc{yellowWavelength, rgbWavelengths[1], cyanWavelength};
-            diodeConversionMatrix(ygc, {yellowPower, rgbPowers[1], cyanPower},
+            const DiodeTriple ygc{in.yellowWavelength, in.rgbWavelengths[1], in.cyanWavelength};
+            diodeConversionMatrix(ygc, {in.yellowPower, in.rgbPowers[1], in.cyanPower},
                                   whiteBalanceWeights(ygc, white));
         }
     }
 
-    if (cyanPower > 0.0) {
-        const DiodeTriple bgc{rgbWavelengths[2], rgbWavelengths[1], cyanWavelength};
-        matrixBgc_ =
-            diodeConversionMatrix(bgc, {rgbPowers[2], rgbPowers[1], cyanPower}, {1.0, 1.0, 1.0});
+    if (in.cyanPower > 0.0) {
+        const DiodeTriple bgc{in.rgbWavelengths[2], in.rgbWavelengths[1], in.cyanWavelength};
+        matrixBgc_ = diodeConversionMatrix(bgc, {in.rgbPowers[2], in.rgbPowers[1], in.cyanPower},
+                                           {1.0, 1.0, 1.0});
     }
     return true;
 }

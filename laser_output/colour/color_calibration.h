@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "calibration_inputs.h"
 #include "chromaticity.h"
 #include "colour_math.h"
 #include "diode_powers.h"
@@ -37,10 +38,7 @@ class ColorCalibration {
     // returns false and does nothing otherwise. Throws std::runtime_error when the diodes
     // or the target space cannot be calibrated; the inputs are kept even then, so the same
     // inputs next time return false without recomputing.
-    bool setup(const std::array<int32_t, 3>& rgbWavelengths, int32_t yellowWavelength,
-               int32_t cyanWavelength, const std::array<double, 3>& rgbPowers, double yellowPower,
-               double cyanPower, const std::array<double, 9>& targetPrimaries, double whiteX,
-               double whiteY);
+    bool setup(const CalibrationInputs& in);
 
     // Wanted (r, g, b) of the target space to XYZ; anything darker than Y = 0.001 becomes the
     // white point's colour at Y = 0.001. Inline: it runs per sample.

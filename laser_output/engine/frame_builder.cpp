@@ -30,6 +30,7 @@ void FrameBuilder::clear() {
     framePadding = {};
     frameOffset = 0;
     isStreaming = false;
+    progress = Progress{};
 }
 
 void FrameBuilder::makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMap* warp) {
@@ -94,32 +95,53 @@ void FrameBuilder::buildFrame(const std::vector<LaserPolyline>& lines) {
 }
 
 void FrameBuilder::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
-    appendLines(lines, lastSample, frame);
+    Progress at;
+    at.lines = &lines;
+    at.start = lastSample;
+    makeLines(at, frame, 0, SIZE_MAX);
     lastSample = frame.empty() ? LaserSample() : frame.back();
 }
 
-void FrameBuilder::appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
-                               std::vector<LaserSample>& out) {
+template <class Out>
+bool FrameBuilder::makeLines(Progress& at, Out& out, std::size_t before, std::size_t budget) {
     const BlankingHolds holds = blankingHolds();
     const std::size_t limit = frameLimit();
-    bool started = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (out.size() >= limit)
-            break;
-        const LaserSample from = started ? out.back() : start;
-        if (appendLine(lines[i], holds, !started, i + 1 == lines.size(), from, out, 0))
-            started = true;
+    const std::size_t count = at.lines->size();
+    const std::size_t first = out.size();
+    while (true) {
+        if (at.inLine) {
+            const std::size_t made = out.size() - first;
+            if (!sampler.continueLine(out, budget - std::min(made, budget)))
+                return false;
+            endLine(holds, at.nextLine == count, at.level, out, before);
+            at.last = out.back();
+            at.inLine = false;
+        }
+        if (at.nextLine >= count)
+            return true;
+        if (before + out.size() >= limit) {
+            at.nextLine = count;
+            return true;
+        }
+        if (out.size() - first >= budget)
+            return false;
+        const LaserPolyline& line = (*at.lines)[at.nextLine++];
+        const LaserSample& from = at.drawing ? at.last : at.start;
+        if (beginLine(line, holds, !at.drawing, from, out, before)) {
+            at.drawing = true;
+            at.inLine = true;
+            at.level = polylineDgcLevel(line);
+        }
     }
 }
 
 template <class Out>
-bool FrameBuilder::appendLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
-                              bool lastLine, const LaserSample& from, Out& out,
-                              std::size_t before) {
+bool FrameBuilder::beginLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
+                             const LaserSample& from, Out& out, std::size_t before) {
     const int32_t level = polylineDgcLevel(line);
-    // The drawn samples go straight into the frame, after the move and holds that lead to
-    // them, which need the first of them.
-    const LaserSample* const pathStart = sampler.prepareDrawn(line, level);
+    // The drawn samples go into the frame after the move and holds that lead to them, which
+    // need the first of them.
+    const LaserSample* const pathStart = sampler.startLine(line, level);
     if (!pathStart)
         return false;
     const LaserSample first = sampler.firstHoldCopy(*pathStart);
@@ -150,8 +172,13 @@ bool FrameBuilder::appendLine(const LaserPolyline& line, const BlankingHolds& ho
                              first.stepFactor);
     }
     sampler.expandHolds(pending, out, before + out.size());
-    sampler.appendDrawn(line, out);
+    return true;
+}
 
+template <class Out>
+void FrameBuilder::endLine(const BlankingHolds& holds, bool lastLine, int32_t level, Out& out,
+                           std::size_t before) {
+    std::vector<LaserSample>& pending = pendingScratch;
     pending.clear();
     const LaserSample last = out.back();
     if (holds.preOn > 0) {
@@ -163,24 +190,30 @@ bool FrameBuilder::appendLine(const LaserPolyline& line, const BlankingHolds& ho
                              last.stepFactor);
     }
     sampler.expandHolds(pending, out, before + out.size());
-    return true;
 }
 
-template bool FrameBuilder::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
-                                       const LaserSample&, std::vector<LaserSample>&, std::size_t);
-template bool FrameBuilder::appendLine(const LaserPolyline&, const BlankingHolds&, bool, bool,
-                                       const LaserSample&, FrameChannels&, std::size_t);
-
-void FrameBuilder::startStreamed(std::vector<LaserPolyline> lines) {
-    progress.lines = std::move(lines);
-    progress.start = lastSample;
+void FrameBuilder::startStreamed() {
     isStreaming = true;
-    restart();
+    progress = Progress{};
+    progress.lines = &polylines;
+    progress.start = lastSample;
+    playFromStart();
 }
 
 void FrameBuilder::restart() {
-    progress.nextLine = 0;
-    progress.drawing = false;
+    // A frame made in one part is still whole in what is played.
+    if (progress.kept) {
+        frameOffset = 0;
+        return;
+    }
+    const LaserSample start = progress.start;
+    progress = Progress{};
+    progress.lines = &polylines;
+    progress.start = start;
+    playFromStart();
+}
+
+void FrameBuilder::playFromStart() {
     frame.clear();
     playing.clear();
     frameOffset = 0;
@@ -188,31 +221,17 @@ void FrameBuilder::restart() {
 }
 
 bool FrameBuilder::nextPart() {
-    if (!isStreaming)
+    if (!isStreaming || progress.done)
         return false;
     frameOffset += playing.size();
     playing.clear();
-    const BlankingHolds holds = blankingHolds();
-    const std::size_t limit = frameLimit();
-    const std::size_t count = progress.lines.size();
-    while (playing.empty() && progress.nextLine < count) {
-        if (frameOffset >= limit) {
-            progress.nextLine = count;
-            break;
-        }
-        const std::size_t i = progress.nextLine++;
-        const LaserSample& from = progress.drawing ? progress.last : progress.start;
-        if (appendLine(progress.lines[i], holds, !progress.drawing, i + 1 == count, from, playing,
-                       frameOffset)) {
-            progress.drawing = true;
-        }
-    }
-    if (!playing.empty()) {
-        progress.last = playing.back();
+    progress.done = makeLines(progress, playing, frameOffset, kPartSamples);
+    if (!playing.empty())
         applySoftEdge(playing);
-    }
-    if (progress.nextLine == count)
+    if (progress.done) {
         lastSample = progress.drawing ? progress.last : LaserSample();
+        progress.kept = frameOffset == 0;
+    }
     return !playing.empty();
 }
 
@@ -225,10 +244,13 @@ std::vector<LaserSample> FrameBuilder::currentFrame() {
         whole.insert(whole.end(), framePadding.after, framePadding.tail);
         return whole;
     }
-    std::vector<LaserSample> whole;
-    appendLines(progress.lines, progress.start, whole);
-    applySoftEdge(whole);
-    return whole;
+    // Made apart, so that the line being made in parts here carries on undisturbed.
+    FrameBuilder apart;
+    apart.setSettings(params, sampler.calibration());
+    apart.lastSample = progress.start;
+    apart.buildWholeFrame(polylines);
+    apart.applySoftEdge(apart.frame);
+    return std::move(apart.frame);
 }
 
 bool FrameBuilder::softEdgeActive() const {

@@ -1,7 +1,7 @@
 // The frame builder: makes a frame of laser samples from polylines, with the blanked moves
 // between them, the frame marker, the blanking holds and DGC changes, the soft edge and the
 // frame-rate padding. A frame is made at once when a whole-frame step needs it (padding, grid
-// warp, colour conversion); otherwise one line at a time while it plays, each line's samples
+// warp, colour conversion); otherwise in parts of bounded size while it plays, each part's samples
 // written out while they are still in the cache. Either way it is made with the settings it
 // started with, whatever later cooks set.
 #pragma once
@@ -33,11 +33,14 @@ class FrameBuilder {
     void makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMap* warp);
     // The frame of lines, as makeWhole does before its whole-frame steps.
     void buildFrame(const std::vector<LaserPolyline>& lines);
-    // Starts a frame made one line at a time, with its first part.
-    void startStreamed(std::vector<LaserPolyline> lines);
-    // Makes the next part of a frame made line by line into played(); false at its end.
+    // Where the next frame's lines go before makeWhole or startStreamed, once clear() has
+    // ended the frame before: its lines, whose storage they reuse.
+    std::vector<LaserPolyline>& frameLines() { return polylines; }
+    // Starts a frame of frameLines() made in parts while it plays, with its first part.
+    void startStreamed();
+    // Makes the next part of a frame made in parts into played(); false at its end.
     bool nextPart();
-    // Plays a frame made line by line again from its start.
+    // Plays a frame made in parts again from its start; one made in a single part is kept.
     void restart();
     bool streaming() const { return isStreaming; }
 
@@ -51,16 +54,16 @@ class FrameBuilder {
     };
 
     // What the writer plays out: the whole frame between its padding, or the current part of
-    // a frame made line by line, which starts playedOffset() samples into the frame.
+    // a frame made in parts, which starts playedOffset() samples into the frame.
     const FrameChannels& played() const { return playing; }
     const Padding& playedPadding() const { return framePadding; }
     std::size_t playedSize() const {
         return framePadding.before + playing.size() + framePadding.after;
     }
     std::size_t playedOffset() const { return frameOffset; }
-    // The whole frame being played out, also while it is made one line at a time.
+    // The whole frame being played out, also while it is made in parts.
     std::vector<LaserSample> currentFrame();
-    // Set once a frame has been made to its end; while one is made line by line, the last
+    // Set once a frame has been made to its end; while one is made in parts, the last
     // sample of the frame before it.
     const LaserSample& lastFrameSample() const { return lastSample; }
 
@@ -79,9 +82,9 @@ class FrameBuilder {
         // After the frame's last line only.
         int32_t extra = 0;
     };
-    // Where a frame made line by line has got to.
+    // Where the making of a frame's lines has got to.
     struct Progress {
-        std::vector<LaserPolyline> lines;
+        const std::vector<LaserPolyline>* lines = nullptr;
         // The last sample of the frame before, where the first move starts.
         LaserSample start;
         std::size_t nextLine = 0;
@@ -89,23 +92,40 @@ class FrameBuilder {
         bool drawing = false;
         // The frame's last sample so far, before the soft edge.
         LaserSample last;
+        // A line whose drawn samples are not all made yet, and its DGC level.
+        bool inLine = false;
+        int32_t level = 1;
+        bool done = false;
+        // A frame made to its end in its first part, which replays need not make again.
+        bool kept = false;
     };
+    // Samples one part of a frame made while it plays holds, give or take one hold or one
+    // line's holds: the bound on the work of a cook that starts or plays on a frame.
+    static constexpr std::size_t kPartSamples = 4096;
+
     int32_t msToSamples(double ms) const;
     BlankingHolds blankingHolds() const;
     // Upper bound on the samples of one frame, so absurd settings cannot exhaust memory.
     std::size_t frameLimit() const;
     // The frame of lines after the last one, into frame.
     void buildWholeFrame(const std::vector<LaserPolyline>& lines);
-    // The frame of lines after `start`, before the soft edge, into out (empty at the start).
-    void appendLines(const std::vector<LaserPolyline>& lines, const LaserSample& start,
-                     std::vector<LaserSample>& out);
-    // Appends one line's part of a frame to out: the move from `from`, the marker for the
-    // first line, the blanking holds and the drawn samples. `before` samples of the frame
-    // come before out[0]. False, with nothing appended, when the line draws nothing.
-    // Out is a whole frame (std::vector<LaserSample>) or a streamed part (FrameChannels).
+    // Makes the lines from where `at` stands into out, `before` samples of the frame before
+    // out's end, until out holds `budget` more or the frame ends; true at its end.
     template <class Out>
-    bool appendLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
-                    bool lastLine, const LaserSample& from, Out& out, std::size_t before);
+    bool makeLines(Progress& at, Out& out, std::size_t before, std::size_t budget);
+    // Starts a line: the move from `from`, the marker for the first line and the blanking
+    // holds before its drawn samples, which the sampler then makes. False, with nothing
+    // appended, when the line draws nothing. Out is a whole frame (std::vector<LaserSample>)
+    // or a part (FrameChannels).
+    template <class Out>
+    bool beginLine(const LaserPolyline& line, const BlankingHolds& holds, bool firstLine,
+                   const LaserSample& from, Out& out, std::size_t before);
+    // The blanking holds after a line's drawn samples.
+    template <class Out>
+    void endLine(const BlankingHolds& holds, bool lastLine, int32_t level, Out& out,
+                 std::size_t before);
+    // Makes the first part of the streamed frame.
+    void playFromStart();
     template <class Out>
     void appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const;
     bool softEdgeActive() const;
@@ -116,13 +136,14 @@ class FrameBuilder {
     LaserParameters params;
     PolylineSampler sampler;
     LaserSample lastSample;
-    // The frame when it is made at once; empty while one is made line by line.
+    // The frame when it is made at once; empty while one is made in parts.
     std::vector<LaserSample> frame;
     FrameChannels playing;
     // The padding of a frame made at once, which only the played frame holds.
     Padding framePadding;
     std::size_t frameOffset = 0;
     bool isStreaming = false;
+    std::vector<LaserPolyline> polylines;
     Progress progress;
     // The moves and holds of a line on their way into the frame.
     std::vector<LaserSample> pendingScratch;

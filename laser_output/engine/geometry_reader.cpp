@@ -31,8 +31,10 @@ class PrimitiveReader {
           numPoints(static_cast<int32_t>(geometry.points.size())) {
         for (int id = 0; id < PointAttributeCount; ++id) {
             const std::vector<float>& values = geometry.attributes[id];
-            if (values.size() >= geometry.points.size() && !values.empty())
+            if (values.size() >= geometry.points.size() && !values.empty()) {
                 attributes[id] = values.data();
+                present[presentCount++] = id;
+            }
         }
     }
 
@@ -44,10 +46,16 @@ class PrimitiveReader {
         if (k < 0 || k >= numPoints)
             return std::nullopt;
         LaserPoint point;
-        point.x = geometry.points[static_cast<std::size_t>(k)].x;
-        point.y = geometry.points[static_cast<std::size_t>(k)].y;
+        fillPoint(point, p, i, k);
         if (!isFinite(point))
             return std::nullopt;
+        return point;
+    }
+
+    // Point k, vertex i of primitive p, with its colour and attributes.
+    void fillPoint(LaserPoint& point, int32_t p, int32_t i, int32_t k) const {
+        point.x = geometry.points[static_cast<std::size_t>(k)].x;
+        point.y = geometry.points[static_cast<std::size_t>(k)].y;
         const std::vector<LaserGeometry::Color>& colors = geometry.colors;
         if (!colors.empty()) {
             int32_t j = -1;
@@ -69,15 +77,44 @@ class PrimitiveReader {
                 point.b = readColor(c.b);
             }
         }
-        for (int id = 0; id < PointAttributeCount; ++id) {
-            if (!attributes[id])
-                continue;
+        for (std::size_t a = 0; a < presentCount; ++a) {
+            const int id = present[a];
             const float v = attributes[id][k];
             // A value that is not a number counts as missing.
             if (std::isfinite(v))
                 point.attributes[id] = v;
         }
-        return point;
+    }
+
+    // Whether every vertex of the primitive is a point of the SOP inside the square, which
+    // is read as one line without clipping.
+    bool wholeInside(const LaserGeometry::Polygon& prim) const {
+        const int32_t* const indices = geometry.vertices.data() + prim.first;
+        const LaserGeometry::Point* const points = geometry.points.data();
+        for (int32_t i = 0; i < prim.count; ++i) {
+            const int32_t k = indices[i];
+            if (k < 0 || k >= numPoints)
+                return false;
+            // NaN fails every comparison, so only finite positions pass.
+            const LaserGeometry::Point& q = points[k];
+            if (!(q.x >= -1.0f && q.x <= 1.0f && q.y >= -1.0f && q.y <= 1.0f))
+                return false;
+        }
+        return true;
+    }
+
+    void readWholeInside(const LaserGeometry::Polygon& prim, int32_t p,
+                         std::vector<LaserPolyline>& result) {
+        LaserPolyline& line = newLine(result);
+        line.closed = prim.closed;
+        const std::size_t count = static_cast<std::size_t>(prim.count);
+        line.points.resize(count + (prim.closed ? 1 : 0));
+        for (std::size_t i = 0; i < count; ++i) {
+            fillPoint(line.points[i], p, static_cast<int32_t>(i),
+                      geometry.vertices[prim.first + i]);
+        }
+        if (prim.closed)
+            line.points.back() = line.points.front();
     }
 
     bool available() const { return numPoints > 0; }
@@ -86,7 +123,11 @@ class PrimitiveReader {
         const LaserGeometry::Polygon& prim = geometry.polygons[static_cast<std::size_t>(p)];
         if (prim.count <= 0)
             return;
-        const std::size_t firstOut = result.size();
+        if (wholeInside(prim)) {
+            readWholeInside(prim, p, result);
+            return;
+        }
+        const std::size_t firstOut = used;
         out = &result;
         piece.clear();
         previousOutside = false;
@@ -116,20 +157,36 @@ class PrimitiveReader {
         if (!piece.empty())
             finishPiece(prim.closed && allInside);
 
-        if (prim.closed && vertex0Inside && result.size() - firstOut >= 2) {
-            LaserPolyline joined;
-            joined.points = std::move(result.back().points);
+        if (prim.closed && vertex0Inside && used - firstOut >= 2) {
+            // The last piece runs on into the first, which moves past the end with its storage.
+            LaserPolyline& joined = result[used - 1];
             const std::vector<LaserPoint>& head = result[firstOut].points;
+            joined.closed = false;
             joined.points.insert(joined.points.end(), head.begin() + 1, head.end());
-            result.pop_back();
-            result.erase(result.begin() + static_cast<std::ptrdiff_t>(firstOut));
-            result.push_back(std::move(joined));
+            const auto first = result.begin() + static_cast<std::ptrdiff_t>(firstOut);
+            std::rotate(first, first + 1, result.begin() + static_cast<std::ptrdiff_t>(used));
+            --used;
         }
     }
 
+    // The lines read so far, at the front of the list; those after them are storage to reuse.
+    std::size_t used = 0;
+
   private:
+    LaserPolyline& newLine(std::vector<LaserPolyline>& lines) {
+        if (used == lines.size())
+            lines.emplace_back();
+        LaserPolyline& line = lines[used++];
+        line.closed = false;
+        line.points.clear();
+        return line;
+    }
+
     void finishPiece(bool closed) {
-        out->push_back(LaserPolyline{closed, std::move(piece)});
+        LaserPolyline& line = newLine(*out);
+        line.closed = closed;
+        // The piece takes the line's storage in exchange.
+        line.points.swap(piece);
         piece.clear();
     }
 
@@ -162,13 +219,15 @@ class PrimitiveReader {
             piece.push_back(borderPoint(piece.back(), v, 0));
             finishPiece(false);
         } else if (previousOutside) {
-            LaserPolyline crossing;
-            if (auto a = crossingPoint(lastOutside, v, 0))
-                crossing.points.push_back(*a);
-            if (auto b = crossingPoint(v, lastOutside, 1))
-                crossing.points.push_back(*b);
-            if (!crossing.points.empty())
-                out->push_back(std::move(crossing));
+            const std::optional<LaserPoint> a = crossingPoint(lastOutside, v, 0);
+            const std::optional<LaserPoint> b = crossingPoint(v, lastOutside, 1);
+            if (a || b) {
+                LaserPolyline& crossing = newLine(*out);
+                if (a)
+                    crossing.points.push_back(*a);
+                if (b)
+                    crossing.points.push_back(*b);
+            }
         }
     }
 
@@ -270,6 +329,9 @@ class PrimitiveReader {
     const LaserGeometry& geometry;
     // By attribute id; null when missing.
     std::array<const float*, PointAttributeCount> attributes{};
+    // The ids of the attributes there are.
+    std::array<int, PointAttributeCount> present{};
+    std::size_t presentCount = 0;
     const bool interpolateColors;
     const int32_t numPoints;
 
@@ -282,16 +344,15 @@ class PrimitiveReader {
 
 }  // namespace
 
-std::vector<LaserPolyline> GeometryReader::read(const LaserGeometry& geometry,
-                                                bool interpolateColors) {
-    std::vector<LaserPolyline> result;
+void GeometryReader::read(const LaserGeometry& geometry, bool interpolateColors,
+                          std::vector<LaserPolyline>& lines) {
     PrimitiveReader reader(geometry, interpolateColors);
-    if (!reader.available())
-        return result;
-    const int32_t count = static_cast<int32_t>(geometry.polygons.size());
-    for (int32_t p = 0; p < count; ++p)
-        reader.readPrimitive(p, result);
-    return result;
+    if (reader.available()) {
+        const int32_t count = static_cast<int32_t>(geometry.polygons.size());
+        for (int32_t p = 0; p < count; ++p)
+            reader.readPrimitive(p, lines);
+    }
+    lines.resize(reader.used);
 }
 
 }  // namespace qv::laser

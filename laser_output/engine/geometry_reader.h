@@ -12,8 +12,11 @@ namespace qv::laser {
 
 class GeometryReader {
   public:
-    // interpolateColors decides the colour of points made on the border.
-    static std::vector<LaserPolyline> read(const LaserGeometry& geometry, bool interpolateColors);
+    // Replaces lines with the polylines of the geometry, reusing their storage (a frame's
+    // lines would otherwise be fresh memory to fault in at every frame); interpolateColors
+    // decides the colour of points made on the border.
+    static void read(const LaserGeometry& geometry, bool interpolateColors,
+                     std::vector<LaserPolyline>& lines);
 };
 
 }  // namespace qv::laser

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "color_space_primaries.h"
+#include "lookup_curve.h"
 
 namespace qv::laser {
 
@@ -23,10 +23,10 @@ struct LaserParameters {
     double blankStepSize = 0.01;
     double minCornerHold = 0.05;
     double maxCornerHold = 0.2;
-    std::vector<float> cornerHoldCurve;
+    LookupCurve cornerHoldCurve;
     double powerReducePreDelay = 0.053;
     double powerReducePostDelay = 0.09;
-    std::vector<float> powerReduceCurve;
+    LookupCurve powerReduceCurve;
     double closedShapeOverlap = 0.15;
     double dgcPreDelay = 0.2;
     double dgcPostDelay = 1.0;
@@ -39,7 +39,7 @@ struct LaserParameters {
     double colorDelay = 0.0;
     bool interpolateColors = true;
     // Empty means a linear fade.
-    std::vector<float> brightnessCurve;
+    LookupCurve brightnessCurve;
     bool softEdgeEnabled = false;
     // Left (x = -1) and right (x = 1) border.
     std::array<double, 2> softEdgeWidth{0.1, 0.1};

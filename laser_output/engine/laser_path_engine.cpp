@@ -19,8 +19,15 @@ void LaserPathEngine::setParameters(const LaserParameters& p) {
     const auto& pw = params.powers;
     const ColorSpacePrimaries& target = params.targetColorSpace;
     try {
-        if (calibration.setup({w[0], w[1], w[2]}, w[3], w[4], {pw[0], pw[1], pw[2]}, pw[3], pw[4],
-                              target.primaryValues(), target.whiteX, target.whiteY)) {
+        if (calibration.setup({.rgbWavelengths = {w[0], w[1], w[2]},
+                               .yellowWavelength = w[3],
+                               .cyanWavelength = w[4],
+                               .rgbPowers = {pw[0], pw[1], pw[2]},
+                               .yellowPower = pw[3],
+                               .cyanPower = pw[4],
+                               .targetPrimaries = target.primaryValues(),
+                               .whiteX = target.whiteX,
+                               .whiteY = target.whiteY})) {
             setupError.clear();
         }
     } catch (const std::exception& e) {
@@ -46,11 +53,14 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     // The frame is made with this cook's settings to its end, however later cooks set them.
     builder.setSettings(params, &calibration);
     builder.clear();
-    std::vector<LaserPolyline> lines =
-        source ? GeometryReader::read(source->geometry(), params.interpolateColors)
-               : std::vector<LaserPolyline>{};
+    // Into the storage of the lines of the frame before, which has ended.
+    std::vector<LaserPolyline>& lines = builder.frameLines();
+    if (source)
+        GeometryReader::read(source->geometry(), params.interpolateColors, lines);
+    else
+        lines.clear();
     if (canStreamFrame()) {
-        builder.startStreamed(std::move(lines));
+        builder.startStreamed();
         return;
     }
     builder.makeWhole(lines,

@@ -40,16 +40,16 @@ class LaserPathEngine {
     bool writeChannels(const ChannelMap& channels, int32_t numSamples, GeometrySource* source);
 
     const LaserParameters& parameters() const { return params; }
-    // The whole frame being played out, also while it is made one line at a time.
+    // The whole frame being played out, also while it is made in parts.
     std::vector<LaserSample> currentFrame() { return builder.currentFrame(); }
-    // Set once a frame has been made to its end; while one is made line by line, the last
+    // Set once a frame has been made to its end; while one is made in parts, the last
     // sample of the frame before it.
     const LaserSample& lastFrameSample() const { return builder.lastFrameSample(); }
     const GridWarpMap& gridWarpMap() const { return gridWarp; }
 
   private:
     // A frame that needs no whole-frame step (padding, grid warp, colour conversion) is made
-    // one line at a time while it plays.
+    // in parts while it plays.
     bool canStreamFrame() const;
     void makeFrame(GeometrySource* source);
 

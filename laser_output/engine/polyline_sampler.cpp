@@ -11,10 +11,9 @@
 
 namespace qv::laser {
 
-void PolylineSampler::setSettings(const LaserParameters& p,
-                                  const ColorCalibration* colorCalibration) {
+void PolylineSampler::setSettings(const LaserParameters& p, const ColorCalibration* calibration) {
     params = p;
-    calibration = colorCalibration;
+    colorCalibration = calibration;
     holdPre = msToSampleCount(params.powerReducePreDelay, params.outputRate);
     holdPost = msToSampleCount(params.powerReducePostDelay, params.outputRate);
     frameLimit = sampleCountLimit(params.outputRate);
@@ -22,68 +21,9 @@ void PolylineSampler::setSettings(const LaserParameters& p,
 
 std::vector<LaserSample> PolylineSampler::sampleLine(const LaserPolyline& line, int32_t level) {
     std::vector<LaserSample> result;
-    expandHolds(samplePath(line, level), result, 0);
+    if (startLine(line, level))
+        continueLine(result, SIZE_MAX);
     return result;
-}
-
-const std::vector<LaserSample>& PolylineSampler::samplePath(const LaserPolyline& line,
-                                                            int32_t level) {
-    pointSamples(line, level, pointScratch);
-    pathScratch.clear();
-    resampleAtCorners(pointScratch, params.stepSize, pathScratch);
-    if (line.closed)
-        addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
-    return pathScratch;
-}
-
-const LaserSample* PolylineSampler::prepareDrawn(const LaserPolyline& line, int32_t level) {
-    pointSamples(line, level, pointScratch);
-    if (!line.closed)
-        return pointScratch.empty() ? nullptr : pointScratch.data();
-    pathScratch.clear();
-    resampleAtCorners(pointScratch, params.stepSize, pathScratch);
-    addClosedOverlap(pathScratch, params.stepSize, params.closedShapeOverlap);
-    return pathScratch.empty() ? nullptr : pathScratch.data();
-}
-
-template <class Out>
-void PolylineSampler::appendDrawn(const LaserPolyline& line, Out& out) {
-    if (line.closed) {
-        expandHolds(pathScratch, out, 0);
-        return;
-    }
-    // resampleAtCorners and expandHolds without the path in between: the new samples of a
-    // run are no corners and stand for one output sample each, so they go straight out, and
-    // only the runs' end points are expanded. The counts that bound a frame are those of the
-    // path and of the drawn samples, as if both had been made.
-    const std::vector<LaserSample>& points = pointScratch;
-    const std::size_t n = points.size();
-    const std::size_t drawnStart = out.size();
-    if (n < 2) {
-        expandHolds(points, out, 0);
-        return;
-    }
-    const auto expandEnd = [&](const LaserSample& s) {
-        expandHolds(std::span<const LaserSample>(&s, 1), out, out.size() - drawnStart);
-    };
-    std::size_t pathSize = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (!points[i].isCorner && i != n - 1)
-            continue;
-        const std::span<const LaserSample> run(points.data() + start, i - start + 1);
-        const std::size_t pathBefore = pathSize;
-        if (pathSize == 0) {
-            expandEnd(points[start]);
-            pathSize = 1;
-        }
-        const std::size_t before = out.size();
-        arcSample(run, params.stepSize * points[start].stepFactor, false, out, pathBefore);
-        pathSize += out.size() - before;
-        expandEnd(points[i]);
-        ++pathSize;
-        start = i;
-    }
 }
 
 LaserSample PolylineSampler::firstHoldCopy(const LaserSample& s) {
@@ -111,49 +51,69 @@ float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPo
     return std::acos(cosine) / 3.1415927f * 180.0f;
 }
 
+bool isCornerPoint(const LaserPoint& p) {
+    return !p.has(CornerAttribute) || *p.attributes[CornerAttribute] > 0.0f;
+}
+
+double stepFactorOf(const LaserPoint& p) {
+    return p.has(StepSizeFactorAttribute)
+               ? std::clamp(static_cast<double>(*p.attributes[StepSizeFactorAttribute]), 0.01, 1.0)
+               : 1.0;
+}
+
+// Samples at each end of a closed path of `size` that the overlap retraces; 0 for none.
+int64_t overlapCount(int64_t size, double step, double overlap) {
+    // Negative and NaN overlaps mean none.
+    if (!(overlap >= 0.00001) || size <= 4)
+        return 0;
+    const double o = std::min(overlap, static_cast<double>(size - 1) * step * 0.5);
+    return saturatingCount(std::ceil(o / step), size - 1);
+}
+
 }  // namespace
 
 void PolylineSampler::pointSamples(const LaserPolyline& line, int32_t level,
                                    std::vector<LaserSample>& result) const {
-    const std::vector<LaserPoint>& pts = line.points;
-    const std::size_t n = pts.size();
+    const std::size_t n = line.points.size();
     result.clear();
     result.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const LaserPoint& p = pts[i];
-        // A closed line of fewer than two points has no other neighbour than itself.
-        const LaserPoint& previous = i > 0 ? pts[i - 1] : (line.closed && n >= 2 ? pts[n - 2] : p);
-        const LaserPoint& next = i + 1 < n ? pts[i + 1] : (line.closed && n >= 2 ? pts[1] : p);
+    for (std::size_t i = 0; i < n; ++i)
+        result.push_back(pointSample(line, i, level));
+}
 
-        const bool isCorner = !p.has(CornerAttribute) || *p.attributes[CornerAttribute] > 0.0f;
-        int32_t holdCount = 1;
-        if (isCorner) {
-            const bool openEnd = !line.closed && (i == 0 || i + 1 == n);
-            const float angle = openEnd ? 180.0f : cornerAngle(p, previous, next);
-            holdCount = cornerHoldSamples(angle, p);
-        }
+LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t i,
+                                         int32_t level) const {
+    const std::vector<LaserPoint>& pts = line.points;
+    const std::size_t n = pts.size();
+    const LaserPoint& p = pts[i];
+    // A closed line of fewer than two points has no other neighbour than itself.
+    const LaserPoint& previous = i > 0 ? pts[i - 1] : (line.closed && n >= 2 ? pts[n - 2] : p);
+    const LaserPoint& next = i + 1 < n ? pts[i + 1] : (line.closed && n >= 2 ? pts[1] : p);
 
-        const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
-        LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
-        if (params.colorConversion) {
-            const DriveLevels levels =
-                calibration->xyzToLaser(calibration->rgbToXyz(p.r, p.g, p.b)).levels;
-            color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
-                     static_cast<float>(levels.blue), static_cast<float>(levels.yellow),
-                     static_cast<float>(levels.cyan), brush};
-        }
-        const double stepFactor =
-            p.has(StepSizeFactorAttribute)
-                ? std::clamp(static_cast<double>(*p.attributes[StepSizeFactorAttribute]), 0.01, 1.0)
-                : 1.0;
-        if (params.debugBlanking)
-            color = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
-
-        LaserSample s(p.x, p.y, level, color, holdCount, stepFactor);
-        s.isCorner = isCorner;
-        s.cornerPowerReduce = p.get(CornerPowerReduceAttribute, 0.0f);
-        result.push_back(s);
+    const bool isCorner = isCornerPoint(p);
+    int32_t holdCount = 1;
+    if (isCorner) {
+        const bool openEnd = !line.closed && (i == 0 || i + 1 == n);
+        const float angle = openEnd ? 180.0f : cornerAngle(p, previous, next);
+        holdCount = cornerHoldSamples(angle, p);
     }
+
+    const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
+    LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
+    if (params.colorConversion) {
+        const DriveLevels levels =
+            colorCalibration->xyzToLaser(colorCalibration->rgbToXyz(p.r, p.g, p.b)).levels;
+        color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
+                 static_cast<float>(levels.blue), static_cast<float>(levels.yellow),
+                 static_cast<float>(levels.cyan), brush};
+    }
+    if (params.debugBlanking)
+        color = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
+
+    LaserSample s(p.x, p.y, level, color, holdCount, stepFactorOf(p));
+    s.isCorner = isCorner;
+    s.cornerPowerReduce = p.get(CornerPowerReduceAttribute, 0.0f);
+    return s;
 }
 
 int32_t PolylineSampler::cornerHoldSamples(float angle, const LaserPoint& point) const {
@@ -167,7 +127,7 @@ int32_t PolylineSampler::cornerHoldSamples(float angle, const LaserPoint& point)
     return std::max(msToSampleCount(ms, params.outputRate), 1);
 }
 
-float PolylineSampler::curveLookup(const std::vector<float>& curve, float t) {
+float PolylineSampler::curveLookup(std::span<const float> curve, float t) {
     if (std::isnan(t))
         t = 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
@@ -196,6 +156,41 @@ void PolylineSampler::resampleAtCorners(const std::vector<LaserSample>& samples,
     }
 }
 
+PolylineSampler::RunCounts PolylineSampler::runCounts(double length, double step,
+                                                      std::size_t pathSize) const {
+    // A non-finite length makes no samples; a huge count stops at what one frame may hold.
+    const int64_t limit = frameLimit;
+    const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
+    const int64_t m = saturatingCount(steps, limit + 1);
+    const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(pathSize));
+    return {m, std::max<int64_t>(0, std::min(m - 1, room))};
+}
+
+double PolylineSampler::addArcLengths(std::span<const LaserSample> run) {
+    const std::size_t n = run.size();
+    std::vector<double>& u = arcLengths;
+    u.resize(n);
+    u[0] = 0.0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double dx = static_cast<double>(run[k].x) - run[k - 1].x;
+        const double dy = static_cast<double>(run[k].y) - run[k - 1].y;
+        u[k] = u[k - 1] + std::sqrt(dx * dx + dy * dy);
+    }
+    return u[n - 1];
+}
+
+void PolylineSampler::startRun(std::span<const LaserSample> run, double length, RunCounts counts) {
+    if (std::fabs(length) >= 0.00001) {
+        for (double& v : arcLengths)
+            v /= length;
+    }
+    runSamples = run;
+    runSteps = static_cast<double>(counts.steps);
+    runNewSamples = counts.newSamples;
+    runSegment = 0;
+    runNext = 1;
+}
+
 template <class Out>
 void PolylineSampler::arcSample(std::span<const LaserSample> run, double step, bool withEnds,
                                 Out& out, std::size_t pathSize) {
@@ -205,38 +200,40 @@ void PolylineSampler::arcSample(std::span<const LaserSample> run, double step, b
             out.push_back(s);
         return;
     }
-    std::vector<double>& u = arcLengths;
-    u.resize(n);
-    u[0] = 0.0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const double dx = static_cast<double>(run[k].x) - run[k - 1].x;
-        const double dy = static_cast<double>(run[k].y) - run[k - 1].y;
-        u[k] = u[k - 1] + std::sqrt(dx * dx + dy * dy);
-    }
-    const double length = u[n - 1];
-    if (std::fabs(length) >= 0.00001) {
-        for (double& v : u)
-            v /= length;
-    }
-
-    // A non-finite length makes no samples; a huge count stops at what one frame may hold.
-    const int64_t limit = frameLimit;
-    const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
-    const int64_t m = saturatingCount(steps, limit + 1);
-    const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(pathSize));
-    const int64_t newSamples = std::max<int64_t>(0, std::min(m - 1, room));
+    // The run prepared here is not the line's.
+    preparedRun = kNoRun;
+    const double length = addArcLengths(run);
+    const RunCounts counts = runCounts(length, step, pathSize);
+    startRun(run, length, counts);
+    const int64_t newSamples = counts.newSamples;
     reserveFor(out, static_cast<std::size_t>(newSamples) + 2);
-
     if (withEnds && out.empty())
         out.push_back(run[0]);
+    sampleRun(1, newSamples, out);
+    if (withEnds)
+        out.push_back(run[n - 1]);
+}
+
+template <class Out>
+void PolylineSampler::sampleRun(int64_t first, int64_t last, Out& out) {
+    const std::span<const LaserSample> run = runSamples;
+    const std::size_t n = run.size();
+    const std::vector<double>& u = arcLengths;
+    const int64_t newSamples = runNewSamples;
+    if (last < first)
+        return;
+    reserveFor(out, static_cast<std::size_t>(last - first + 1));
+    // The segment search only walks forward; a sample before the last one starts it afresh.
+    if (first < runNext)
+        runSegment = 0;
     // τ only grows, so each segment in turn takes the samples up to its end, with what is
     // constant along it worked out once.
-    const double total = static_cast<double>(m);
+    const double total = runSteps;
     const bool interpolate = params.interpolateColors;
     std::array<float, kFractionStretch> fractions;
-    std::size_t k = 0;
-    int64_t j = 1;
-    while (j <= newSamples) {
+    std::size_t k = runSegment;
+    int64_t j = first;
+    while (j <= last) {
         // Without normalised positions (a run shorter than 0.00001) the search would walk
         // past the end; it stops at the last segment.
         const double tauFirst = static_cast<double>(j) / total;
@@ -269,6 +266,7 @@ void PolylineSampler::arcSample(std::span<const LaserSample> run, double step, b
             while (end > j && static_cast<double>(end) / total > u1)
                 --end;
         }
+        end = std::min(end, last);
         // The fractions first, a bounded stretch at a time, then the samples from them.
         while (j <= end) {
             const std::size_t stretch =
@@ -288,19 +286,19 @@ void PolylineSampler::arcSample(std::span<const LaserSample> run, double step, b
             j += static_cast<int64_t>(stretch);
         }
     }
-    if (withEnds)
-        out.push_back(run[n - 1]);
+    runSegment = k;
+    runNext = j;
+}
+
+float PolylineSampler::overlapFade(int64_t i, int64_t k) const {
+    return curveLookup(params.brightnessCurve, static_cast<float>(i) / static_cast<float>(k));
 }
 
 void PolylineSampler::addClosedOverlap(std::vector<LaserSample>& path, double step,
                                        double overlap) const {
-    // Negative and NaN overlaps mean none.
-    if (!(overlap >= 0.00001) || path.size() <= 4)
-        return;
     const std::size_t c = path.size();
-    const double o = std::min(overlap, static_cast<double>(c - 1) * step * 0.5);
     const std::size_t k =
-        static_cast<std::size_t>(saturatingCount(std::ceil(o / step), static_cast<int64_t>(c - 1)));
+        static_cast<std::size_t>(overlapCount(static_cast<int64_t>(c), step, overlap));
     if (k == 0)
         return;
 
@@ -316,8 +314,7 @@ void PolylineSampler::addClosedOverlap(std::vector<LaserSample>& path, double st
         return;
     const std::size_t size = path.size();
     for (std::size_t i = 0; i < k; ++i) {
-        const float h =
-            curveLookup(params.brightnessCurve, static_cast<float>(i) / static_cast<float>(k));
+        const float h = overlapFade(static_cast<int64_t>(i), static_cast<int64_t>(k));
         path[i].color.scale(h);
         path[size - 1 - i].color.scale(h);
     }
@@ -327,7 +324,7 @@ namespace {
 
 // Whether a corner's power reduction leaves its copies as they are: without reduction the
 // factor is 1 wherever the curve is finite, and 1 changes no colour value but a NaN's bits.
-bool keepsColor(float reduce, const std::vector<float>& curve, const LaserColor& c, int64_t span) {
+bool keepsColor(float reduce, std::span<const float> curve, const LaserColor& c, int64_t span) {
     if (reduce != 0.0f || std::isnan(c.r + c.g + c.b + c.yellow + c.cyan))
         return false;
     // Checking a curve longer than the stretch would cost more than the scaling it saves.
@@ -383,8 +380,182 @@ void PolylineSampler::expandHolds(std::span<const LaserSample> samples, Out& out
     }
 }
 
-template void PolylineSampler::appendDrawn(const LaserPolyline&, std::vector<LaserSample>&);
-template void PolylineSampler::appendDrawn(const LaserPolyline&, FrameChannels&);
+const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t level) {
+    progress = LineProgress{};
+    progress.line = &line;
+    progress.level = level;
+    preparedRun = kNoRun;
+    pointWindow.clear();
+    windowStart = 0;
+    runs.clear();
+    const std::vector<LaserPoint>& pts = line.points;
+    const std::size_t n = pts.size();
+    if (n == 0)
+        return nullptr;
+
+    // The runs between corners and the size of the path: its first point, then each run's
+    // new samples and its last point. Lengths add up as the resampler adds them.
+    int64_t pathSize = 1;
+    std::size_t start = 0;
+    double length = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double dx = static_cast<double>(pts[i].x) - pts[i - 1].x;
+        const double dy = static_cast<double>(pts[i].y) - pts[i - 1].y;
+        length += std::sqrt(dx * dx + dy * dy);
+        if (!isCornerPoint(pts[i]) && i != n - 1)
+            continue;
+        const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
+                                           static_cast<std::size_t>(pathSize));
+        runs.push_back({start, i, pathSize, length, counts.steps, counts.newSamples});
+        pathSize += counts.newSamples + 1;
+        start = i;
+        length = 0.0;
+    }
+
+    // A closed line retraces the end of its path before it and its start after it.
+    LineProgress& at = progress;
+    at.pathSize = pathSize;
+    const int64_t k =
+        line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
+    if (k > 0) {
+        at.ranges = {PathRange{pathSize - k, pathSize - 1, 0}, PathRange{0, pathSize, k - 1},
+                     PathRange{1, k, k - 1 + pathSize}};
+        at.rangeCount = 3;
+        at.overlappedSize = pathSize + 2 * k - 2;
+        at.fade = params.debugBlanking ? 0 : k;
+    } else {
+        at.ranges[0] = PathRange{0, pathSize, 0};
+        at.rangeCount = 1;
+        at.overlappedSize = pathSize;
+    }
+    at.next = at.ranges[0].from;
+
+    const PathPiece piece = locate(at.next, true);
+    if (piece.point) {
+        at.first = *piece.point;
+    } else {
+        pathScratch.clear();
+        sampleRun(piece.sample, piece.sample, pathScratch);
+        at.first = pathScratch.front();
+    }
+    if (at.fade > 0)
+        at.first.color.scale(overlapFade(0, at.fade));
+    return &at.first;
+}
+
+PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
+    LineProgress& at = progress;
+    if (index == 0) {
+        at.run = 0;
+        return {linePoints(0, 0).data(), 0, 1};
+    }
+    // Runs cover the path from index 1 on, each up to its last point.
+    if (seek) {
+        const auto after =
+            std::upper_bound(runs.begin(), runs.end(), index,
+                             [](int64_t i, const Run& run) { return i < run.pathIndex; });
+        at.run = static_cast<std::size_t>(after - runs.begin()) - 1;
+    }
+    while (runs[at.run].pathIndex + runs[at.run].newSamples < index)
+        ++at.run;
+    const Run& run = runs[at.run];
+    const int64_t lastIndex = run.pathIndex + run.newSamples;
+    if (index < lastIndex) {
+        prepareRun(at.run);
+        return {nullptr, index - run.pathIndex + 1, lastIndex - index};
+    }
+    return {linePoints(run.last, run.last).data(), 0, 1};
+}
+
+std::span<const LaserSample> PolylineSampler::linePoints(std::size_t first, std::size_t last) {
+    if (first < windowStart || last >= windowStart + pointWindow.size()) {
+        // Made a stretch at a time in one plain loop, not one by one as runs need them.
+        const std::size_t n = progress.line->points.size();
+        const std::size_t end = std::min(n, std::max(last + 1, first + kPointWindow));
+        pointWindow.clear();
+        // The run prepared reads the window.
+        preparedRun = kNoRun;
+        for (std::size_t i = first; i < end; ++i)
+            pointWindow.push_back(pointSample(*progress.line, i, progress.level));
+        windowStart = first;
+    }
+    return std::span<const LaserSample>(pointWindow.data() + (first - windowStart),
+                                        last - first + 1);
+}
+
+void PolylineSampler::prepareRun(std::size_t r) {
+    if (preparedRun == r)
+        return;
+    const Run& run = runs[r];
+    const std::span<const LaserSample> points = linePoints(run.first, run.last);
+    // The arc lengths add up as the run's length did; two points need no adding.
+    if (points.size() > 2) {
+        addArcLengths(points);
+    } else {
+        arcLengths.assign({0.0, run.length});
+    }
+    startRun(points, run.length, {run.steps, run.newSamples});
+    preparedRun = r;
+}
+
+template <class Out>
+bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
+    LineProgress& at = progress;
+    const std::size_t start = out.size();
+    bool seek = false;
+    while (at.range < at.rangeCount) {
+        const PathRange& range = at.ranges[at.range];
+        if (at.next >= range.to) {
+            if (++at.range < at.rangeCount)
+                at.next = at.ranges[at.range].from;
+            seek = true;
+            continue;
+        }
+        const std::size_t made = out.size() - start;
+        if (made >= budget)
+            return false;
+        const int64_t position = range.position + (at.next - range.from);
+        int64_t count = std::min<int64_t>(
+            range.to - at.next,
+            static_cast<int64_t>(std::min<std::size_t>(budget - made, SIZE_MAX / 2)));
+        // A piece lies wholly inside or wholly outside each fade.
+        const int64_t fadeOut = at.overlappedSize - at.fade;
+        const bool faded = at.fade > 0 && (position < at.fade || position >= fadeOut);
+        if (at.fade > 0 && position < at.fade)
+            count = std::min(count, at.fade - position);
+        else if (at.fade > 0 && position < fadeOut)
+            count = std::min(count, fadeOut - position);
+
+        const PathPiece piece = locate(at.next, seek);
+        seek = false;
+        count = std::min(count, piece.count);
+        const std::size_t before = out.size();
+        if (faded) {
+            pathScratch.clear();
+            if (piece.point)
+                pathScratch.push_back(*piece.point);
+            else
+                sampleRun(piece.sample, piece.sample + count - 1, pathScratch);
+            for (int64_t q = 0; q < count; ++q) {
+                const int64_t p = position + q;
+                const int64_t i = p < at.fade ? p : at.overlappedSize - 1 - p;
+                pathScratch[static_cast<std::size_t>(q)].color.scale(overlapFade(i, at.fade));
+            }
+            expandHolds(pathScratch, out, at.drawn);
+        } else if (piece.point) {
+            expandHolds(std::span<const LaserSample>(piece.point, 1), out, at.drawn);
+        } else {
+            // New samples stand for one output sample each and go straight out.
+            sampleRun(piece.sample, piece.sample + count - 1, out);
+        }
+        at.drawn += out.size() - before;
+        at.next += count;
+    }
+    return true;
+}
+
+template bool PolylineSampler::continueLine(std::vector<LaserSample>&, std::size_t);
+template bool PolylineSampler::continueLine(FrameChannels&, std::size_t);
 template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool,
                                          std::vector<LaserSample>&, std::size_t);
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, std::vector<LaserSample>&,

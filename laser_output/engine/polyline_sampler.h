@@ -1,8 +1,10 @@
 // The polyline sampler: turns a polyline into laser samples. Its points become samples with
 // corner holds, the runs between corners are resampled at the step size, closed shapes
 // overlap their start, and holds are expanded into copies with the corner power reduction.
+// A line is made in parts of bounded size, so that one long line never stalls a cook.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,14 +23,24 @@ class PolylineSampler {
     // is off) must outlive the frame.
     void setSettings(const LaserParameters& p, const ColorCalibration* colorCalibration);
     const LaserParameters& settings() const { return params; }
+    const ColorCalibration* calibration() const { return colorCalibration; }
 
     // The drawn samples of a line at DGC level `level`: its resampled path, holds expanded.
     std::vector<LaserSample> sampleLine(const LaserPolyline& line, int32_t level);
+    // Starts making the drawn samples of a line, which must outlive their making, and returns
+    // the first sample of its path (null when it draws nothing), which the holds before it
+    // need.
+    const LaserSample* startLine(const LaserPolyline& line, int32_t level);
+    // Appends the started line's next drawn samples to out until out holds `budget` more or
+    // the line ends; true at its end. Parts joined are the line made at once.
+    template <class Out>
+    bool continueLine(Out& out, std::size_t budget);
+
     // One sample per point, with its corner hold, replacing what out held.
     void pointSamples(const LaserPolyline& line, int32_t level,
                       std::vector<LaserSample>& out) const;
     int32_t cornerHoldSamples(float angle, const LaserPoint& point) const;
-    static float curveLookup(const std::vector<float>& curve, float t);
+    static float curveLookup(std::span<const float> curve, float t);
     // Appends the samples resampled between corners at `step` (scaled by each run's factor).
     void resampleAtCorners(const std::vector<LaserSample>& samples, double step,
                            std::vector<LaserSample>& out);
@@ -42,31 +54,105 @@ class PolylineSampler {
     // `counted` samples of the frame come before out's end.
     template <class Out>
     void expandHolds(std::span<const LaserSample> samples, Out& out, std::size_t counted) const;
-
-    // The frame builder's steps of one line: prepareDrawn makes what the line's drawn samples
-    // come from and returns its first sample (null when it draws nothing); appendDrawn then
-    // appends the drawn samples, the same as sampleLine gives.
-    const LaserSample* prepareDrawn(const LaserPolyline& line, int32_t level);
-    template <class Out>
-    void appendDrawn(const LaserPolyline& line, Out& out);
     // The first output sample that expandHolds makes of s.
     LaserSample firstHoldCopy(const LaserSample& s);
 
   private:
-    // The resampled path of a polyline before its holds are expanded, in scratch storage.
-    const std::vector<LaserSample>& samplePath(const LaserPolyline& line, int32_t level);
+    // A run of a line's path between two corners: its points first..last, the index in the
+    // path of its first new sample, its arc length, its steps and the new samples it makes.
+    struct Run {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        int64_t pathIndex = 0;
+        double length = 0.0;
+        int64_t steps = 0;
+        int64_t newSamples = 0;
+    };
+    // Path indices from..to-1, which start at `position` in the path with its overlap.
+    struct PathRange {
+        int64_t from = 0;
+        int64_t to = 0;
+        int64_t position = 0;
+    };
+    // Where the line being made has got to.
+    struct LineProgress {
+        const LaserPolyline* line = nullptr;
+        int32_t level = 1;
+        // The path's samples, and those of the path with the closed overlap on both ends.
+        int64_t pathSize = 0;
+        int64_t overlappedSize = 0;
+        // Samples at each end of the overlapped path that fade in and out; 0 for none.
+        int64_t fade = 0;
+        std::array<PathRange, 3> ranges{};
+        std::size_t rangeCount = 0;
+        std::size_t range = 0;
+        // The next path index to make, and the run it lies in.
+        int64_t next = 0;
+        std::size_t run = 0;
+        // Drawn samples appended so far, which bound the holds.
+        std::size_t drawn = 0;
+        LaserSample first;
+    };
+
+    static constexpr std::size_t kNoRun = SIZE_MAX;
+
+    LaserSample pointSample(const LaserPolyline& line, std::size_t i, int32_t level) const;
+    // Counts of a run of arc length `length` at `step`: m steps, of which newSamples are made.
+    struct RunCounts {
+        int64_t steps = 0;
+        int64_t newSamples = 0;
+    };
+    RunCounts runCounts(double length, double step, std::size_t pathSize) const;
+    // The arc lengths along a run, from 0 at its start, into arcLengths; returns its length.
+    double addArcLengths(std::span<const LaserSample> run);
+    // Prepares a run, its arc lengths added up to `length`, for sampleRun.
+    void startRun(std::span<const LaserSample> run, double length, RunCounts counts);
+    // Appends the prepared run's new samples first..last (1-based, in order across calls).
+    template <class Out>
+    void sampleRun(int64_t first, int64_t last, Out& out);
+    // Point samples first..last of the line being made, valid until the next call.
+    std::span<const LaserSample> linePoints(std::size_t first, std::size_t last);
+    // The point samples and arc lengths of run r of the line being made, unless made already.
+    void prepareRun(std::size_t r);
+    // What path index `index` of the line being made is: a point (valid until the next call)
+    // or new sample `sample` of the current run, `count` of them from here to the run's end.
+    // seek finds the run afresh; otherwise it lies at or after the current one.
+    struct PathPiece {
+        const LaserSample* point = nullptr;
+        int64_t sample = 0;
+        int64_t count = 0;
+    };
+    PathPiece locate(int64_t index, bool seek);
+    // The brightness of the i-th sample from either end of k that a closed overlap fades.
+    float overlapFade(int64_t i, int64_t k) const;
 
     LaserParameters params;
-    const ColorCalibration* calibration = nullptr;
+    const ColorCalibration* colorCalibration = nullptr;
     // From the settings: the full-power copies at the start and the end of a corner hold,
     // and the most samples one frame may hold.
     int32_t holdPre = 0;
     int32_t holdPost = 0;
     int64_t frameLimit = 0;
 
-    // Working storage reused from line to line, so a steady stream does not allocate.
+    LineProgress progress;
+    std::vector<Run> runs;
+    // The run prepared for sampleRun: its samples, normalised arc lengths and counts.
+    std::span<const LaserSample> runSamples;
     std::vector<double> arcLengths;
-    std::vector<LaserSample> pointScratch;
+    double runSteps = 0.0;
+    int64_t runNewSamples = 0;
+    // The segment of the last sample made and the sample after it.
+    std::size_t runSegment = 0;
+    int64_t runNext = 1;
+    // The line's run prepared for sampleRun, or kNoRun.
+    std::size_t preparedRun = kNoRun;
+
+    // Working storage reused from line to line, so a steady stream does not allocate.
+    // Point samples of the line being made from windowStart on, at least kPointWindow of them
+    // at a time while the line has them.
+    static constexpr std::size_t kPointWindow = 256;
+    std::vector<LaserSample> pointWindow;
+    std::size_t windowStart = 0;
     std::vector<LaserSample> pathScratch;
     std::vector<LaserSample> holdScratch;
 };

@@ -1,7 +1,7 @@
 #include "laser_settings.h"
 
 #include "channel_layout.h"
-#include "lookup_curve.h"
+#include "lookup_curve_chop.h"
 
 namespace qv::laser {
 namespace {
@@ -32,7 +32,8 @@ std::int32_t outputSampleRate(const TD::OP_Inputs& inputs) {
 }
 
 LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
-                                    const std::vector<float>& defaultCornerHoldCurve) {
+                                    const LookupCurve& defaultCornerHoldCurve,
+                                    const LaserParameters& previous) {
     LaserParameters p;
     p.outputRate = outputSampleRate(inputs);
     p.padFps = inputs.getParDouble("Padfps");
@@ -45,15 +46,19 @@ LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
     p.blankStepSize = scaledStepSize(inputs.getParDouble("Bstepsize"), p.outputRate);
     p.minCornerHold = inputs.getParDouble("Mincornerhold");
     p.maxCornerHold = inputs.getParDouble("Maxcornerhold");
-    p.cornerHoldCurve = readLookupCurve(inputs.getParCHOP("Cornerholdchop"));
+    p.cornerHoldCurve =
+        readLookupCurve(inputs.getParCHOP("Cornerholdchop"), previous.cornerHoldCurve);
     if (p.cornerHoldCurve.empty()) {
         p.cornerHoldCurve = defaultCornerHoldCurve;
     }
     p.powerReducePreDelay = inputs.getParDouble("Powerreducepredelay");
     p.powerReducePostDelay = inputs.getParDouble("Powerreducepostdelay");
-    p.powerReduceCurve = readLookupCurve(inputs.getParCHOP("Powerreducelookup"));
+    p.powerReduceCurve =
+        readLookupCurve(inputs.getParCHOP("Powerreducelookup"), previous.powerReduceCurve);
     if (p.powerReduceCurve.empty()) {
-        p.powerReduceCurve = {0.0f};
+        // One block for every cook and instance: the curve is never written.
+        static const LookupCurve noReduction{0.0f};
+        p.powerReduceCurve = noReduction;
     }
     p.closedShapeOverlap = inputs.getParDouble("Closedshapeoverlap");
     p.dgcPreDelay = inputs.getParDouble("Dgcpredelay");
@@ -67,7 +72,8 @@ LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
     p.postBlankOff = inputs.getParDouble("Postblankoff");
     p.colorDelay = inputs.getParDouble("Colordelay");
     p.interpolateColors = isOn(inputs, "Interpolatecolors");
-    p.brightnessCurve = readLookupCurve(inputs.getParCHOP("Brightnesscurvechop"));
+    p.brightnessCurve =
+        readLookupCurve(inputs.getParCHOP("Brightnesscurvechop"), previous.brightnessCurve);
 
     p.softEdgeEnabled = isOn(inputs, "Enablesoftedge");
     inputs.getParDouble2("Softedgew", p.softEdgeWidth[0], p.softEdgeWidth[1]);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "CPlusPlus_Common.h"
 #include "laser_parameters.h"
@@ -13,8 +12,10 @@ namespace qv::laser {
 std::int32_t outputSampleRate(const TD::OP_Inputs& inputs);
 
 // Every field that comes from a parameter or a lookup CHOP. The target colour space is left
-// at "none"; the cook parses it separately because that step can fail.
+// at "none"; the cook parses it separately because that step can fail. Curves whose values
+// are those of `previous` share its blocks.
 LaserParameters readLaserParameters(const TD::OP_Inputs& inputs,
-                                    const std::vector<float>& defaultCornerHoldCurve);
+                                    const LookupCurve& defaultCornerHoldCurve,
+                                    const LaserParameters& previous = {});
 
 }  // namespace qv::laser

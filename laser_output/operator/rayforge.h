@@ -8,6 +8,7 @@
 #include "grid_warp_download.h"
 #include "laser_geometry.h"
 #include "laser_path_engine.h"
+#include "lookup_curve.h"
 
 namespace qv::laser {
 
@@ -32,7 +33,7 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
     void setupParameters(TD::OP_ParameterManager* manager, void* reserved) override;
 
     // The ramp that stands in for a missing corner-hold lookup CHOP.
-    const std::vector<float>& defaultCornerHoldCurve() const { return defaultCornerHoldCurve_; }
+    const LookupCurve& defaultCornerHoldCurve() const { return defaultCornerHoldCurve_; }
 
   private:
     void cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs);
@@ -45,7 +46,7 @@ class Rayforge : public TD::CHOP_CPlusPlusBase {
     // Where the SOP is read into when a frame starts, kept so its storage is reused.
     LaserGeometry sopGeometry_;
     std::vector<std::string> channelNames_;
-    std::vector<float> defaultCornerHoldCurve_;
+    LookupCurve defaultCornerHoldCurve_;
 };
 
 // Fills every output channel with zeros.

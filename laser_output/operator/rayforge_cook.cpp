@@ -70,7 +70,8 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
         return;
     }
 
-    LaserParameters params = readLaserParameters(inputs, defaultCornerHoldCurve_);
+    LaserParameters params =
+        readLaserParameters(inputs, defaultCornerHoldCurve_, engine_.parameters());
 
     if (const TD::OP_CHOPInput* space = inputs.getParCHOP("Colorspacechop")) {
         std::string message;

@@ -11,27 +11,9 @@ using namespace qv::laser;
 
 namespace {
 
-// Inputs of one setup call; defaults are the default projector without a target space.
-struct Inputs {
-    std::array<int32_t, 3> rgb{638, 525, 445};
-    int32_t yellow = 577;
-    int32_t cyan = 488;
-    std::array<double, 3> rgbPowers{8000, 8000, 8000};
-    double yellowPower = 6000;
-    double cyanPower = 5000;
-    std::array<double, 9> primaries{};
-    double whiteX = 0;
-    double whiteY = 0;
-
-    bool applyTo(ColorCalibration& c) const {
-        return c.setup(rgb, yellow, cyan, rgbPowers, yellowPower, cyanPower, primaries, whiteX,
-                       whiteY);
-    }
-};
-
-std::string setupError(ColorCalibration& c, const Inputs& in) {
+std::string setupError(ColorCalibration& c, const CalibrationInputs& in) {
     try {
-        in.applyTo(c);
+        c.setup(in);
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -50,24 +32,30 @@ std::array<double, 9> primaries(std::array<double, 3> r, std::array<double, 3> g
 
 TEST(CalibrationSetup, RecomputesOnlyWhenAnInputChanges) {
     ColorCalibration c;
-    Inputs in;
-    EXPECT_FALSE(in.applyTo(c)) << "the constructor already set up the default projector";
+    // The default projector, without a target space.
+    CalibrationInputs in{.rgbWavelengths = {638, 525, 445},
+                         .yellowWavelength = 577,
+                         .cyanWavelength = 488,
+                         .rgbPowers = {8000, 8000, 8000},
+                         .yellowPower = 6000,
+                         .cyanPower = 5000};
+    EXPECT_FALSE(c.setup(in)) << "the constructor already set up the default projector";
     in.rgbPowers[1] = 7000;
-    EXPECT_TRUE(in.applyTo(c));
-    EXPECT_FALSE(in.applyTo(c));
+    EXPECT_TRUE(c.setup(in));
+    EXPECT_FALSE(c.setup(in));
     // D65 from its chromaticity differs from the D65 constants in the last bits.
     in.whiteX = 0.312731454442856;
     in.whiteY = 0.32903341498845917;
-    EXPECT_TRUE(in.applyTo(c));
+    EXPECT_TRUE(c.setup(in));
 }
 
 TEST(CalibrationSetup, ZeroWhitePointMeansD65) {
     ColorCalibration c;
     EXPECT_EQ(c.whiteXyz(), (Vec3{0.950455, 1.0, 1.08875}));
-    Inputs in;
+    CalibrationInputs in;
     in.whiteX = 0.3457;  // D50
     in.whiteY = 0.3585;
-    in.applyTo(c);
+    c.setup(in);
     EXPECT_NEAR(c.whiteXyz()[0], 0.3457 / 0.3585, 1e-15);
     EXPECT_NEAR(c.whiteXyz()[2], (1 - 0.3457 - 0.3585) / 0.3585, 1e-15);
 }
@@ -100,11 +88,11 @@ TEST(CalibrationSetup, DefaultProjectorWhiteBalance) {
 
 TEST(CalibrationSetup, SrgbTargetMatrixMatchesIec61966) {
     ColorCalibration c;
-    Inputs in;
-    in.primaries = primaries(primary(0.64, 0.33), primary(0.30, 0.60), primary(0.15, 0.06));
+    CalibrationInputs in;
+    in.targetPrimaries = primaries(primary(0.64, 0.33), primary(0.30, 0.60), primary(0.15, 0.06));
     in.whiteX = 0.3127;
     in.whiteY = 0.3290;
-    ASSERT_TRUE(in.applyTo(c));
+    ASSERT_TRUE(c.setup(in));
     const Matrix3 iec{
         {{0.4124, 0.2126, 0.0193}, {0.3576, 0.7152, 0.1192}, {0.1805, 0.0722, 0.9505}}};
     for (int r = 0; r < 3; ++r) {
@@ -135,47 +123,47 @@ TEST(CalibrationSetup, UnfittedYellowAndCyanKeepTheirMatrices) {
     const Matrix3 bgc = c.matrixBgc();
     const Matrix3 rgb = c.matrixRgb();
 
-    Inputs in;
+    CalibrationInputs in;
     in.rgbPowers[0] = 7000;
     in.yellowPower = 0;
     in.cyanPower = 0;
-    ASSERT_TRUE(in.applyTo(c));
+    ASSERT_TRUE(c.setup(in));
     EXPECT_NE(c.matrixRgb(), rgb);
     EXPECT_EQ(c.matrixYgb(), ygb);
     EXPECT_EQ(c.matrixBgc(), bgc);
 
     in.cyanPower = 4000;
-    ASSERT_TRUE(in.applyTo(c));
+    ASSERT_TRUE(c.setup(in));
     EXPECT_NE(c.matrixBgc(), bgc);
     EXPECT_EQ(c.matrixYgb(), ygb);
 }
 
 TEST(CalibrationSetup, FailuresNameTheCauseAndRepeatOnlyWhenInputsChange) {
-    Inputs badRed;
-    badRed.rgb[0] = 900;
-    Inputs noPower;
+    CalibrationInputs badRed;
+    badRed.rgbWavelengths[0] = 900;
+    CalibrationInputs noPower;
     noPower.rgbPowers = {0, 0, 0};
-    Inputs badYellow;  // looked up even while yellow is not fitted
-    badYellow.yellow = 300;
+    CalibrationInputs badYellow;  // looked up even while yellow is not fitted
+    badYellow.yellowWavelength = 300;
     badYellow.yellowPower = 0;
-    Inputs cyanOnGreen;  // blue, green, cyan rows: two equal, so no inverse
-    cyanOnGreen.cyan = 525;
+    CalibrationInputs cyanOnGreen;  // blue, green, cyan rows: two equal, so no inverse
+    cyanOnGreen.cyanWavelength = 525;
     cyanOnGreen.yellowPower = 0;
-    Inputs yellowOnGreen;  // yellow, green, blue with two equal rows
-    yellowOnGreen.yellow = 525;
-    Inputs cyanOnYellow;  // only the unused yellow, green, cyan triple degenerates
-    cyanOnYellow.cyan = 577;
-    Inputs lineOfPrimaries;  // blue halfway between red and green
-    lineOfPrimaries.primaries =
+    CalibrationInputs yellowOnGreen;  // yellow, green, blue with two equal rows
+    yellowOnGreen.yellowWavelength = 525;
+    CalibrationInputs cyanOnYellow;  // only the unused yellow, green, cyan triple degenerates
+    cyanOnYellow.cyanWavelength = 577;
+    CalibrationInputs lineOfPrimaries;  // blue halfway between red and green
+    lineOfPrimaries.targetPrimaries =
         primaries(primary(0.64, 0.33), primary(0.30, 0.60), primary(0.47, 0.465));
-    Inputs equalPrimaries;
-    equalPrimaries.primaries =
+    CalibrationInputs equalPrimaries;
+    equalPrimaries.targetPrimaries =
         primaries(primary(0.64, 0.33), primary(0.64, 0.33), primary(0.15, 0.06));
 
     const std::string target =
         "Invalid target color space: the red, green and blue primaries must form a triangle and "
         "give finite values.";
-    const std::pair<Inputs, std::string> cases[] = {
+    const std::pair<CalibrationInputs, std::string> cases[] = {
         {badRed, "Wavelength 900 is outside valid range (360-855)"},
         {noPower, "Invalid wavelength / power configuration for wavelengths=638, 525, 445."},
         {badYellow, "Wavelength 300 is outside valid range (360-855)"},
@@ -190,9 +178,9 @@ TEST(CalibrationSetup, FailuresNameTheCauseAndRepeatOnlyWhenInputsChange) {
         ColorCalibration c;
         EXPECT_EQ(setupError(c, in), text);
         // The failed inputs were stored: the same call is no change and throws nothing.
-        EXPECT_FALSE(in.applyTo(c));
+        EXPECT_FALSE(c.setup(in));
         // Back to a good configuration recomputes and works again.
-        EXPECT_TRUE(Inputs{}.applyTo(c));
+        EXPECT_TRUE(c.setup(CalibrationInputs{}));
     }
 }
 

@@ -19,7 +19,11 @@ constexpr double kWhiteBlue = 0.435093;
 ColorCalibration rgbOnly(std::array<double, 3> powers = {8000, 8000, 8000}, double whiteX = 0,
                          double whiteY = 0) {
     ColorCalibration c;
-    c.setup({638, 525, 445}, 577, 488, powers, 0, 0, {}, whiteX, whiteY);
+    c.setup({.rgbPowers = powers,
+             .yellowPower = 0,
+             .cyanPower = 0,
+             .whiteX = whiteX,
+             .whiteY = whiteY});
     return c;
 }
 
@@ -131,7 +135,7 @@ TEST(ColourConversion, CyanSideIsDrawnWithBlueGreenAndCyanOnly) {
 
 TEST(ColourConversion, YellowIsAddedOnlyWhereItsShareIsPositive) {
     ColorCalibration c;
-    c.setup({638, 525, 445}, 577, 488, {8000, 8000, 8000}, 6000, 0, {}, 0, 0);
+    c.setup({.yellowPower = 6000, .cyanPower = 0});
 
     // Cyan lies beyond the green-blue edge, opposite yellow: its yellow share is negative,
     // so only the red-green-blue rendering is left.

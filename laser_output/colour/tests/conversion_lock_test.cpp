@@ -46,8 +46,11 @@ ColorCalibration calibrated(const Projector& p, Target target) {
     const bool wide = target == Target::kWide;
     const double whiteX = wide ? 0.3127 : target == Target::kStrayWhite ? 0.1 : 0.0;
     const double whiteY = wide ? 0.3290 : target == Target::kStrayWhite ? 0.3 : 0.0;
-    c.setup({638, 525, 445}, 577, 488, {8000, 8000, 8000}, p.yellowPower, p.cyanPower,
-            wide ? widePrimaries() : std::array<double, 9>{}, whiteX, whiteY);
+    c.setup({.yellowPower = p.yellowPower,
+             .cyanPower = p.cyanPower,
+             .targetPrimaries = wide ? widePrimaries() : std::array<double, 9>{},
+             .whiteX = whiteX,
+             .whiteY = whiteY});
     return c;
 }
 

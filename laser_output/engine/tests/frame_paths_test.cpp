@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +124,35 @@ LaserParameters randomSettings(FixedRandom& random, int32_t rate) {
     return p;
 }
 
+// One to three long polylines along curves, some closed, with colours and runs between
+// corners of every length: a corner at every point, at none, or now and then.
+LaserGeometry longLines(FixedRandom& random) {
+    LaserGeometry g;
+    std::vector<float> corner;
+    std::vector<float> stepFactor;
+    const int lines = 1 + random.below(3);
+    for (int line = 0; line < lines; ++line) {
+        const int count = 200 + random.below(3000);
+        const float turns = random.uniform(1, 6);
+        const float spread = random.uniform(0.2f, 0.9f);
+        const int cornerEvery = std::array<int, 3>{
+            1, 1000000, 1 + random.below(200)}[static_cast<size_t>(random.below(3))];
+        std::vector<int32_t> indices;
+        for (int i = 0; i < count; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+            indices.push_back(g.addPoint(spread * std::cos(a), spread * std::sin(turns * a)));
+            g.colors.push_back({random.uniform(0, 1), random.uniform(0, 1), random.uniform(0, 1)});
+            corner.push_back(i % cornerEvery == 0 ? 1.0f : 0.0f);
+            stepFactor.push_back(random.uniform(0.3f, 1.0f));
+        }
+        g.addPolygon(indices, random.chance(0.5f));
+    }
+    g.attributes[CornerAttribute] = corner;
+    if (random.chance(0.5f))
+        g.attributes[StepSizeFactorAttribute] = stepFactor;
+    return g;
+}
+
 const std::vector<std::vector<std::string>> kLayouts{
     {"x", "y", "r", "g", "b", "pad0"},
     {"x", "y", "r", "g", "b", "dgc"},
@@ -137,6 +167,28 @@ int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
             return static_cast<int>(i);
     }
     return -1;
+}
+
+// One cook of n samples by both engines, the second made to build whole frames (a warp
+// texture named but never downloaded warps nothing, yet makes every frame whole): the same
+// bits in every channel.
+void cookBoth(LaserPathEngine& lines, LaserPathEngine& whole, const LaserParameters& settings,
+              const std::vector<std::string>& layout, int n, GeometrySource* sop) {
+    LaserParameters forced = settings;
+    forced.gridWarpEnabled = true;
+    forced.gridWarpTexture = true;
+    lines.setParameters(settings);
+    whole.setParameters(forced);
+    StreamChannels a(layout, n);
+    StreamChannels b(layout, n);
+    ASSERT_TRUE(lines.writeChannels(a.map(), n, sop));
+    ASSERT_TRUE(whole.writeChannels(b.map(), n, sop));
+    for (const std::string& name : layout) {
+        const int k = firstDifference(a[name], b[name]);
+        ASSERT_EQ(k, -1) << "channel " << name << ": line by line "
+                         << a[name][static_cast<size_t>(k)] << ", whole "
+                         << b[name][static_cast<size_t>(k)];
+    }
 }
 
 TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
@@ -157,23 +209,36 @@ TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
                 settings = randomSettings(random, rate);
             if (cook > 0 && random.chance(0.2f))
                 sop = makeSop(attributedGeometry(random));
-            LaserParameters forced = settings;
-            forced.gridWarpEnabled = true;
-            forced.gridWarpTexture = true;
-            lines.setParameters(settings);
-            whole.setParameters(forced);
-            const int n = random.below(4001);
-            StreamChannels a(layout, n);
-            StreamChannels b(layout, n);
-            ASSERT_TRUE(lines.writeChannels(a.map(), n, sop.get()));
-            ASSERT_TRUE(whole.writeChannels(b.map(), n, sop.get()));
-            for (const std::string& name : layout) {
-                const int k = firstDifference(a[name], b[name]);
-                ASSERT_EQ(k, -1) << "case " << c << ", cook " << cook << ", channel " << name
-                                 << ": line by line " << a[name][static_cast<size_t>(k)]
-                                 << ", whole " << b[name][static_cast<size_t>(k)];
-            }
+            cookBoth(lines, whole, settings, layout, random.below(4001), sop.get());
+            ASSERT_FALSE(HasFatalFailure()) << "case " << c << ", cook " << cook;
         }
+    }
+}
+
+// Long lines are made in parts while they play: the parts joined, across cooks whose settings
+// and curves change under the playing frame, are the frame made at once when it began.
+TEST(FramePaths, PartsOfLongLinesStreamTheBitsOfTheWholeFrame) {
+    FixedRandom random(31);
+    const std::array<int32_t, 3> rates{48000, 96000, 192000};
+    for (int c = 0; c < 12; ++c) {
+        const int32_t rate = rates[static_cast<size_t>(random.below(3))];
+        const std::vector<std::string>& layout = kLayouts[static_cast<size_t>(random.below(5))];
+        auto sop = makeSop(longLines(random));
+        LaserParameters settings = randomSettings(random, rate);
+        settings.padFps = 0.0;
+        settings.closedShapeOverlap = random.uniform(0, 2);
+        LaserPathEngine lines;
+        LaserPathEngine whole;
+        for (int cook = 0; cook < 40; ++cook) {
+            if (cook > 0 && random.chance(0.3f)) {
+                settings = randomSettings(random, rate);
+                settings.padFps = 0.0;
+            }
+            cookBoth(lines, whole, settings, layout, random.below(8001), sop.get());
+            ASSERT_FALSE(HasFatalFailure()) << "case " << c << ", cook " << cook;
+        }
+        // The frame being played, made afresh while its line is halfway made in parts.
+        EXPECT_EQ(lines.currentFrame(), whole.currentFrame()) << "case " << c;
     }
 }
 

@@ -17,6 +17,12 @@ namespace {
 
 using Points = std::vector<std::pair<float, float>>;
 
+std::vector<LaserPolyline> readLines(const LaserGeometry& geometry, bool interpolateColors) {
+    std::vector<LaserPolyline> lines;
+    GeometryReader::read(geometry, interpolateColors, lines);
+    return lines;
+}
+
 struct Shape {
     bool closed;
     Points points;
@@ -117,7 +123,7 @@ TEST(GeometryReader, ClipsPolygonsToTheDrawableSquare) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto sop = makeSop(geometryOf(c.input));
-        expectPolylines(GeometryReader::read(sop->geometry(), true), c.expected);
+        expectPolylines(readLines(sop->geometry(), true), c.expected);
     }
 }
 
@@ -127,8 +133,7 @@ TEST(GeometryReader, PointIndicesOutsideThePointListBreakThePiece) {
     g.addPoint(0.5f, 0);
     g.addPolygon({0, 99, 1, -3}, false);
     auto sop = makeSop(g);
-    expectPolylines(GeometryReader::read(sop->geometry(), true),
-                    {{false, {{0, 0}}}, {false, {{0.5f, 0}}}});
+    expectPolylines(readLines(sop->geometry(), true), {{false, {{0, 0}}}, {false, {{0.5f, 0}}}});
 }
 
 TEST(GeometryReader, BorderPointsTakeColourAndStepFactorByMode) {
@@ -139,7 +144,7 @@ TEST(GeometryReader, BorderPointsTakeColourAndStepFactorByMode) {
     g.attributes[CornerAttribute] = {0.0f, 0.0f};
     auto sop = makeSop(g);
 
-    const auto interpolated = GeometryReader::read(sop->geometry(), true);
+    const auto interpolated = readLines(sop->geometry(), true);
     ASSERT_EQ(interpolated.size(), 1u);
     const LaserPoint& exit = interpolated[0].points[1];
     EXPECT_EQ(exit.x, 1.0f);
@@ -149,7 +154,7 @@ TEST(GeometryReader, BorderPointsTakeColourAndStepFactorByMode) {
     EXPECT_NEAR(exit.get(BrushAttribute, 0), 0.3f, 1e-6);
     EXPECT_FALSE(exit.has(CornerAttribute));  // a border point counts as a corner
 
-    const auto flat = GeometryReader::read(sop->geometry(), false);
+    const auto flat = readLines(sop->geometry(), false);
     EXPECT_EQ(flat[0].points[1].r, 1.0f);
     EXPECT_EQ(flat[0].points[1].b, 0.0f);
 }
@@ -160,7 +165,7 @@ TEST(GeometryReader, ColoursByClassClampedBelowAtZero) {
     g.colorIndex = LaserGeometry::ColorIndex::Primitive;
     g.colors = {LaserGeometry::Color{-1, kNaN, 2}, LaserGeometry::Color{0.2f, 0.3f, 0.4f}};
     auto sop = makeSop(g);
-    const auto lines = GeometryReader::read(sop->geometry(), true);
+    const auto lines = readLines(sop->geometry(), true);
     ASSERT_EQ(lines.size(), 2u);
     for (const LaserPoint& p : lines[0].points) {
         EXPECT_EQ(p.r, 0.0f);
@@ -174,13 +179,13 @@ TEST(GeometryReader, ColoursByClassClampedBelowAtZero) {
     few.colorIndex = LaserGeometry::ColorIndex::Vertex;
     few.colors.resize(1);
     auto fewSop = makeSop(few);
-    EXPECT_EQ(GeometryReader::read(fewSop->geometry(), true)[0].points[1].r, 1.0f);
+    EXPECT_EQ(readLines(fewSop->geometry(), true)[0].points[1].r, 1.0f);
 }
 
 TEST(GeometryReader, NaNAttributeValuesCountAsMissing) {
     LaserGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
     g.attributes[CornerHoldAddAttribute] = {kNaN, 2.0f};
-    const auto lines = GeometryReader::read(g, true);
+    const auto lines = readLines(g, true);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_FALSE(lines[0].points[0].has(CornerHoldAddAttribute));
     EXPECT_EQ(lines[0].points[1].get(CornerHoldAddAttribute, -1), 2.0f);
@@ -195,8 +200,7 @@ TEST(GeometryReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
         LaserGeometry g = polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}});
         g.attributes[DgcAttribute] = {c.value, 9.0f};
         auto sop = makeSop(g);
-        EXPECT_EQ(FrameBuilder::polylineDgcLevel(GeometryReader::read(sop->geometry(), true)[0]),
-                  c.level)
+        EXPECT_EQ(FrameBuilder::polylineDgcLevel(readLines(sop->geometry(), true)[0]), c.level)
             << c.value;
     }
 }
@@ -234,7 +238,7 @@ TEST(GeometryReader, FarOutsideSegmentsMeetTheBorderExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto sop = makeSop(geometryOf(c.input));
-        expectPolylines(GeometryReader::read(sop->geometry(), true), c.expected, 0.0);
+        expectPolylines(readLines(sop->geometry(), true), c.expected, 0.0);
     }
 }
 
@@ -247,7 +251,7 @@ TEST(GeometryReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
     auto sop = makeSop(g);
     size_t points = 0;
     for (const bool interpolate : {true, false}) {
-        for (const LaserPolyline& line : GeometryReader::read(sop->geometry(), interpolate)) {
+        for (const LaserPolyline& line : readLines(sop->geometry(), interpolate)) {
             for (const LaserPoint& p : line.points) {
                 ++points;
                 ASSERT_TRUE(inSquare(p)) << p.x << ", " << p.y;
@@ -255,6 +259,30 @@ TEST(GeometryReader, EveryPointLiesInTheSquareWhateverTheCoordinates) {
         }
     }
     EXPECT_GT(points, 1000u);
+}
+
+// Lines read into the storage of an earlier frame's are those read afresh: no point, closed
+// flag or line of the earlier frame stays behind.
+TEST(GeometryReader, ReadingIntoUsedStorageGivesTheLinesReadAfresh) {
+    FixedRandom random(5);
+    std::vector<LaserPolyline> reused;
+    for (int frame = 0; frame < 40; ++frame) {
+        const LaserGeometry g = hostileGeometry(random, 1 + random.below(30));
+        GeometryReader::read(g, true, reused);
+        const std::vector<LaserPolyline> fresh = readLines(g, true);
+        ASSERT_EQ(reused.size(), fresh.size()) << "frame " << frame;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            ASSERT_EQ(reused[i].closed, fresh[i].closed) << "frame " << frame << ", line " << i;
+            ASSERT_EQ(reused[i].points.size(), fresh[i].points.size());
+            for (size_t j = 0; j < fresh[i].points.size(); ++j) {
+                const LaserPoint& a = reused[i].points[j];
+                const LaserPoint& b = fresh[i].points[j];
+                ASSERT_TRUE(a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&
+                            a.attributes == b.attributes)
+                    << "frame " << frame << ", line " << i << ", point " << j;
+            }
+        }
+    }
 }
 
 // Ordinary clipped segments keep to the exact clip, and their ends stay in the square.
@@ -269,7 +297,7 @@ TEST(GeometryReader, ClippedSegmentsMatchAnExactClip) {
         g.addPolygon({g.addPoint(a.first, a.second), g.addPoint(b.first, b.second)}, false);
     }
     auto whole = makeSop(g);
-    const std::vector<LaserPolyline> lines = GeometryReader::read(whole->geometry(), true);
+    const std::vector<LaserPolyline> lines = readLines(whole->geometry(), true);
     size_t next = 0;
     for (const auto& [a, b] : segments) {
         const auto expected = exactClip(a, b);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -260,5 +261,69 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
             EXPECT_EQ(out[q].holdCount, 1);
         }
         EXPECT_EQ(out[10].color.r, 1.0f);
+    }
+}
+
+// A line is made in parts of any size from a table of its runs; joined, the parts are its
+// path made at once from the steps above (points, resampling, closed overlap, holds), the
+// first sample given at the start included.
+TEST(PolylineSampler, LinesMadeInPartsAreThePathMadeAtOnce) {
+    FixedRandom random(17);
+    for (int c = 0; c < 60; ++c) {
+        LaserParameters p = goldenParameters();
+        p.stepSize = random.uniform(0.002f, 0.2f);
+        p.closedShapeOverlap = random.chance(0.2f) ? 0.0 : random.uniform(0, 1.5f);
+        p.interpolateColors = random.chance(0.7f);
+        p.debugBlanking = random.chance(0.1f);
+        std::vector<float> fade(static_cast<size_t>(random.below(30)));
+        for (float& v : fade)
+            v = random.uniform(0, 1);
+        p.brightnessCurve = fade;
+        p.powerReduceCurve = {0.0f, 0.5f, 1.0f};
+
+        LaserPolyline line;
+        line.closed = random.chance(0.6f);
+        const int count = 2 + random.below(c < 10 ? 8 : 2000);
+        const int cornerEvery = std::array<int, 3>{
+            1, 1000000, 1 + random.below(100)}[static_cast<size_t>(random.below(3))];
+        const float turns = random.uniform(1, 5);
+        for (int i = 0; i < count; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+            LaserPoint q;
+            q.x = 0.8f * std::cos(a);
+            q.y = 0.8f * std::sin(turns * a);
+            q.r = random.uniform(0, 1);
+            q.attributes[CornerAttribute] = i % cornerEvery == 0 ? 1.0f : 0.0f;
+            q.attributes[CornerPowerReduceAttribute] = random.uniform(0, 1);
+            if (random.chance(0.3f))
+                q.attributes[StepSizeFactorAttribute] = random.uniform(0.2f, 1);
+            line.points.push_back(q);
+        }
+        if (line.closed)
+            line.points.push_back(line.points.front());
+
+        PolylineSampler sampler = goldenSampler(p);
+        std::vector<LaserSample> path = resampled(sampler, pointsOf(sampler, line, 3), p.stepSize);
+        if (line.closed)
+            sampler.addClosedOverlap(path, p.stepSize, p.closedShapeOverlap);
+        std::vector<LaserSample> whole;
+        sampler.expandHolds(path, whole, 0);
+
+        const LaserSample* first = sampler.startLine(line, 3);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(*first, path.front()) << "case " << c;
+        std::vector<LaserSample> parts;
+        const size_t budget = 1 + static_cast<size_t>(random.below(3000));
+        // Each part stops once it holds the budget: one point's hold may run past it.
+        size_t calls = 0;
+        for (bool done = false; !done; ++calls) {
+            const size_t before = parts.size();
+            done = sampler.continueLine(parts, budget);
+            ASSERT_LE(parts.size() - before, budget + 64) << "case " << c;
+        }
+        ASSERT_EQ(parts.size(), whole.size()) << "case " << c;
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(parts[i], whole[i]) << "case " << c << ", sample " << i;
+        EXPECT_LE(calls, whole.size() / budget + 2) << "case " << c;
     }
 }

@@ -119,7 +119,7 @@ TEST(SampleTypes, MillisecondsBecomeSaturatedSampleCounts) {
     EXPECT_EQ(saturatingCount(1e30, 10), 10);
 }
 
-TEST(SampleTypes, ParametersCopyOwnTheirCurves) {
+TEST(SampleTypes, ParametersCopiesKeepTheirCurves) {
     LaserParameters a;
     EXPECT_EQ(a.outputRate, 48000);
     EXPECT_EQ(a.wavelengths[3], 577);
@@ -129,7 +129,7 @@ TEST(SampleTypes, ParametersCopyOwnTheirCurves) {
     EXPECT_EQ(a.targetColorSpace.primaryValues(), (std::array<double, 9>{}));
     a.brightnessCurve = {0.5f};
     LaserParameters b = a;
-    b.brightnessCurve[0] = 1.0f;
+    b.brightnessCurve = {1.0f};
     EXPECT_EQ(a.brightnessCurve[0], 0.5f);
 }
 

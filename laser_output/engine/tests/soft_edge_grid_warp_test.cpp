@@ -75,7 +75,7 @@ TEST(SoftEdge, FadesTowardsEachBorderWithItsOwnWidth) {
     const LaserColor marker = white.makeFrameMarker();
     EXPECT_EQ(builder.softEdge(marker, -1.0f, -1.0f), marker);
 
-    p.brightnessCurve.assign(1000, 1.0f);
+    p.brightnessCurve = std::vector<float>(1000, 1.0f);
     builder.setSettings(p, nullptr);
     EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f).r, 1.0f);
     EXPECT_EQ(builder.softEdge(white, -0.95f, 0.0f).r, 1.0f);

@@ -147,8 +147,10 @@ std::vector<LockCase> lockCases() {
              p.softEdgeEnabled = true;
              p.softEdgeWidth = {0.2, 0.1};
              p.softEdgeHeight = {0.15, 0.3};
+             std::vector<float> brightness;
              for (int i = 0; i < 100; ++i)
-                 p.brightnessCurve.push_back(static_cast<float>(i * i) / 9801.0f);
+                 brightness.push_back(static_cast<float>(i * i) / 9801.0f);
+             p.brightnessCurve = brightness;
              p.powerReduceCurve = {0.0f, 0.25f, 0.5f, 0.25f};
              p.padFps = 1.0;
              p.padPhase = 0.3;

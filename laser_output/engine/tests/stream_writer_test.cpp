@@ -419,7 +419,9 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
     const LaserParameters first = goldenParameters();
     FrameBuilder reference;
     reference.setSettings(first, nullptr);
-    reference.buildFrame(GeometryReader::read(sop->geometry(), true));
+    std::vector<LaserPolyline> lines;
+    GeometryReader::read(sop->geometry(), true, lines);
+    reference.buildFrame(lines);
     const std::vector<LaserSample> frame = reference.currentFrame();
     ASSERT_GT(frame.size(), 60u);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "laser_settings.h"
-#include "lookup_curve.h"
+#include "lookup_curve_chop.h"
 #include "rayforge.h"
 #include "testing/laser_output/rayforge_rig.h"
 
@@ -428,6 +428,25 @@ TEST(RayforgeSettings, LookupCurveTakesTheFirstChannelClamped) {
         EXPECT_EQ(qv::laser::readLookupCurve(&input), c.curve) << c.what;
     }
     EXPECT_TRUE(qv::laser::readLookupCurve(nullptr).empty());
+}
+
+// An unchanged curve CHOP gives back the block the engine holds, so a cook copies nothing;
+// changed values, even 0 to -0, get a block of their own and leave the held one as it was.
+TEST(RayforgeSettings, LookupCurveKeepsItsBlockWhileTheValuesStay) {
+    ChopChannels ramp;
+    ramp.add("a", {0.0f, 0.5f, 2.0f});
+    const qv::host::v2023::ChopInput first(ramp);
+    const qv::laser::LookupCurve held = qv::laser::readLookupCurve(&first);
+    EXPECT_TRUE(qv::laser::readLookupCurve(&first, held).shares(held));
+
+    ChopChannels changed;
+    changed.add("a", {-0.0f, 0.5f, 2.0f});
+    const qv::host::v2023::ChopInput second(changed);
+    const qv::laser::LookupCurve next = qv::laser::readLookupCurve(&second, held);
+    EXPECT_FALSE(next.shares(held));
+    EXPECT_TRUE(std::signbit(next[0]));
+    EXPECT_EQ(held, (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    EXPECT_FALSE(std::signbit(held[0]));
 }
 
 // The padding golden case, at the engine's common settings: 48 kHz, XY RGB, defaults, a
