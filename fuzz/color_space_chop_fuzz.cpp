@@ -114,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The colour setup judges the primaries: what it accepts must drive the diodes finitely.
     ColorCalibration calibration;
     try {
-        calibration.setup({638, 525, 445}, 577, 488, {8000, 8000, 8000}, 6000, 5000,
-                          parsed.primaryValues(), parsed.whiteX, parsed.whiteY);
+        CalibrationInputs inputs;
+        inputs.targetPrimaries = parsed.primaryValues();
+        inputs.whiteX = parsed.whiteX;
+        inputs.whiteY = parsed.whiteY;
+        calibration.setup(inputs);
     } catch (const std::runtime_error&) {
         return 0;
     }

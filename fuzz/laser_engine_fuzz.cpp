@@ -18,7 +18,7 @@
 #include "fuzz/fuzz_bytes.h"
 #include "geometry_source.h"
 #include "laser_path_engine.h"
-#include "lookup_curve.h"
+#include "lookup_curve_chop.h"
 #include "sample_count.h"
 
 using namespace qv::laser;
@@ -70,7 +70,7 @@ double stepSize(FuzzBytes& in) {
 }
 
 // A curve as the cook reads it from a lookup CHOP of the given samples.
-std::vector<float> curve(FuzzBytes& in) {
+LookupCurve curve(FuzzBytes& in) {
     std::vector<float> samples(in.u8());
     for (float& s : samples) {
         s = hostileFloat(in);

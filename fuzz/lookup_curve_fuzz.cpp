@@ -8,7 +8,7 @@
 
 #include "CPlusPlus_Common.h"
 #include "fuzz/fuzz_bytes.h"
-#include "lookup_curve.h"
+#include "lookup_curve_chop.h"
 
 using namespace qv::laser;
 using qv::fuzz::check;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chop.numSamples = samples;
     chop.channelData = shape & 16 || pointers.empty() ? nullptr : pointers.data();
 
-    const std::vector<float> curve = readLookupCurve(shape & 32 ? nullptr : &chop, lower, upper);
+    const LookupCurve curve = readLookupCurve(shape & 32 ? nullptr : &chop, {}, lower, upper);
     const bool hasData = !(shape & 32) && channels > 0 && samples > 0 && chop.channelData &&
                          chop.channelData[0] != nullptr;
     if (!hasData) {
@@ -52,5 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const float expected = std::isnan(v) ? lower : std::fmin(std::fmax(v, lower), upper);
         check(curve[i] == expected, "each sample clamped to the bounds, NaN at the lower");
     }
+    const LookupCurve again = readLookupCurve(&chop, curve, lower, upper);
+    check(again.shares(curve), "an unchanged CHOP hands back the block read before");
     return 0;
 }

@@ -174,8 +174,11 @@ TEST(ColourConversion, BlueAtItsPowerWithoutYellowStaysFinite) {
     std::string message;
     ASSERT_TRUE(parseColorSpaceChop({8, 1, names, samples}, target, message)) << message;
     ColorCalibration c;
-    c.setup({638, 525, 445}, 577, 488, {8000, 8000, 8000}, 6000, 5000, target.primaryValues(),
-            target.whiteX, target.whiteY);
+    CalibrationInputs inputs;  // the default projector
+    inputs.targetPrimaries = target.primaryValues();
+    inputs.whiteX = target.whiteX;
+    inputs.whiteY = target.whiteY;
+    c.setup(inputs);
     const DriveLevels l = c.xyzToLaser(c.rgbToXyz(0, 1, 0)).levels;
     EXPECT_NEAR(l.blue, 1.0, 1e-9);
     EXPECT_EQ(l.green, 0.0);
