@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "geometry_reader.h"
 #include "host/sop_geometry.h"
 #include "host/v2023/sop_input.h"
-#include "laser_path_engine.h"
-#include "polyline_sampler.h"
-#include "sop_geometry_source.h"
+#include "laser_output/engine/geometry_reader.h"
+#include "laser_output/engine/laser_path_engine.h"
+#include "laser_output/engine/polyline_sampler.h"
+#include "laser_output/operator/sop_geometry_source.h"
 
 using namespace qv::laser;
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "glowscope.h"
-#include "glowscope_first_version.h"
+#include "bench/glowscope_first_version.h"
 #include "platform/udp_receiver.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/laser_stream.h"
+#include "visualiser/operator/glowscope.h"
 
 namespace {
 

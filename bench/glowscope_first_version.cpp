@@ -1,11 +1,11 @@
-#include "glowscope_first_version.h"
+#include "bench/glowscope_first_version.h"
 
 #include <cmath>
 #include <set>
 #include <vector>
 
-#include "glowscope.h"
-#include "stream_selection.h"
+#include "visualiser/operator/glowscope.h"
+#include "visualiser/operator/stream_selection.h"
 
 namespace first_version {
 

@@ -8,9 +8,9 @@
 #include <map>
 
 #include "CHOP_CPlusPlusBase.h"
-#include "senders_first_version.h"
-#include "stream_channels.h"
-#include "stream_history.h"
+#include "bench/senders_first_version.h"
+#include "visualiser/operator/stream_channels.h"
+#include "visualiser/operator/stream_history.h"
 
 namespace first_version {
 

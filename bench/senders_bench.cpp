@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "senders_first_version.h"
+#include "bench/senders_first_version.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_scrambler.h"
 #include "visualiser/senders/target_senders.h"

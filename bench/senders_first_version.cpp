@@ -1,4 +1,4 @@
-#include "senders_first_version.h"
+#include "bench/senders_first_version.h"
 
 #include <algorithm>
 #include <array>

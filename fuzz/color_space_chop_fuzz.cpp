@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "color_calibration.h"
-#include "color_space_chop.h"
 #include "fuzz/fuzz_bytes.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/color/color_space_chop.h"
 
 using namespace qv::laser;
 using qv::fuzz::check;

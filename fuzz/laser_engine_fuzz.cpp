@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "CPlusPlus_Common.h"
-#include "color_space_chop.h"
 #include "fuzz/fuzz_bytes.h"
-#include "geometry_source.h"
-#include "laser_path_engine.h"
-#include "lookup_curve_chop.h"
-#include "sample_count.h"
+#include "laser_output/color/color_space_chop.h"
+#include "laser_output/engine/geometry_source.h"
+#include "laser_output/engine/laser_path_engine.h"
+#include "laser_output/engine/sample_count.h"
+#include "laser_output/operator/lookup_curve_chop.h"
 
 using namespace qv::laser;
 using qv::fuzz::check;

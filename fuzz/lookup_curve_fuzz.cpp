@@ -8,7 +8,7 @@
 
 #include "CPlusPlus_Common.h"
 #include "fuzz/fuzz_bytes.h"
-#include "lookup_curve_chop.h"
+#include "laser_output/operator/lookup_curve_chop.h"
 
 using namespace qv::laser;
 using qv::fuzz::check;

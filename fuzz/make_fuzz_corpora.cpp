@@ -113,7 +113,7 @@ void picSeeds() {
     Bytes extension = pic::chunk(7, {1, 2, 3});
     const Bytes colours = pic::chunk(2, pic::colours({10, 20, 30}));
     extension.insert(extension.end(), colours.begin(), colours.end());
-    seed("pic_reader", "unknown_then_colours", pic::picFile(points, extension));
+    seed("pic_reader", "unknown_then_colors", pic::picFile(points, extension));
     seed("pic_reader", "short_extension", pic::picFile(points, {9, 9, 9}));
     seed("pic_reader", "count_too_large", pic::picFile(points, {}, 4, std::nullopt, 5000));
     seed("pic_reader", "empty", pic::picFile({}));
@@ -122,15 +122,15 @@ void picSeeds() {
 // One engine input: settings, geometry, slice sizes.
 Bytes engineSeed(std::uint8_t flags,
                  const std::vector<std::vector<std::pair<double, double>>>& lines, bool closed,
-                 const std::vector<std::uint16_t>& slices, double colourDelay = 0.0,
+                 const std::vector<std::uint16_t>& slices, double colorDelay = 0.0,
                  bool hostile = false) {
     Layout l;
     l.u8(0).u8(flags);
     // Pad fps and phase, tick interval, corner holds, power-reduce delays, overlap, DGC delays,
     // blanking times, colour delay, soft-edge borders, brush delay.
-    const double values[] = {0,     0,           1,   0.05,  0.2,  0.053, 0.09,
-                             0.15,  0.2,         1.0, -0.16, 0.11, 0.074, 0.185,
-                             0.074, colourDelay, 0.1, 0.1,   0.1,  0.1,   3.0};
+    const double values[] = {0,     0,          1,   0.05,  0.2,  0.053, 0.09,
+                             0.15,  0.2,        1.0, -0.16, 0.11, 0.074, 0.185,
+                             0.074, colorDelay, 0.1, 0.1,   0.1,  0.1,   3.0};
     for (const double v : values) {
         if (hostile && v == 0.2) {
             l.nan();
@@ -196,10 +196,10 @@ void engineSeeds() {
     seed("laser_engine", "open_line", engineSeed(8, {line}, false, {500, 1, 300}));
     seed("laser_engine", "closed_triangle", engineSeed(8, {triangle, line}, true, {2000, 2000}));
     seed("laser_engine", "padded_ticks", engineSeed(8 | 2, {triangle}, true, {700, 13, 4000}, 0.0));
-    seed("laser_engine", "colour_conversion", engineSeed(8 | 4, {triangle}, false, {1500}));
+    seed("laser_engine", "color_conversion", engineSeed(8 | 4, {triangle}, false, {1500}));
     seed("laser_engine", "grid_warp_soft_edge",
          engineSeed(16 | 32 | 64, {triangle}, true, {900, 900}));
-    seed("laser_engine", "colour_delay",
+    seed("laser_engine", "color_delay",
          engineSeed(8 | 1, {triangle, line}, false, {64, 64, 1000}, -0.5));
     seed("laser_engine", "far_outside",
          engineSeed(8, {{{-3, 0.3}, {1.5, 0.3}, {0.5, -2.5}}}, false, {3000}, 0, true));

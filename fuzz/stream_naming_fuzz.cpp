@@ -10,7 +10,7 @@
 
 #include "CPlusPlus_Common.h"
 #include "fuzz/fuzz_bytes.h"
-#include "stream_channels.h"
+#include "visualiser/operator/stream_channels.h"
 
 using namespace qv::glowscope;
 using qv::fuzz::check;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_bytes.h"
-#include "stream_selection.h"
+#include "visualiser/operator/stream_selection.h"
 
 using namespace qv::glowscope;
 using qv::fuzz::check;

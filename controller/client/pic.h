@@ -23,7 +23,7 @@ class Pic : public GNode {
     static constexpr std::uint16_t kWithColors = 8;
 
     // A picture of count points (a negative count counts as 0) named by the first 14
-    // characters of name (empty for none), with colour records when withColours is set; only
+    // characters of name (empty for none), with colour records when withColors is set; only
     // the low 8 bits of the pen mask are kept. Null when memory runs out, and when the count
     // is above kMaxPoints or the points (or the records asked for) are missing, as a picture
     // cannot say more points than that.

@@ -13,7 +13,7 @@ using v2023::ChopInput;
 using v2023::SopInput;
 using v2023::TopInput;
 
-TEST(SopInput, ServesPrimitivesColoursAndAttributes) {
+TEST(SopInput, ServesPrimitivesColorsAndAttributes) {
     SopGeometry g;
     for (int i = 0; i < 4; ++i)
         g.addPoint(static_cast<float>(i), 0.5f);

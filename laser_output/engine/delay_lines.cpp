@@ -1,4 +1,4 @@
-#include "delay_lines.h"
+#include "laser_output/engine/delay_lines.h"
 
 #include <algorithm>
 

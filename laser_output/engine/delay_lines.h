@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "delay_line.h"
-#include "frame_channels.h"
-#include "laser_color.h"
-#include "output_channels.h"
+#include "laser_output/engine/delay_line.h"
+#include "laser_output/engine/frame_channels.h"
+#include "laser_output/engine/laser_color.h"
+#include "laser_output/engine/output_channels.h"
 
 namespace qv::laser {
 

@@ -1,10 +1,10 @@
-#include "frame_builder.h"
+#include "laser_output/engine/frame_builder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "sample_count.h"
+#include "laser_output/engine/sample_count.h"
 
 namespace qv::laser {
 

@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "color_calibration.h"
-#include "frame_channels.h"
-#include "grid_warp_map.h"
-#include "laser_color.h"
-#include "laser_parameters.h"
-#include "laser_polyline.h"
-#include "laser_sample.h"
-#include "polyline_sampler.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/engine/frame_channels.h"
+#include "laser_output/engine/grid_warp_map.h"
+#include "laser_output/engine/laser_color.h"
+#include "laser_output/engine/laser_parameters.h"
+#include "laser_output/engine/laser_polyline.h"
+#include "laser_output/engine/laser_sample.h"
+#include "laser_output/engine/polyline_sampler.h"
 
 namespace qv::laser {
 

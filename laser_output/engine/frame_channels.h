@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "laser_color.h"
-#include "laser_sample.h"
+#include "laser_output/engine/laser_color.h"
+#include "laser_output/engine/laser_sample.h"
 
 namespace qv::laser {
 

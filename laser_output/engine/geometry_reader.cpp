@@ -1,4 +1,4 @@
-#include "geometry_reader.h"
+#include "laser_output/engine/geometry_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "laser_geometry.h"
-#include "laser_polyline.h"
+#include "laser_output/engine/laser_geometry.h"
+#include "laser_output/engine/laser_polyline.h"
 
 namespace qv::laser {
 

@@ -2,7 +2,7 @@
 // that plays a frame on reads nothing.
 #pragma once
 
-#include "laser_geometry.h"
+#include "laser_output/engine/laser_geometry.h"
 
 namespace qv::laser {
 

@@ -1,4 +1,4 @@
-#include "grid_warp_map.h"
+#include "laser_output/engine/grid_warp_map.h"
 
 #include <algorithm>
 #include <cmath>

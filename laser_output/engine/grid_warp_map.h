@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "laser_sample.h"
+#include "laser_output/engine/laser_sample.h"
 
 namespace qv::laser {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "laser_polyline.h"
+#include "laser_output/engine/laser_polyline.h"
 
 namespace qv::laser {
 

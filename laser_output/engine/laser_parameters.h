@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "color_space_primaries.h"
-#include "lookup_curve.h"
+#include "laser_output/color/color_space_primaries.h"
+#include "laser_output/engine/lookup_curve.h"
 
 namespace qv::laser {
 

@@ -1,9 +1,9 @@
-#include "laser_path_engine.h"
+#include "laser_output/engine/laser_path_engine.h"
 
 #include <exception>
 
-#include "geometry_reader.h"
-#include "sample_count.h"
+#include "laser_output/engine/geometry_reader.h"
+#include "laser_output/engine/sample_count.h"
 
 namespace qv::laser {
 

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "color_calibration.h"
-#include "frame_builder.h"
-#include "geometry_source.h"
-#include "grid_warp_map.h"
-#include "laser_parameters.h"
-#include "laser_polyline.h"
-#include "laser_sample.h"
-#include "stream_writer.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/engine/frame_builder.h"
+#include "laser_output/engine/geometry_source.h"
+#include "laser_output/engine/grid_warp_map.h"
+#include "laser_output/engine/laser_parameters.h"
+#include "laser_output/engine/laser_polyline.h"
+#include "laser_output/engine/laser_sample.h"
+#include "laser_output/engine/stream_writer.h"
 
 namespace qv::laser {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "point_attributes.h"
+#include "laser_output/engine/point_attributes.h"
 
 namespace qv::laser {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "laser_color.h"
+#include "laser_output/engine/laser_color.h"
 
 namespace qv::laser {
 

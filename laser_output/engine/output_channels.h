@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame_channels.h"
-#include "laser_sample.h"
+#include "laser_output/engine/frame_channels.h"
+#include "laser_output/engine/laser_sample.h"
 
 namespace qv::laser {
 

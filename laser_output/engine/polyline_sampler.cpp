@@ -1,13 +1,13 @@
-#include "polyline_sampler.h"
+#include "laser_output/engine/polyline_sampler.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 
-#include "frame_channels.h"
-#include "laser_path_engine.h"
-#include "sample_count.h"
+#include "laser_output/engine/frame_channels.h"
+#include "laser_output/engine/laser_path_engine.h"
+#include "laser_output/engine/sample_count.h"
 
 namespace qv::laser {
 

@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
-#include "color_calibration.h"
-#include "laser_parameters.h"
-#include "laser_polyline.h"
-#include "laser_sample.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/engine/laser_parameters.h"
+#include "laser_output/engine/laser_polyline.h"
+#include "laser_output/engine/laser_sample.h"
 
 namespace qv::laser {
 

@@ -1,4 +1,4 @@
-#include "sample_count.h"
+#include "laser_output/engine/sample_count.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "stream_writer.h"
+#include "laser_output/engine/stream_writer.h"
 
 #include <algorithm>
 
-#include "output_channels.h"
-#include "sample_count.h"
+#include "laser_output/engine/output_channels.h"
+#include "laser_output/engine/sample_count.h"
 
 namespace qv::laser {
 

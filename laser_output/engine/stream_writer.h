@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "delay_lines.h"
-#include "frame_builder.h"
-#include "laser_parameters.h"
-#include "output_channels.h"
+#include "laser_output/engine/delay_lines.h"
+#include "laser_output/engine/frame_builder.h"
+#include "laser_output/engine/laser_parameters.h"
+#include "laser_output/engine/output_channels.h"
 
 namespace qv::laser {
 

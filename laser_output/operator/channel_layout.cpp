@@ -1,4 +1,4 @@
-#include "channel_layout.h"
+#include "laser_output/operator/channel_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "chop_channels.h"
+#include "laser_output/operator/chop_channels.h"
 
 namespace qv::laser {
 

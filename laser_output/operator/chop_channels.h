@@ -2,7 +2,7 @@
 #pragma once
 
 #include "CPlusPlus_Common.h"
-#include "channel_set.h"
+#include "laser_output/color/channel_set.h"
 
 namespace qv::laser {
 

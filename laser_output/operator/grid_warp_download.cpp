@@ -1,4 +1,4 @@
-#include "grid_warp_download.h"
+#include "laser_output/operator/grid_warp_download.h"
 
 namespace qv::laser {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "CPlusPlus_Common.h"
-#include "grid_warp_map.h"
+#include "laser_output/engine/grid_warp_map.h"
 
 namespace qv::laser {
 

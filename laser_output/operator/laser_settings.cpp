@@ -1,7 +1,7 @@
-#include "laser_settings.h"
+#include "laser_output/operator/laser_settings.h"
 
-#include "channel_layout.h"
-#include "lookup_curve_chop.h"
+#include "laser_output/operator/channel_layout.h"
+#include "laser_output/operator/lookup_curve_chop.h"
 
 namespace qv::laser {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "CPlusPlus_Common.h"
-#include "laser_parameters.h"
+#include "laser_output/engine/laser_parameters.h"
 
 namespace qv::laser {
 

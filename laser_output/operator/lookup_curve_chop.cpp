@@ -1,4 +1,4 @@
-#include "lookup_curve_chop.h"
+#include "laser_output/operator/lookup_curve_chop.h"
 
 #include <bit>
 #include <cstddef>

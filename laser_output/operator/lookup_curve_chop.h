@@ -2,7 +2,7 @@
 #pragma once
 
 #include "CPlusPlus_Common.h"
-#include "lookup_curve.h"
+#include "laser_output/engine/lookup_curve.h"
 
 namespace qv::laser {
 

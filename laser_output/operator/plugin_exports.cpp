@@ -1,7 +1,7 @@
 // The three C entry points of the plug-in; nothing else is exported.
 #include "CHOP_CPlusPlusBase.h"
+#include "laser_output/operator/rayforge.h"
 #include "platform/entry_guard.h"
-#include "rayforge.h"
 
 #ifndef QV_AUTHOR_NAME
 #define QV_AUTHOR_NAME ""

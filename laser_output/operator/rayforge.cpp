@@ -1,9 +1,9 @@
-#include "rayforge.h"
+#include "laser_output/operator/rayforge.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "channel_layout.h"
+#include "laser_output/operator/channel_layout.h"
 
 namespace qv::laser {
 namespace {

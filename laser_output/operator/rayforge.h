@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "CHOP_CPlusPlusBase.h"
-#include "grid_warp_download.h"
-#include "laser_geometry.h"
-#include "laser_path_engine.h"
-#include "lookup_curve.h"
+#include "laser_output/engine/laser_geometry.h"
+#include "laser_output/engine/laser_path_engine.h"
+#include "laser_output/engine/lookup_curve.h"
+#include "laser_output/operator/grid_warp_download.h"
 
 namespace qv::laser {
 

@@ -2,11 +2,11 @@
 #include <map>
 #include <string>
 
-#include "chop_channels.h"
-#include "color_space_chop.h"
-#include "laser_settings.h"
-#include "rayforge.h"
-#include "sop_geometry_source.h"
+#include "laser_output/color/color_space_chop.h"
+#include "laser_output/operator/chop_channels.h"
+#include "laser_output/operator/laser_settings.h"
+#include "laser_output/operator/rayforge.h"
+#include "laser_output/operator/sop_geometry_source.h"
 
 namespace qv::laser {
 namespace {

@@ -2,8 +2,8 @@
 #include <cctype>
 #include <string>
 
-#include "laser_parameters.h"
-#include "rayforge.h"
+#include "laser_output/engine/laser_parameters.h"
+#include "laser_output/operator/rayforge.h"
 
 namespace qv::laser {
 namespace {

@@ -1,4 +1,4 @@
-#include "sop_geometry_source.h"
+#include "laser_output/operator/sop_geometry_source.h"
 
 #include <algorithm>
 #include <cstring>

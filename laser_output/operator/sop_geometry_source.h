@@ -3,8 +3,8 @@
 #pragma once
 
 #include "CPlusPlus_Common.h"
-#include "geometry_source.h"
-#include "laser_geometry.h"
+#include "laser_output/engine/geometry_source.h"
+#include "laser_output/engine/laser_geometry.h"
 
 namespace qv::laser {
 

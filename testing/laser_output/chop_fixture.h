@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "channel_set.h"
+#include "laser_output/color/channel_set.h"
 
 namespace qv::laser {
 
@@ -17,8 +17,8 @@ class ChopFixture {
     }
 
     // Eight channels rx..wy holding one sample each.
-    static ChopFixture colourSpace(float rx, float ry, float gx, float gy, float bx, float by,
-                                   float wx, float wy) {
+    static ChopFixture colorSpace(float rx, float ry, float gx, float gy, float bx, float by,
+                                  float wx, float wy) {
         ChopFixture f;
         f.add("rx", {rx}).add("ry", {ry}).add("gx", {gx}).add("gy", {gy});
         f.add("bx", {bx}).add("by", {by}).add("wx", {wx}).add("wy", {wy});

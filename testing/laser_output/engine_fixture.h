@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry_source.h"
-#include "laser_geometry.h"
-#include "laser_path_engine.h"
+#include "laser_output/engine/geometry_source.h"
+#include "laser_output/engine/laser_geometry.h"
+#include "laser_output/engine/laser_path_engine.h"
 
 namespace qv::laser {
 

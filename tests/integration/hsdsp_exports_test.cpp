@@ -379,7 +379,7 @@ TEST_F(HSDspExports, PicturesUpload) {
     ASSERT_TRUE(hsdsp().SetPictureRGB("Show", "Many", 30000, manyRgb.data())) << lastError();
 }
 
-TEST_F(HSDspExports, ColourUploadsFromTwoThreadsKeepTheirOwnColours) {
+TEST_F(HSDspExports, ColorUploadsFromTwoThreadsKeepTheirOwnColors) {
     connect();
     // Each thread uploads pictures of one colour; the conversion storage is shared.
     const auto upload = [&](const char* name, std::uint8_t red, std::uint8_t blue) {

@@ -1,4 +1,4 @@
-#include "listen_options.h"
+#include "tools/previewer_listen/listen_options.h"
 
 #include <charconv>
 #include <cmath>

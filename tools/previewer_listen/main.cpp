@@ -4,9 +4,9 @@
 #include <iostream>
 #include <set>
 
-#include "listen_options.h"
 #include "platform/udp_receiver.h"
 #include "testing/visualiser/datagram_decoder.h"
+#include "tools/previewer_listen/listen_options.h"
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;

@@ -1,7 +1,7 @@
-#include "csv_writer.h"
+#include "tools/qvhost/csv_writer.h"
 
 #include "host/host_error.h"
-#include "number_text.h"
+#include "tools/qvhost/number_text.h"
 
 namespace qv::qvhost {
 

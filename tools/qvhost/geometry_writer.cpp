@@ -1,9 +1,9 @@
-#include "geometry_writer.h"
+#include "tools/qvhost/geometry_writer.h"
 
 #include <fstream>
 
 #include "host/host_error.h"
-#include "number_text.h"
+#include "tools/qvhost/number_text.h"
 
 namespace qv::qvhost {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "run.h"
+#include "tools/qvhost/options.h"
+#include "tools/qvhost/run.h"
 
 int main(int argc, char** argv) {
     try {

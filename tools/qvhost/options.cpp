@@ -1,4 +1,4 @@
-#include "options.h"
+#include "tools/qvhost/options.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "report.h"
+#include "tools/qvhost/report.h"
 
-#include "number_text.h"
+#include "tools/qvhost/number_text.h"
 
 namespace qv::qvhost {
 

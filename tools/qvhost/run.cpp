@@ -1,15 +1,15 @@
-#include "run.h"
+#include "tools/qvhost/run.h"
 
 #include <map>
 #include <memory>
 
-#include "csv_writer.h"
-#include "geometry_writer.h"
 #include "host/graph.h"
 #include "host/host_error.h"
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
-#include "report.h"
+#include "tools/qvhost/csv_writer.h"
+#include "tools/qvhost/geometry_writer.h"
+#include "tools/qvhost/report.h"
 
 namespace qv::qvhost {
 

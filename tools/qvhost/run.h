@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "options.h"
+#include "tools/qvhost/options.h"
 
 namespace qv::qvhost {
 

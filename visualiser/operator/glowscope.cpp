@@ -1,9 +1,9 @@
-#include "glowscope.h"
+#include "visualiser/operator/glowscope.h"
 
 #include <string>
 
-#include "failure_report.h"
-#include "stream_selection.h"
+#include "visualiser/operator/failure_report.h"
+#include "visualiser/operator/stream_selection.h"
 #include "visualiser/senders/visualiser_targets.h"
 
 namespace qv::glowscope {

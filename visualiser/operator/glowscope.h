@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CHOP_CPlusPlusBase.h"
-#include "stream_channels.h"
-#include "stream_history.h"
+#include "visualiser/operator/stream_channels.h"
+#include "visualiser/operator/stream_history.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 #include "visualiser/senders/sender_environment.h"
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <new>
 
-#include "failure_report.h"
-#include "glowscope.h"
+#include "visualiser/operator/failure_report.h"
+#include "visualiser/operator/glowscope.h"
 #include "visualiser/senders/visualiser_targets.h"
 
 namespace qv::glowscope {

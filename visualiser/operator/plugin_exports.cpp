@@ -1,7 +1,7 @@
 // The three entry points of the Glowscope plug-in library.
-#include "failure_report.h"
-#include "glowscope.h"
-#include "plugin_info.h"
+#include "visualiser/operator/failure_report.h"
+#include "visualiser/operator/glowscope.h"
+#include "visualiser/operator/plugin_info.h"
 
 using qv::guardEntry;
 using qv::glowscope::reportFailureOf;

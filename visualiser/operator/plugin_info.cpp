@@ -1,4 +1,4 @@
-#include "plugin_info.h"
+#include "visualiser/operator/plugin_info.h"
 
 namespace qv::glowscope {
 

@@ -1,4 +1,4 @@
-#include "stream_channels.h"
+#include "visualiser/operator/stream_channels.h"
 
 namespace qv::glowscope {
 

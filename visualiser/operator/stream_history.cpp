@@ -1,4 +1,4 @@
-#include "stream_history.h"
+#include "visualiser/operator/stream_history.h"
 
 #include <algorithm>
 #include <cmath>

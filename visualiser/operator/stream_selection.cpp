@@ -1,4 +1,4 @@
-#include "stream_selection.h"
+#include "visualiser/operator/stream_selection.h"
 
 #include <algorithm>
 #include <limits>

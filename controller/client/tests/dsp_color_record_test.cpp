@@ -61,7 +61,7 @@ TEST(DspColorRecordTest, PaletteIndexNeedsSaturationAndValue) {
     EXPECT_EQ(record.PaletteIndex(), 32);
 }
 
-TEST(DspColorRecordTest, RgbPointTakesItsColorIndexFromItsColour) {
+TEST(DspColorRecordTest, RgbPointTakesItsColorIndexFromItsColor) {
     struct Case {
         DspPointRGB in;
         std::uint16_t status;

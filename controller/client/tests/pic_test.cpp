@@ -60,7 +60,7 @@ TEST(PicTest, WritesHeaderPointsAndColorsByteForByte) {
     EXPECT_EQ(Written(*pic.GetData()), expected);
 }
 
-TEST(PicTest, WithoutColorsEndsInAnEmptyColourBlock) {
+TEST(PicTest, WithoutColorsEndsInAnEmptyColorBlock) {
     const AMem<Pic> pic = Pic::Create("Ab", 2, false, 0x0181, kTwoPoints.data(), nullptr);
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->GetPenMask(), 0x81) << "only the low 8 bits of the pen mask are kept";

@@ -92,7 +92,7 @@ TEST(FrameBuilder, MarkerSurvivesAPowerReducedFirstCorner) {
     EXPECT_EQ(markerCount(frame), 1);
 }
 
-TEST(FrameBuilder, DebugBlankingColoursEachHold) {
+TEST(FrameBuilder, DebugBlankingColorsEachHold) {
     LaserParameters p = goldenParameters();
     p.debugBlanking = true;
     FrameBuilder builder;

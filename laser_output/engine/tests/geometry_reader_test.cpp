@@ -1,4 +1,4 @@
-#include "geometry_reader.h"
+#include "laser_output/engine/geometry_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ TEST(GeometryReader, PointIndicesOutsideThePointListBreakThePiece) {
     expectPolylines(readLines(sop->geometry(), true), {{false, {{0, 0}}}, {false, {{0.5f, 0}}}});
 }
 
-TEST(GeometryReader, BorderPointsTakeColourAndStepFactorByMode) {
+TEST(GeometryReader, BorderPointsTakeColorAndStepFactorByMode) {
     LaserGeometry g = geometryOf({false, {{0, 0}, {3, 0}}});
     g.colors = {LaserGeometry::Color{1, 0, 0}, LaserGeometry::Color{0, 0, 1}};
     g.attributes[StepSizeFactorAttribute] = {0.5f, 0.25f};

@@ -1,4 +1,4 @@
-#include "polyline_sampler.h"
+#include "laser_output/engine/polyline_sampler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include <random>
 #include <vector>
 
-#include "sample_count.h"
+#include "laser_output/engine/sample_count.h"
 #include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
 
-TEST(SampleTypes, ColourOperationsKeepTheBrush) {
+TEST(SampleTypes, ColorOperationsKeepTheBrush) {
     const LaserColor c{0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
     LaserColor marker = c.makeFrameMarker();
     EXPECT_EQ(marker, (LaserColor{-1, -1, -1, 0, 0, 0.7f}));
@@ -133,7 +133,7 @@ TEST(SampleTypes, ParametersCopiesKeepTheirCurves) {
     EXPECT_EQ(a.brightnessCurve[0], 0.5f);
 }
 
-TEST(SampleTypes, ColourSetupErrorStaysUntilTheSettingsChange) {
+TEST(SampleTypes, ColorSetupErrorStaysUntilTheSettingsChange) {
     LaserParameters p;
     p.colorConversion = true;
     p.powers = {0, 0, 0, 6000, 5000};

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "grid_warp_map.h"
+#include "laser_output/engine/grid_warp_map.h"
 #include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry_reader.h"
+#include "laser_output/engine/geometry_reader.h"
 #include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
@@ -96,7 +96,7 @@ TEST(StreamWriter, OpenLineStreamsAcrossSlicesAndReplaysAFrameUsedUpTwice) {
     EXPECT_EQ(engine.currentFrame().size(), 35u);
 }
 
-TEST(StreamWriter, ColorDelayLagsColoursAfterTheLineFillsUp) {
+TEST(StreamWriter, ColorDelayLagsColorsAfterTheLineFillsUp) {
     LaserParameters p = goldenParameters();
     p.colorDelay = 0.1;  // 5 samples at 48 kHz
     LaserPathEngine engine;
@@ -378,7 +378,7 @@ TEST(StreamWriter, AbsurdTimesAndStepsStayBoundedAndFinite) {
     }
 }
 
-TEST(StreamWriter, NegativeColoursAndStrongPowerReductionNeverFakeAMarker) {
+TEST(StreamWriter, NegativeColorsAndStrongPowerReductionNeverFakeAMarker) {
     struct Case {
         const char* name;
         LaserGeometry::Color color;

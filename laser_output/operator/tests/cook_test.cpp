@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "laser_settings.h"
-#include "lookup_curve_chop.h"
-#include "rayforge.h"
+#include "laser_output/operator/laser_settings.h"
+#include "laser_output/operator/lookup_curve_chop.h"
+#include "laser_output/operator/rayforge.h"
 #include "testing/laser_output/rayforge_rig.h"
 
 using namespace qv::laser;

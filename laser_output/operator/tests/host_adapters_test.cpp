@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "grid_warp_download.h"
 #include "host/sop_geometry.h"
 #include "host/top_texture.h"
 #include "host/v2023/sop_input.h"
 #include "host/v2023/top_input.h"
-#include "sop_geometry_source.h"
+#include "laser_output/operator/grid_warp_download.h"
+#include "laser_output/operator/sop_geometry_source.h"
 
 using namespace qv::laser;
 
@@ -41,7 +41,7 @@ TEST(SopGeometrySource, OnlySingleComponentFloatOrIntAttributesUnderTheirExactNa
     EXPECT_EQ(read.attributes[CornerHoldAddAttribute], (std::vector<float>{0.25f, 2.0f}));
 }
 
-TEST(SopGeometrySource, KeepsEveryPrimitivesPlaceAndColoursByTheirClass) {
+TEST(SopGeometrySource, KeepsEveryPrimitivesPlaceAndColorsByTheirClass) {
     qv::host::SopGeometry g = openLine();
     g.primitives.push_back({{0, 1}, qv::host::SopPrimitiveType::Particle, false});
     g.addPolygon({1, 0}, true);

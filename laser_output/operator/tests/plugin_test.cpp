@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "channel_layout.h"
 #include "host/v2023/host_string.h"
-#include "rayforge.h"
+#include "laser_output/operator/channel_layout.h"
+#include "laser_output/operator/rayforge.h"
 #include "testing/laser_output/rayforge_rig.h"
 
 namespace {

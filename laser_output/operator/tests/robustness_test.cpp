@@ -5,7 +5,7 @@
 
 #include "host/v2023/host_string.h"
 #include "host/v2023/parameter_manager.h"
-#include "rayforge.h"
+#include "laser_output/operator/rayforge.h"
 #include "testing/laser_output/rayforge_rig.h"
 
 namespace {

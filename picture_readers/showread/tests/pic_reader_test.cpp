@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/readers/mutated_bytes.h"
-#include "testing/readers/temp_file.h"
 #include "picture_readers/showread/showread_op.h"
+#include "testing/readers/mutated_bytes.h"
 #include "testing/readers/pic_file_writer.h"
+#include "testing/readers/temp_file.h"
 
 namespace qv::readers {
 namespace {
@@ -38,11 +38,11 @@ Loaded load(const TempFolder& folder, const std::vector<uint8_t>& bytes) {
     return result;
 }
 
-RgbBytes colourOf(const FramePoint& p) {
+RgbBytes colorOf(const FramePoint& p) {
     return {p.r, p.g, p.b};
 }
 
-TEST(PicColours, HsvToRgbOnAHueScaleOf239) {
+TEST(PicColors, HsvToRgbOnAHueScaleOf239) {
     const struct {
         uint8_t h, s, v;
         RgbBytes rgb;
@@ -145,9 +145,9 @@ TEST(PicFile, HeaderAndChunkCases) {
         if (c.first) {
             ASSERT_EQ(r.data.frames.size(), 1u);
             ASSERT_EQ(r.data.frames[0].points.size(), 2u);
-            EXPECT_EQ(colourOf(r.data.frames[0].points[0]), *c.first);
+            EXPECT_EQ(colorOf(r.data.frames[0].points[0]), *c.first);
             if (*c.first == red) {
-                EXPECT_EQ(colourOf(r.data.frames[0].points[1]), blue);
+                EXPECT_EQ(colorOf(r.data.frames[0].points[1]), blue);
             }
         } else {
             EXPECT_TRUE(r.data.frames.empty());
@@ -232,7 +232,7 @@ TEST(PicFile, EveryTruncationFailsWithTheMessageOfItsPosition) {
     }
     const Loaded whole = load(folder, file);
     ASSERT_EQ(whole.message, "");
-    EXPECT_EQ(colourOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
+    EXPECT_EQ(colorOf(whole.data.frames[0].points[1]), hsvToRgb(40, 255, 255));
 }
 
 TEST(PicFile, MutatedFilesNeverCrash) {

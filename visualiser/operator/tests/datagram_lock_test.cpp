@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "glowscope.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/laser_stream.h"
 #include "testing/visualiser/recording_sink.h"
+#include "visualiser/operator/glowscope.h"
 
 namespace qv::glowscope {
 namespace {

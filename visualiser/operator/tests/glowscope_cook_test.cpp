@@ -5,11 +5,11 @@
 #include <memory>
 #include <set>
 
-#include "glowscope.h"
 #include "host/v2020/host_string.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/laser_stream.h"
 #include "testing/visualiser/recording_sink.h"
+#include "visualiser/operator/glowscope.h"
 
 namespace qv::glowscope {
 namespace {
@@ -430,7 +430,7 @@ TEST_F(GlowscopeCook, FailuresStayInsideTheOperator) {
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
 }
 
-TEST_F(GlowscopeCook, ColourDelayReachesTheSender) {
+TEST_F(GlowscopeCook, ColorDelayReachesTheSender) {
     inputs.parameters.setNumber("Colordelay", static_cast<double>(0.11f));
     const LaserStream stream{1600, 50};
     std::vector<SentFrame> frames;

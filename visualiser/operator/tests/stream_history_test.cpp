@@ -1,4 +1,4 @@
-#include "stream_history.h"
+#include "visualiser/operator/stream_history.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST(StreamHistory, CountsSamplesSinceTheLastSpacedMarker) {
     EXPECT_EQ(history.samplesSinceMarker(), 100u);
 }
 
-TEST(FrameMarker, ColourTest) {
+TEST(FrameMarker, ColorTest) {
     struct Case {
         float r, g, b;
         bool marker;

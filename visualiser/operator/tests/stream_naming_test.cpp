@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_channels.h"
-#include "stream_selection.h"
+#include "visualiser/operator/stream_channels.h"
+#include "visualiser/operator/stream_selection.h"
 
 namespace qv::glowscope {
 namespace {

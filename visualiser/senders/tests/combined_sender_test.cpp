@@ -147,7 +147,7 @@ TEST(CombinedSender, ScalesPositionsByTruncation) {
     EXPECT_EQ(p[2].y, -32768);
 }
 
-TEST(CombinedSender, MixesYellowAndCyanAndClampsColours) {
+TEST(CombinedSender, MixesYellowAndCyanAndClampsColors) {
     struct Case {
         const char* format;
         std::vector<float> row;
@@ -173,7 +173,7 @@ TEST(CombinedSender, MixesYellowAndCyanAndClampsColours) {
     }
 }
 
-TEST(CombinedSender, AppliesTheColourDelayBeforePacking) {
+TEST(CombinedSender, AppliesTheColorDelayBeforePacking) {
     // 48000 * 0.05 ms = 2.4 samples: colours two samples late, positions dwell at 0 after.
     const SampleFrame frame =
         frameOf("XY RGB", {{0.5f, 0.5f, 1, 0, 0}, {0.25f, 0.25f, 0, 1, 0}, {0, 0, 0, 0, 1}});

@@ -78,7 +78,7 @@ TEST(SampleFrame, ConstructionResizeAndSlice) {
     EXPECT_EQ(target.channels().size(), 5u);
 }
 
-TEST(SampleFrame, ColorDelayShiftsColoursOrPositions) {
+TEST(SampleFrame, ColorDelayShiftsColorsOrPositions) {
     const SampleFrame f = numbered();
     struct Case {
         double ms;
@@ -150,7 +150,7 @@ TEST(SampleFrame, TrimToBlankKeepsTheStretchBetweenFirstAndLastDarkSample) {
     }
 }
 
-TEST(SampleFrame, TrimToBlankLooksOnlyAtColourGroupsAndTakesNaNAsLit) {
+TEST(SampleFrame, TrimToBlankLooksOnlyAtColorGroupsAndTakesNaNAsLit) {
     // Only the Z channel is bright at 0 and 9; it is no colour group, so they count as dark.
     SampleFrame f(ChannelFormat::parse("XY RGB Z"), 48000);
     f.resize(10);

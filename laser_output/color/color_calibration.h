@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
-#include "calibration_inputs.h"
-#include "chromaticity.h"
-#include "colour_math.h"
-#include "diode_powers.h"
-#include "gamut.h"
+#include "laser_output/color/calibration_inputs.h"
+#include "laser_output/color/chromaticity.h"
+#include "laser_output/color/color_math.h"
+#include "laser_output/color/diode_powers.h"
+#include "laser_output/color/gamut.h"
 
 namespace qv::laser {
 

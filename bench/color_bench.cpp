@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "chromaticity.h"
-#include "cie_table.h"
-#include "color_calibration.h"
-#include "colour_first_version.h"
+#include "bench/color_first_version.h"
+#include "laser_output/color/chromaticity.h"
+#include "laser_output/color/cie_table.h"
+#include "laser_output/color/color_calibration.h"
 
 using namespace qv::laser;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "colour_math.h"
+#include "laser_output/color/color_math.h"
 
 namespace qv::laser {
 

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Instructions per conversion of every colour_bench case, counted by callgrind: on a shared,
+# Instructions per conversion of every color_bench case, counted by callgrind: on a shared,
 # loaded machine the timings wander by tens of percent, the instruction counts do not.
 #
-# usage: bench/colour_instructions.sh [path to colour_bench]
+# usage: bench/color_instructions.sh [path to color_bench]
 set -eu
 
-bench=${1:-build/release/bench/colour_bench}
+bench=${1:-build/release/bench/color_bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

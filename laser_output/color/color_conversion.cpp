@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "color_calibration.h"
-#include "gamut.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/color/gamut.h"
 
 namespace qv::laser {
 

@@ -1,10 +1,10 @@
-#include "color_space_chop.h"
+#include "laser_output/color/color_space_chop.h"
 
 #include <array>
 #include <cmath>
 
-#include "chromaticity.h"
-#include "fixed_text.h"
+#include "laser_output/color/chromaticity.h"
+#include "laser_output/color/fixed_text.h"
 
 namespace qv::laser {
 

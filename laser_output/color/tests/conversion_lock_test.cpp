@@ -1,7 +1,7 @@
 // Refactoring lock for the per-sample conversion. The expected values were captured from the
 // plain first version of rgbToXyz / xyzToLaser, not computed independently: they pin today's
 // results bit for bit so that speed work cannot change a single output. The conversion's
-// correctness itself is tested against outside values in colour_conversion_test.cpp.
+// correctness itself is tested against outside values in color_conversion_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "color_calibration.h"
+#include "laser_output/color/color_calibration.h"
 
 using namespace qv::laser;
 
@@ -135,7 +135,7 @@ bool sameBits(const DriveLevels& a, const DriveLevels& b) {
     return bits(a) == bits(b);
 }
 
-TEST(ConversionLock, SpreadOfColoursGivesTheCapturedResults) {
+TEST(ConversionLock, SpreadOfColorsGivesTheCapturedResults) {
     // Per projector, per target.
     const uint64_t expected[std::size(kProjectors)][std::size(kTargetNames)] = {
         {0xdca7a03b2ce3a010u, 0xd37e610daa1ecb53u, 0xcc2bf787881748e9u},
@@ -154,7 +154,7 @@ TEST(ConversionLock, SpreadOfColoursGivesTheCapturedResults) {
     }
 }
 
-TEST(ConversionLock, NamedColoursGiveTheCapturedLevels) {
+TEST(ConversionLock, NamedColorsGiveTheCapturedLevels) {
     const Vec3 colours[] = {{1, 1, 1}, {0, 0, 0}, {1, 0, 0},   {0, 1, 0},
                             {0, 0, 1}, {0, 1, 1}, {1, 0.8, 0}, {0.3, 0.5, 0.2}};
     // Per projector, per colour: red, green, blue, yellow, cyan, with the wide target space.

@@ -1,4 +1,4 @@
-#include "fixed_text.h"
+#include "laser_output/color/fixed_text.h"
 
 #include <charconv>
 

@@ -1,12 +1,12 @@
-#include "color_calibration.h"
+#include "laser_output/color/color_calibration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
-#include "cie_table.h"
-#include "diode_matrix.h"
+#include "laser_output/color/cie_table.h"
+#include "laser_output/color/diode_matrix.h"
 
 namespace qv::laser {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "chromaticity.h"
+#include "laser_output/color/chromaticity.h"
 
 namespace qv::laser {
 

@@ -8,7 +8,7 @@
 // shared under the same licence. Values are copied unchanged; trailing zeros were dropped.
 // Rows 831-855 nm extend the table beyond the standard.
 
-#include "cie_table.h"
+#include "laser_output/color/cie_table.h"
 
 namespace qv::laser {
 

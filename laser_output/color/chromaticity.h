@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour_math.h"
+#include "laser_output/color/color_math.h"
 
 namespace qv::laser {
 

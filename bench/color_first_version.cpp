@@ -1,4 +1,4 @@
-#include "colour_first_version.h"
+#include "bench/color_first_version.h"
 
 namespace first_version {
 namespace {

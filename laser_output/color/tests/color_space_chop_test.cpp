@@ -1,4 +1,4 @@
-#include "color_space_chop.h"
+#include "laser_output/color/color_space_chop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 // sRGB with a D65 white point (IEC 61966-2-1).
 ChopFixture srgb() {
-    return ChopFixture::colourSpace(0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290);
+    return ChopFixture::colorSpace(0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290);
 }
 
 // A record no parse would produce, to see that a refusal leaves it alone.
@@ -70,25 +70,25 @@ TEST(ColorSpaceChop, RefusesMalformedChopsWithTheirMessageAndKeepsTheRecord) {
         {"swapped names", swapped, "Channel 0 must be 'rx', found 'ry'."},
         {"upper case", upper, "Channel 0 must be 'rx', found 'RX'."},
         {"last name", laterName, "Channel 7 must be 'wy', found 'wz'."},
-        {"white sum above 1", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, 0.7, 0.4),
+        {"white sum above 1", ChopFixture::colorSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, 0.7, 0.4),
          "Invalid white point chromaticity coordinates: wx=0.700000, wy=0.400000. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"negative white", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, -0.1),
+        {"negative white", ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0.3, -0.1),
          "Invalid white point chromaticity coordinates: wx=0.300000, wy=-0.100000. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"white above 1", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 1.5, 0),
+        {"white above 1", ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 1.5, 0),
          "Invalid white point chromaticity coordinates: wx=1.500000, wy=0.000000. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"NaN white x", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, nan, 0.329),
+        {"NaN white x", ChopFixture::colorSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, nan, 0.329),
          "Invalid white point chromaticity coordinates: wx=nan, wy=0.329000. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"infinite white x", ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, inf, 0.329),
+        {"infinite white x", ChopFixture::colorSpace(0.64, 0.33, 0.3, 0.6, 0.15, 0.06, inf, 0.329),
          "Invalid white point chromaticity coordinates: wx=inf, wy=0.329000. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"NaN white y", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, nan),
+        {"NaN white y", ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0.3, nan),
          "Invalid white point chromaticity coordinates: wx=0.300000, wy=nan. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
-        {"negative infinite white y", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.3, -inf),
+        {"negative infinite white y", ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0.3, -inf),
          "Invalid white point chromaticity coordinates: wx=0.300000, wy=-inf. Must satisfy: "
          "wx,wy >= 0 and wx+wy <= 1."},
     };
@@ -136,13 +136,13 @@ TEST(ColorSpaceChop, ZeroValuesMeanNoTargetSpaceAndD65) {
         double wx, wy;
     };
     Case cases[] = {
-        {"all zero", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0, 0), {}, d65x, d65y},
+        {"all zero", ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0, 0), {}, d65x, d65y},
         {"primaries below 1e-5",
-         ChopFixture::colourSpace(9e-6, -9e-6, 0, 0, 0, 0, 0.25, 0.5),
+         ChopFixture::colorSpace(9e-6, -9e-6, 0, 0, 0, 0, 0.25, 0.5),
          {},
          0.25,
          0.5},
-        {"white x zero only", ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0, 0.5), {}, 0, 0.5},
+        {"white x zero only", ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0, 0.5), {}, 0, 0.5},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,7 +156,7 @@ TEST(ColorSpaceChop, ZeroValuesMeanNoTargetSpaceAndD65) {
 }
 
 TEST(ColorSpaceChop, PrimaryWithZeroYBecomesPureLuminance) {
-    ChopFixture chop = ChopFixture::colourSpace(0.64, 0.33, 0.3, 0.6, 0.2, 0, 0, 0);
+    ChopFixture chop = ChopFixture::colorSpace(0.64, 0.33, 0.3, 0.6, 0.2, 0, 0, 0);
     ColorSpacePrimaries out;
     std::string message;
     ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
@@ -168,7 +168,7 @@ TEST(ColorSpaceChop, PrimaryWithZeroYBecomesPureLuminance) {
 TEST(ColorSpaceChop, NonFinitePrimariesAreStoredAsComputed) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    ChopFixture chop = ChopFixture::colourSpace(nan, 0.33, 0.3, nan, inf, 0.06, 0.3127, 0.329);
+    ChopFixture chop = ChopFixture::colorSpace(nan, 0.33, 0.3, nan, inf, 0.06, 0.3127, 0.329);
     ColorSpacePrimaries out = sentinel();
     std::string message;
     ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
@@ -213,7 +213,7 @@ const std::string kWhiteMessage =
     "wx,wy >= 0 and wx+wy <= 1.";
 
 std::string whitePointMessage() {
-    ChopFixture chop = ChopFixture::colourSpace(0, 0, 0, 0, 0, 0, 0.7, 0.4);
+    ChopFixture chop = ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0.7, 0.4);
     ColorSpacePrimaries out;
     std::string message;
     EXPECT_FALSE(parseColorSpaceChop(chop.input(), out, message));

@@ -1,4 +1,4 @@
-#include "cie_table.h"
+#include "laser_output/color/cie_table.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "cie_table.h"
-#include "color_calibration.h"
-#include "diode_matrix.h"
+#include "laser_output/color/cie_table.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/color/diode_matrix.h"
 
 using namespace qv::laser;
 

@@ -1,9 +1,9 @@
-#include "diode_matrix.h"
+#include "laser_output/color/diode_matrix.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "cie_table.h"
+#include "laser_output/color/cie_table.h"
 
 namespace qv::laser {
 

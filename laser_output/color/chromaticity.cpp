@@ -1,4 +1,4 @@
-#include "chromaticity.h"
+#include "laser_output/color/chromaticity.h"
 
 #include <cmath>
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "chromaticity.h"
-#include "cie_table.h"
-#include "color_calibration.h"
+#include "laser_output/color/chromaticity.h"
+#include "laser_output/color/cie_table.h"
+#include "laser_output/color/color_calibration.h"
 
 namespace first_version {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "channel_set.h"
-#include "color_space_primaries.h"
+#include "laser_output/color/channel_set.h"
+#include "laser_output/color/color_space_primaries.h"
 
 namespace qv::laser {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "cie_table.h"
-#include "color_calibration.h"
-#include "color_space_chop.h"
-#include "gamut.h"
+#include "laser_output/color/cie_table.h"
+#include "laser_output/color/color_calibration.h"
+#include "laser_output/color/color_space_chop.h"
+#include "laser_output/color/gamut.h"
 
 using namespace qv::laser;
 
@@ -36,7 +36,7 @@ Chromaticity chroma(const Vec3& v) {
     return {v[0] / s, v[1] / s};
 }
 
-TEST(ColourConversion, WithoutTargetSpaceEachChannelDrivesItsOwnDiode) {
+TEST(ColorConversion, WithoutTargetSpaceEachChannelDrivesItsOwnDiode) {
     // The target primaries are then the diodes themselves: (r, g, b) runs the diodes at
     // r, g and b times their share of the white-balanced drive.
     const ColorCalibration c = rgbOnly();
@@ -53,7 +53,7 @@ TEST(ColourConversion, WithoutTargetSpaceEachChannelDrivesItsOwnDiode) {
     }
 }
 
-TEST(ColourConversion, BlackBecomesAFaintWhite) {
+TEST(ColorConversion, BlackBecomesAFaintWhite) {
     const ColorCalibration c = rgbOnly();
     const Vec3 xyz = c.rgbToXyz(0, 0, 0);
     EXPECT_NEAR(xyz[0], 0.950455e-3, 1e-15);
@@ -65,7 +65,7 @@ TEST(ColourConversion, BlackBecomesAFaintWhite) {
     EXPECT_NEAR(l.blue, 0.001 * kWhiteBlue, 1e-9);
 }
 
-TEST(ColourConversion, TooBrightColoursScaleDownTogetherUntilTheBrightestIsFull) {
+TEST(ColorConversion, TooBrightColorsScaleDownTogetherUntilTheBrightestIsFull) {
     const ColorCalibration c = rgbOnly();
     const double rgb[][3] = {{3, 3, 3}, {0.2, 3, 0.5}, {0.1, 0.2, 4}};
     for (const auto& in : rgb) {
@@ -81,7 +81,7 @@ TEST(ColourConversion, TooBrightColoursScaleDownTogetherUntilTheBrightestIsFull)
     }
 }
 
-TEST(ColourConversion, OutOfGamutKeepsLuminanceAndLandsJustInsideTheEdgeCrossed) {
+TEST(ColorConversion, OutOfGamutKeepsLuminanceAndLandsJustInsideTheEdgeCrossed) {
     const ColorCalibration c = rgbOnly();
     // Spectral 500 nm lies beyond the green-blue edge of the default diodes.
     const Vec3 xyz = scaled(cieColorMatching(500), 0.5 / cieColorMatching(500)[1]);
@@ -110,7 +110,7 @@ TEST(ColourConversion, OutOfGamutKeepsLuminanceAndLandsJustInsideTheEdgeCrossed)
     EXPECT_GT(out.levels.blue, 0.0);
 }
 
-TEST(ColourConversion, CyanSideIsDrawnWithBlueGreenAndCyanOnly) {
+TEST(ColorConversion, CyanSideIsDrawnWithBlueGreenAndCyanOnly) {
     const ColorCalibration c;  // default projector: yellow and cyan fitted
     // Pure 488 nm maps to the cyan diode alone; its brightest white-free drive is 5000 mW.
     const std::pair<double, double> cases[] = {{0.4, 0.4}, {2.0, 1.0}};
@@ -133,7 +133,7 @@ TEST(ColourConversion, CyanSideIsDrawnWithBlueGreenAndCyanOnly) {
     EXPECT_GT(l.cyan, 0.0);
 }
 
-TEST(ColourConversion, YellowIsAddedOnlyWhereItsShareIsPositive) {
+TEST(ColorConversion, YellowIsAddedOnlyWhereItsShareIsPositive) {
     ColorCalibration c;
     c.setup({.yellowPower = 6000, .cyanPower = 0});
 
@@ -159,7 +159,7 @@ TEST(ColourConversion, YellowIsAddedOnlyWhereItsShareIsPositive) {
     EXPECT_EQ(o.cyan, 0.0);
 }
 
-TEST(ColourConversion, BlueAtItsPowerWithoutYellowStaysFinite) {
+TEST(ColorConversion, BlueAtItsPowerWithoutYellowStaysFinite) {
     // A target colour space whose green lies far outside the diagram: its green maps to a
     // colour that fills blue to its power, a rounding above it, with a yellow share below
     // zero. Yellow then adds nothing, and there is no yellow blue to scale back: the levels
@@ -187,7 +187,7 @@ TEST(ColourConversion, BlueAtItsPowerWithoutYellowStaysFinite) {
     EXPECT_NEAR(l.red, 0.0, 1e-9);
 }
 
-TEST(ColourConversion, DiodeWithoutPowerGetsLevelZero) {
+TEST(ColorConversion, DiodeWithoutPowerGetsLevelZero) {
     // A white point outside the diode triangle gives red a negative weight, so a projector
     // with no red power still calibrates; its red share must not become 0 / 0.
     const ColorCalibration c = rgbOnly({0, 8000, 8000}, 0.1, 0.3);

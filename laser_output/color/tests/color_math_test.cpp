@@ -1,4 +1,4 @@
-#include "colour_math.h"
+#include "laser_output/color/color_math.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "colour_math.h"
+#include "laser_output/color/color_math.h"
 
 namespace qv::laser {
 
