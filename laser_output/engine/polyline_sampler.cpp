@@ -139,23 +139,6 @@ float PolylineSampler::curveLookup(std::span<const float> curve, float t) {
     return curve[i];
 }
 
-void PolylineSampler::resampleAtCorners(const std::vector<LaserSample>& samples, double step,
-                                        std::vector<LaserSample>& result) {
-    const std::size_t n = samples.size();
-    if (n < 2) {
-        result.insert(result.end(), samples.begin(), samples.end());
-        return;
-    }
-    std::size_t start = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (samples[i].isCorner || i == n - 1) {
-            const std::span<const LaserSample> run(samples.data() + start, i - start + 1);
-            arcSample(run, step * samples[start].stepFactor, true, result, result.size());
-            start = i;
-        }
-    }
-}
-
 PolylineSampler::RunCounts PolylineSampler::runCounts(double length, double step,
                                                       std::size_t pathSize) const {
     // A non-finite length makes no samples; a huge count stops at what one frame may hold.
@@ -292,32 +275,6 @@ void PolylineSampler::sampleRun(int64_t first, int64_t last, Out& out) {
 
 float PolylineSampler::overlapFade(int64_t i, int64_t k) const {
     return curveLookup(params.brightnessCurve, static_cast<float>(i) / static_cast<float>(k));
-}
-
-void PolylineSampler::addClosedOverlap(std::vector<LaserSample>& path, double step,
-                                       double overlap) const {
-    const std::size_t c = path.size();
-    const std::size_t k =
-        static_cast<std::size_t>(overlapCount(static_cast<int64_t>(c), step, overlap));
-    if (k == 0)
-        return;
-
-    std::vector<LaserSample> result;
-    result.reserve(c + 2 * (k - 1));
-    result.insert(result.end(), path.begin() + static_cast<std::ptrdiff_t>(c - k),
-                  path.begin() + static_cast<std::ptrdiff_t>(c - 1));
-    result.insert(result.end(), path.begin(), path.end());
-    result.insert(result.end(), path.begin() + 1, path.begin() + static_cast<std::ptrdiff_t>(k));
-    path = std::move(result);
-
-    if (params.debugBlanking)
-        return;
-    const std::size_t size = path.size();
-    for (std::size_t i = 0; i < k; ++i) {
-        const float h = overlapFade(static_cast<int64_t>(i), static_cast<int64_t>(k));
-        path[i].color.scale(h);
-        path[size - 1 - i].color.scale(h);
-    }
 }
 
 namespace {

@@ -41,15 +41,11 @@ class PolylineSampler {
                       std::vector<LaserSample>& out) const;
     int32_t cornerHoldSamples(float angle, const LaserPoint& point) const;
     static float curveLookup(std::span<const float> curve, float t);
-    // Appends the samples resampled between corners at `step` (scaled by each run's factor).
-    void resampleAtCorners(const std::vector<LaserSample>& samples, double step,
-                           std::vector<LaserSample>& out);
     // Appends the samples spread evenly along a run, its ends too when withEnds; `pathSize`
     // samples of the path come before them, which bounds how many one frame may hold.
     template <class Out>
     void arcSample(std::span<const LaserSample> run, double step, bool withEnds, Out& out,
                    std::size_t pathSize);
-    void addClosedOverlap(std::vector<LaserSample>& path, double step, double overlap) const;
     // Appends each sample's hold as copies, the power reduced in the middle of corner holds;
     // `counted` samples of the frame come before out's end.
     template <class Out>

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "testing/laser_output/engine_fixture.h"
@@ -31,11 +33,49 @@ std::vector<LaserSample> pointsOf(const PolylineSampler& sampler, const LaserPol
     return points;
 }
 
+// The sampler makes a line's path in parts as it plays. These make the whole path at once, the
+// plain way, from the sampler's public steps: the reference the parts are checked against.
+
+// The samples resampled between corners at `step` (scaled by each run's factor).
 std::vector<LaserSample> resampled(PolylineSampler& sampler, const std::vector<LaserSample>& points,
                                    double step) {
     std::vector<LaserSample> path;
-    sampler.resampleAtCorners(points, step, path);
+    if (points.size() < 2)
+        return points;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (points[i].isCorner || i == points.size() - 1) {
+            const std::span<const LaserSample> run(points.data() + start, i - start + 1);
+            sampler.arcSample(run, step * points[start].stepFactor, true, path, path.size());
+            start = i;
+        }
+    }
     return path;
+}
+
+// A closed path retraces `overlap` of its end before its start and of its start after its end,
+// both fading in from dark along the brightness curve (unless debug blanking shows them).
+void addClosedOverlap(const PolylineSampler& sampler, std::vector<LaserSample>& path, double step,
+                      double overlap) {
+    const std::size_t c = path.size();
+    if (!(overlap >= 0.00001) || c <= 4)
+        return;
+    const double o = std::min(overlap, static_cast<double>(c - 1) * step * 0.5);
+    const std::size_t k = static_cast<std::size_t>(std::min(std::ceil(o / step), double(c - 1)));
+    if (k == 0)
+        return;
+    std::vector<LaserSample> result(path.end() - static_cast<std::ptrdiff_t>(k), path.end() - 1);
+    result.insert(result.end(), path.begin(), path.end());
+    result.insert(result.end(), path.begin() + 1, path.begin() + static_cast<std::ptrdiff_t>(k));
+    path = std::move(result);
+    if (sampler.settings().debugBlanking)
+        return;
+    for (std::size_t i = 0; i < k; ++i) {
+        const float h = PolylineSampler::curveLookup(sampler.settings().brightnessCurve,
+                                                     static_cast<float>(i) / static_cast<float>(k));
+        path[i].color.scale(h);
+        path[path.size() - 1 - i].color.scale(h);
+    }
 }
 
 }  // namespace
@@ -198,12 +238,12 @@ TEST(PolylineSampler, ClosedOverlapRetracesAndFadesOnlyForAPositiveOverlap) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double overlap : {-0.3, nan, 0.0, 0.000001}) {
         std::vector<LaserSample> p = path;
-        engine.addClosedOverlap(p, 0.125, overlap);
+        addClosedOverlap(engine, p, 0.125, overlap);
         EXPECT_EQ(p, path) << overlap;
     }
 
     std::vector<LaserSample> p = path;
-    engine.addClosedOverlap(p, 0.125, 0.3);
+    addClosedOverlap(engine, p, 0.125, 0.3);
     ASSERT_EQ(p.size(), 37u);
     EXPECT_EQ(p[0].x, path[30].x);
     EXPECT_EQ(p[0].y, path[30].y);
@@ -220,13 +260,13 @@ TEST(PolylineSampler, ClosedOverlapRetracesAndFadesOnlyForAPositiveOverlap) {
     debug.debugBlanking = true;
     PolylineSampler debugEngine = goldenSampler(debug);
     std::vector<LaserSample> d = path;
-    debugEngine.addClosedOverlap(d, 0.125, 0.3);
+    addClosedOverlap(debugEngine, d, 0.125, 0.3);
     ASSERT_EQ(d.size(), 37u);
     EXPECT_EQ(d[0].color.r, 1.0f);
 
     // A closed shape of four samples or fewer gets no overlap.
     std::vector<LaserSample> small(path.begin(), path.begin() + 4);
-    engine.addClosedOverlap(small, 0.125, 0.3);
+    addClosedOverlap(engine, small, 0.125, 0.3);
     EXPECT_EQ(small.size(), 4u);
 }
 
@@ -305,7 +345,7 @@ TEST(PolylineSampler, LinesMadeInPartsAreThePathMadeAtOnce) {
         PolylineSampler sampler = goldenSampler(p);
         std::vector<LaserSample> path = resampled(sampler, pointsOf(sampler, line, 3), p.stepSize);
         if (line.closed)
-            sampler.addClosedOverlap(path, p.stepSize, p.closedShapeOverlap);
+            addClosedOverlap(sampler, path, p.stepSize, p.closedShapeOverlap);
         std::vector<LaserSample> whole;
         sampler.expandHolds(path, whole, 0);
 
