@@ -42,9 +42,8 @@ struct Setup {
         config.address = kAddress;
         config.discovery = false;
         fake = std::make_unique<fc::FakeController>(config);
-        std::string error;
-        if (!fake->start(error)) {
-            std::fprintf(stderr, "fake controller: %s\n", error.c_str());
+        if (const qv::Result<void> started = fake->start(); !started) {
+            std::fprintf(stderr, "fake controller: %s\n", started.error().text.c_str());
             std::exit(1);
         }
         const CError connected = client.Connect(kAddress, 100);

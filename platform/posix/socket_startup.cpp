@@ -2,9 +2,8 @@
 
 namespace qv::platform {
 
-bool startSockets(std::uint16_t version, std::uint16_t& granted) {
-    granted = version;
-    return true;
+Result<std::uint16_t> startSockets(std::uint16_t version) {
+    return version;
 }
 
 }  // namespace qv::platform

@@ -29,8 +29,8 @@ inline std::unique_ptr<fc::FakeController> StartFake(
     config.discovery = false;
     config.handshake = handshake;
     auto fake = std::make_unique<fc::FakeController>(config);
-    std::string error;
-    EXPECT_TRUE(fake->start(error)) << error;
+    const qv::Result<void> started = fake->start();
+    EXPECT_TRUE(started.ok()) << started.error().text;
     return fake;
 }
 

@@ -50,19 +50,15 @@ class DatagramCollector {
             auto bytes = receiver_.receive(std::chrono::milliseconds(20));
             if (!bytes)
                 continue;
-            std::string error;
             const auto program = datagram_decoder::identify(*bytes);
-            auto decoded =
-                program ? datagram_decoder::decode(*program, *bytes, &error) : std::nullopt;
+            auto decoded = program ? datagram_decoder::decode(*program, *bytes)
+                                   : qv::Error<>{0, std::to_string(bytes->size()) +
+                                                        " bytes that are no visualiser's"};
             std::lock_guard lock(mutex_);
-            if (decoded) {
-                arrivals_.push_back({label_, std::move(*decoded)});
-            } else {
-                errors_.push_back(
-                    label_ + ": " +
-                    (program ? error
-                             : std::to_string(bytes->size()) + " bytes that are no visualiser's"));
-            }
+            if (decoded)
+                arrivals_.push_back({label_, std::move(decoded).value()});
+            else
+                errors_.push_back(label_ + ": " + decoded.error().text);
         }
     }
 

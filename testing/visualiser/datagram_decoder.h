@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace datagram_decoder {
 
 enum class Program { glimpse, lightConverse, depence, capture, wysiwyg };
@@ -242,14 +244,11 @@ inline Point unpack(Program program, const std::uint8_t* p) {
 }
 
 // Descrambles, checks every fixed byte, the CRC-32, the counts and the zero tail, and unpacks.
-// On failure returns nothing and says why in error.
-inline std::optional<Datagram> decode(Program program, std::span<const std::uint8_t> bytes,
-                                      std::string* error = nullptr) {
+// On failure says why.
+inline qv::Result<Datagram> decode(Program program, std::span<const std::uint8_t> bytes) {
     const Layout& l = layoutOf(program);
-    const auto fail = [&](const std::string& why) -> std::optional<Datagram> {
-        if (error)
-            *error = std::string(l.name) + ": " + why;
-        return std::nullopt;
+    const auto fail = [&](const std::string& why) -> qv::Result<Datagram> {
+        return qv::Error<>{0, std::string(l.name) + ": " + why};
     };
     if (bytes.size() != l.size)
         return fail("size " + std::to_string(bytes.size()));

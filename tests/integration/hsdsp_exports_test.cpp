@@ -38,10 +38,16 @@ class HSDspExports : public ::testing::Test {
         fc::FakeController::Config config;
         config.name = "Stage left";
         fake() = std::make_unique<fc::FakeController>(config);
-        if (!fake()->start(setupError())) {
+        if (const qv::Result<void> started = fake()->start(); !started) {
+            setupError() = started.error().text;
             return;
         }
-        library() = HSDspLibrary::load(QV_HSDSP_LIBRARY, setupError());
+        qv::Result<HSDspLibrary> loaded = HSDspLibrary::load(QV_HSDSP_LIBRARY);
+        if (!loaded) {
+            setupError() = loaded.error().text;
+            return;
+        }
+        library() = std::move(loaded).value();
     }
 
     void SetUp() override {

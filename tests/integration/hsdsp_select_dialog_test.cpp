@@ -36,10 +36,11 @@ class HSDspSelectDialog : public ::testing::Test {
         fc::FakeController::Config config;
         config.name = "Stage left";
         fake = std::make_unique<fc::FakeController>(config);
-        std::string error;
-        ASSERT_TRUE(fake->start(error)) << error;
-        library = HSDspLibrary::load(QV_HSDSP_LIBRARY, error);
-        ASSERT_TRUE(library) << error;
+        const qv::Result<void> started = fake->start();
+        ASSERT_TRUE(started.ok()) << started.error().text;
+        qv::Result<HSDspLibrary> loaded = HSDspLibrary::load(QV_HSDSP_LIBRARY);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+        library = std::move(loaded).value();
     }
 
     // Runs the export while user drives the dialog; a dialog left open is cancelled.

@@ -7,15 +7,13 @@
 
 namespace qv::fake_controller {
 
-std::optional<CliOptions> parseCliOptions(std::span<const char* const> arguments,
-                                          std::string& error) {
+Result<CliOptions> parseCliOptions(std::span<const char* const> arguments) {
     CliOptions options;
     bool named = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
         if (i + 1 == arguments.size()) {
-            error = std::string(option) + " expects a value";
-            return std::nullopt;
+            return Error<>{0, std::string(option) + " expects a value"};
         }
         const std::string_view value = arguments[++i];
         if (option == "--name") {
@@ -24,8 +22,7 @@ std::optional<CliOptions> parseCliOptions(std::span<const char* const> arguments
         } else if (option == "--address") {
             const std::optional<std::uint32_t> address = parseIpv4(value);
             if (!address) {
-                error = "--address expects A.B.C.D, not \"" + std::string(value) + "\"";
-                return std::nullopt;
+                return Error<>{0, "--address expects A.B.C.D, not \"" + std::string(value) + "\""};
             }
             options.address = *address;
         } else if (option == "--seconds") {
@@ -33,18 +30,15 @@ std::optional<CliOptions> parseCliOptions(std::span<const char* const> arguments
             const auto [end, problem] =
                 std::from_chars(value.data(), value.data() + value.size(), seconds);
             if (problem != std::errc() || end != value.data() + value.size() || !(seconds > 0)) {
-                error = "--seconds expects a positive number";
-                return std::nullopt;
+                return Error<>{0, "--seconds expects a positive number"};
             }
             options.seconds = seconds;
         } else {
-            error = "unknown option " + std::string(option);
-            return std::nullopt;
+            return Error<>{0, "unknown option " + std::string(option)};
         }
     }
     if (!named || options.name.empty()) {
-        error = "--name NAME is required";
-        return std::nullopt;
+        return Error<>{0, "--name NAME is required"};
     }
     return options;
 }

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv::fake_controller {
 
 inline constexpr const char* kCliUsage =
@@ -20,8 +22,7 @@ struct CliOptions {
     std::optional<double> seconds;
 };
 
-// The options, or nothing with the reason in error.
-std::optional<CliOptions> parseCliOptions(std::span<const char* const> arguments,
-                                          std::string& error);
+// The options, or what is wrong with them.
+Result<CliOptions> parseCliOptions(std::span<const char* const> arguments);
 
 }  // namespace qv::fake_controller

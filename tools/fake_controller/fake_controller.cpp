@@ -28,42 +28,36 @@ FakeController::~FakeController() {
     stop();
 }
 
-bool FakeController::start(std::string& error) {
+Result<void> FakeController::start() {
     if (started_.exchange(true)) {
-        error = "the fake controller was started before";
-        return false;
+        return Error<>{0, "the fake controller was started before"};
     }
     if (config_.discovery) {
         const std::vector<std::string> up = platform::interfacesUp();
         if (up != std::vector<std::string>{"lo"}) {
-            error =
-                "the fake controller broadcasts, so it runs only in a private network "
-                "namespace with nothing but lo up (scripts/isolated); interfaces up: " +
-                joined(up);
-            return false;
+            return Error<>{0,
+                           "the fake controller broadcasts, so it runs only in a private network "
+                           "namespace with nothing but lo up (scripts/isolated); interfaces up: " +
+                               joined(up)};
         }
     }
     auto handshake = platform::TcpListener::listen(config_.address, config_.handshakePort);
     auto commands = handshake ? platform::TcpListener::listen(config_.address, 0) : handshake;
-    if (!commands) {
-        error = commands.error().text;
-        return false;
-    }
+    if (!commands)
+        return Error<>{0, commands.error().text};
     handshakeListener_ = std::move(handshake).value();
     commandListener_ = std::move(commands).value();
     if (config_.discovery) {
         auto bound = platform::BroadcastPort::bind(kDiscoveryPort);
-        if (!bound) {
-            error = bound.error().text;
-            return false;
-        }
+        if (!bound)
+            return Error<>{0, bound.error().text};
         discoveryPort_ = std::move(bound).value();
     }
     loops_.emplace_back([this] { acceptLoop(*handshakeListener_, true); });
     loops_.emplace_back([this] { acceptLoop(*commandListener_, false); });
     if (discoveryPort_)
         loops_.emplace_back([this] { discoveryLoop(); });
-    return true;
+    return {};
 }
 
 void FakeController::stop() {

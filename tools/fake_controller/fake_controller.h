@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/broadcast_port.h"
+#include "platform/result.h"
 #include "platform/tcp_listener.h"
 #include "tools/fake_controller/controller_error.h"
 #include "tools/fake_controller/controller_state.h"
@@ -71,8 +72,8 @@ class FakeController {
     FakeController& operator=(const FakeController&) = delete;
     ~FakeController();
 
-    // Binds its ports and starts serving; false with the reason when it cannot.
-    bool start(std::string& error);
+    // Binds its ports and starts serving, or says why it cannot.
+    Result<void> start();
     // Announces its removal, closes every connection and joins every thread.
     void stop();
 

@@ -35,19 +35,18 @@ void printRecords(qv::fake_controller::FakeController::Records records) {
 
 int main(int argc, char** argv) {
     namespace fc = qv::fake_controller;
-    std::string error;
     const auto options = fc::parseCliOptions(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), error);
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
     if (!options) {
-        std::cerr << "fake_controller: " << error << '\n' << fc::kCliUsage;
+        std::cerr << "fake_controller: " << options.error().text << '\n' << fc::kCliUsage;
         return 2;
     }
     fc::FakeController::Config config;
     config.name = options->name;
     config.address = options->address;
     fc::FakeController fake(config);
-    if (!fake.start(error)) {
-        std::cerr << "fake_controller: " << error << '\n';
+    if (const qv::Result<void> started = fake.start(); !started) {
+        std::cerr << "fake_controller: " << started.error().text << '\n';
         return 1;
     }
     std::cout << "fake controller \"" << config.name << "\" at " << fc::formatIpv4(config.address)

@@ -4,13 +4,11 @@
 
 namespace qv::hsdsp_client {
 
-std::optional<HSDspLibrary> HSDspLibrary::load(const std::string& path, std::string& error) {
+Result<HSDspLibrary> HSDspLibrary::load(const std::string& path) {
     HSDspLibrary lib;
     Result<platform::Library> opened = platform::Library::open(path);
-    if (!opened) {
-        error = opened.error().text;
-        return std::nullopt;
-    }
+    if (!opened)
+        return opened.error();
     lib.library_ = std::move(opened).value();
     std::string missing;
 #define QV_HSDSP_FIND(name)                                                                  \
@@ -19,10 +17,8 @@ std::optional<HSDspLibrary> HSDspLibrary::load(const std::string& path, std::str
         missing += " HSDspDll_" #name;
     QV_HSDSP_EXPORTS(QV_HSDSP_FIND)
 #undef QV_HSDSP_FIND
-    if (!missing.empty()) {
-        error = path + " lacks" + missing;
-        return std::nullopt;
-    }
+    if (!missing.empty())
+        return Error<>{0, path + " lacks" + missing};
     return lib;
 }
 

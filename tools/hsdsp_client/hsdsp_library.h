@@ -2,11 +2,11 @@
 // library loads it.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "controller/client/hsdsp_dll.h"
 #include "platform/library.h"
+#include "platform/result.h"
 
 namespace qv::hsdsp_client {
 
@@ -46,8 +46,8 @@ namespace qv::hsdsp_client {
 
 class HSDspLibrary {
   public:
-    // The library at path with every export found; nothing, with the reason, otherwise.
-    static std::optional<HSDspLibrary> load(const std::string& path, std::string& error);
+    // The library at path with every export found, or why it cannot be had.
+    static Result<HSDspLibrary> load(const std::string& path);
 
     // The library's last error text, consumed; empty when there is none.
     std::string lastError() const;

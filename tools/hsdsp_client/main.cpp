@@ -84,10 +84,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string error;
-    auto loaded = HSDspLibrary::load(path, error);
+    const auto loaded = HSDspLibrary::load(path);
     if (!loaded) {
-        std::cerr << "hsdsp_client: " << error << '\n';
+        std::cerr << "hsdsp_client: " << loaded.error().text << '\n';
         return 1;
     }
     const HSDspLibrary& hsdsp = *loaded;

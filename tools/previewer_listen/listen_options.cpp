@@ -17,14 +17,12 @@ bool readValue(std::string_view text, Number& value) {
 
 }  // namespace
 
-std::optional<ListenOptions> parseListenOptions(std::span<const char* const> args,
-                                                std::string& error) {
+Result<ListenOptions> parseListenOptions(std::span<const char* const> args) {
     ListenOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
         if (i + 1 >= args.size()) {
-            error = "missing value after " + std::string(option);
-            return std::nullopt;
+            return Error<>{0, "missing value after " + std::string(option)};
         }
         const std::string_view value = args[++i];
         bool ok = false;
@@ -44,12 +42,10 @@ std::optional<ListenOptions> parseListenOptions(std::span<const char* const> arg
             ok = readValue(value, idle) && std::isfinite(idle) && idle > 0.0 && idle <= 86400.0;
             options.idle = idle;
         } else {
-            error = "unknown option " + std::string(option);
-            return std::nullopt;
+            return Error<>{0, "unknown option " + std::string(option)};
         }
         if (!ok) {
-            error = "bad value for " + std::string(option) + ": " + std::string(value);
-            return std::nullopt;
+            return Error<>{0, "bad value for " + std::string(option) + ": " + std::string(value)};
         }
     }
     return options;

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv::listen {
 
 struct ListenOptions {
@@ -15,9 +17,8 @@ struct ListenOptions {
     std::optional<double> idle;          // or once this long has passed without one
 };
 
-// Nothing, with error set, for an unknown or malformed option.
-std::optional<ListenOptions> parseListenOptions(std::span<const char* const> args,
-                                                std::string& error);
+// The options, or what is wrong with an unknown or malformed one.
+Result<ListenOptions> parseListenOptions(std::span<const char* const> args);
 
 inline constexpr const char* kListenUsage =
     "usage: previewer_listen [--port P] [--seconds S] [--count N] [--idle I]\n"

@@ -10,11 +10,11 @@
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
-    std::string error;
     const auto options = qv::listen::parseListenOptions(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), error);
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
     if (!options) {
-        std::cerr << "previewer_listen: " << error << '\n' << qv::listen::kListenUsage;
+        std::cerr << "previewer_listen: " << options.error().text << '\n'
+                  << qv::listen::kListenUsage;
         return 2;
     }
     auto receiver = qv::platform::UdpReceiver::bindLoopback(options->port);
@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
         }
         lastArrival = Clock::now();
         ++datagrams;
-        const auto decoded =
-            datagram_decoder::decode(datagram_decoder::Program::glimpse, *bytes, &error);
+        const auto decoded = datagram_decoder::decode(datagram_decoder::Program::glimpse, *bytes);
         if (!decoded) {
             ++undecodable;
             continue;

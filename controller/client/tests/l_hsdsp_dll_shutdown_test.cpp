@@ -24,8 +24,8 @@ TEST(LHSDspDllShutdown, CommandsAreRefusedAndTheRestFindNoConnection) {
     fc::FakeController::Config config;
     config.discovery = false;
     fc::FakeController fake(config);
-    std::string error;
-    ASSERT_TRUE(fake.start(error)) << error;
+    const qv::Result<void> started = fake.start();
+    ASSERT_TRUE(started.ok()) << started.error().text;
     fake.withState([](fc::ControllerState& s) { s.animations = {"b", "a"}; });
 
     LHSDspDll dll(false);

@@ -322,8 +322,8 @@ TEST(DiscoveryOnLoopback, FindsAFakeControllerByItsAnswerAndForgetsItWhenItLeave
     config.handshakePort = 0;
     config.info = 7;
     FakeController controller(config);
-    std::string error;
-    ASSERT_TRUE(controller.start(error)) << error;
+    const qv::Result<void> started = controller.start();
+    ASSERT_TRUE(started.ok()) << started.error().text;
     DspTable table;
     NetDspComHandler handler(std::make_shared<LSocketDiscoveryLink>(), table);
     handler.Start(true);

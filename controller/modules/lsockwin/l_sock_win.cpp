@@ -62,6 +62,14 @@ void ExitAtProcessEnd() {
     LSockWin::Exit();
 }
 
+// The system's start-up in the shape the module asks of it.
+bool StartSystemSockets(std::uint16_t version, std::uint16_t& granted) {
+    const qv::Result<std::uint16_t> started = qv::platform::startSockets(version);
+    if (started)
+        granted = *started;
+    return started.ok();
+}
+
 }  // namespace
 
 void LSockWin::Init() {
@@ -75,7 +83,7 @@ void LSockWin::Init() {
     state.task10ms =
         TaskCreate("LSockWin: TimerTask_10ms", 0, &TimerTask10ms, kTaskStackSize, 0, 0);
     std::atexit(&ExitAtProcessEnd);
-    StartSockets(&qv::platform::startSockets);
+    StartSockets(&StartSystemSockets);
     state.initialised = true;
 }
 

@@ -66,8 +66,8 @@ Bytes compactPort(std::uint16_t port) {
 class FakeControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(fake.start(error)) << error;
+        const qv::Result<void> started = fake.start();
+        ASSERT_TRUE(started.ok()) << started.error().text;
     }
     // A command connection, as a client has it after the handshake.
     RawClient connect() { return RawClient(fake.commandPort()); }
@@ -229,8 +229,8 @@ TEST(FakeControllerPorts, ShareTheHandshakePortAcrossAddressesAndRestart) {
             config.address = address;
             config.handshakePort = 8204;
             fakes.push_back(std::make_unique<fc::FakeController>(config));
-            std::string error;
-            ASSERT_TRUE(fakes.back()->start(error)) << "round " << round << ": " << error;
+            const qv::Result<void> started = fakes.back()->start();
+            ASSERT_TRUE(started.ok()) << "round " << round << ": " << started.error().text;
             RawClient client(8204, address);
             EXPECT_EQ(client.read(2), (Bytes{1, 0})) << "round " << round;
             fakes.back()->stop();  // closes first, leaving its side in TIME_WAIT
@@ -249,8 +249,8 @@ TEST(FakeControllerDiscovery, AnswersQueriesWithAnnouncements) {
     config.discovery = true;
     config.info = 5;
     fc::FakeController fake(config);
-    std::string error;
-    ASSERT_TRUE(fake.start(error)) << error;
+    const qv::Result<void> serving = fake.start();
+    ASSERT_TRUE(serving.ok()) << serving.error().text;
 
     // Waits for the next datagram of the fake of this kind, skipping everyone else's.
     const auto next = [&](std::uint32_t kind) -> std::optional<fc::DiscoveryMessage> {

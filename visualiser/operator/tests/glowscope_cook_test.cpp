@@ -59,11 +59,10 @@ class GlowscopeCook : public testing::Test {
                 continue;
             }
             EXPECT_EQ(d.address, "127.0.0.1");
-            std::string error;
             const auto decoded =
-                datagram_decoder::decode(datagram_decoder::Program::glimpse, d.bytes, &error);
+                datagram_decoder::decode(datagram_decoder::Program::glimpse, d.bytes);
             if (!decoded) {
-                ADD_FAILURE() << error;
+                ADD_FAILURE() << decoded.error().text;
                 continue;
             }
             if (decoded->packetNumber == 1) {
@@ -478,9 +477,8 @@ TEST_F(GlowscopeCook, EachToggleAloneEnablesItsOwnTarget) {
         ASSERT_GE(sink->sent.size(), 2u);
         for (const qv::test::SentDatagram& d : sink->sent) {
             EXPECT_EQ(datagram_decoder::identify(d.bytes), c.program);
-            std::string failure;
-            const auto decoded = datagram_decoder::decode(c.program, d.bytes, &failure);
-            ASSERT_TRUE(decoded) << failure;
+            const auto decoded = datagram_decoder::decode(c.program, d.bytes);
+            ASSERT_TRUE(decoded) << decoded.error().text;
             EXPECT_EQ(decoded->stream, 2);
             EXPECT_EQ(d.address, c.address != nullptr
                                      ? c.address

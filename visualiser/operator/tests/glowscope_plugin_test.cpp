@@ -135,13 +135,12 @@ std::map<Program, std::vector<datagram_decoder::Datagram>> receive(platform::Udp
             ADD_FAILURE() << "a datagram of " << bytes->size() << " bytes is no visualiser's";
             continue;
         }
-        std::string error;
-        auto decoded = datagram_decoder::decode(*program, *bytes, &error);
+        auto decoded = datagram_decoder::decode(*program, *bytes);
         if (!decoded) {
-            ADD_FAILURE() << error;
+            ADD_FAILURE() << decoded.error().text;
             continue;
         }
-        received[*program].push_back(std::move(*decoded));
+        received[*program].push_back(std::move(decoded).value());
     }
     return received;
 }

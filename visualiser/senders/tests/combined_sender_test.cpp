@@ -29,11 +29,10 @@ std::vector<dd::Datagram> decodedOf(const RecordingSink& sink) {
         EXPECT_TRUE(program.has_value());
         if (!program)
             continue;
-        std::string error;
-        auto d = dd::decode(*program, s.bytes, &error);
-        EXPECT_TRUE(d.has_value()) << error;
+        auto d = dd::decode(*program, s.bytes);
+        EXPECT_TRUE(d.ok()) << d.error().text;
         if (d)
-            out.push_back(std::move(*d));
+            out.push_back(std::move(d).value());
     }
     return out;
 }

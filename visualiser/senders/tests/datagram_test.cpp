@@ -26,11 +26,10 @@ namespace {
 std::vector<dd::Datagram> decodeAll(dd::Program program, const std::vector<SentDatagram>& sent) {
     std::vector<dd::Datagram> out;
     for (const SentDatagram& s : sent) {
-        std::string error;
-        auto d = dd::decode(program, s.bytes, &error);
-        EXPECT_TRUE(d.has_value()) << error;
+        auto d = dd::decode(program, s.bytes);
+        EXPECT_TRUE(d.ok()) << d.error().text;
         if (d)
-            out.push_back(std::move(*d));
+            out.push_back(std::move(d).value());
     }
     return out;
 }
