@@ -178,13 +178,19 @@ bool HSDspDll_LoadBoot(const char* text, std::int32_t number) {
 }
 
 bool HSDspDll_SetPicture(const char* catalog, const char* name, std::int32_t count,
-                         const hsdsp::DspPoint* points) {
-    return Export([&] { return theDll.SetPicture(catalog, name, count, points); });
+                         const HSDspPoint* points) {
+    return Export([&] {
+        return theDll.SetPicture(catalog, name, count,
+                                 reinterpret_cast<const hsdsp::DspPoint*>(points));
+    });
 }
 
 bool HSDspDll_SetPictureRGB(const char* catalog, const char* name, std::int32_t count,
-                            const hsdsp::DspPointRGB* points) {
-    return Export([&] { return theDll.SetPictureRGB(catalog, name, count, points); });
+                            const HSDspPointRGB* points) {
+    return Export([&] {
+        return theDll.SetPictureRGB(catalog, name, count,
+                                    reinterpret_cast<const hsdsp::DspPointRGB*>(points));
+    });
 }
 
 bool HSDspDll_SelectDialog(char* out, std::int32_t capacity) {

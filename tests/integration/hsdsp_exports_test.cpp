@@ -106,8 +106,8 @@ TEST_F(HSDspExports, CommandsBeforeAnyConnectFailWithNoCurrentConnection) {
     std::int16_t w[2] = {};
     std::uint8_t b[2] = {};
     char text[16] = "untouched";
-    const hsdsp::DspPoint point{};
-    const hsdsp::DspPointRGB pointRgb{};
+    const HSDspPoint point{};
+    const HSDspPointRGB pointRgb{};
     const std::vector<std::pair<const char*, Call>> calls = {
         {"ExeCmd", [](auto& l) { return l.ExeCmd("PLAY"); }},
         {"RootMode", [](auto& l) { return l.RootMode(); }},
@@ -347,10 +347,9 @@ TEST_F(HSDspExports, NameListsComeInNaturalOrder) {
 
 TEST_F(HSDspExports, PicturesUpload) {
     connect();
-    const hsdsp::DspPoint points[3] = {
-        {0x0001, -100, 200, 0}, {0xE002, 300, -400, 5}, {0, 0, 0, 0}};
+    const HSDspPoint points[3] = {{0x0001, -100, 200, 0}, {0xE002, 300, -400, 5}, {0, 0, 0, 0}};
     ASSERT_TRUE(hsdsp().SetPicture("Show", "Twenty characters..", 3, points)) << lastError();
-    hsdsp::DspPointRGB rgb[3] = {};
+    HSDspPointRGB rgb[3] = {};
     const std::array<std::uint8_t, 3> colours[3] = {{255, 0, 0}, {0, 255, 0}, {128, 128, 128}};
     for (int i = 0; i < 3; ++i) {
         rgb[i].point = {0x003F, static_cast<std::int16_t>(i), 0, 0};
@@ -379,9 +378,9 @@ TEST_F(HSDspExports, PicturesUpload) {
                                         {0, 0, 255, 255}, {0, 80, 255, 255}, {0, 0, 0, 128}}));
     });
 
-    std::vector<hsdsp::DspPoint> many(30001);
+    std::vector<HSDspPoint> many(30001);
     ASSERT_TRUE(hsdsp().SetPicture("Show", "Many", 30000, many.data())) << lastError();
-    std::vector<hsdsp::DspPointRGB> manyRgb(30000);
+    std::vector<HSDspPointRGB> manyRgb(30000);
     ASSERT_TRUE(hsdsp().SetPictureRGB("Show", "Many", 30000, manyRgb.data())) << lastError();
 }
 
@@ -389,7 +388,7 @@ TEST_F(HSDspExports, ColorUploadsFromTwoThreadsKeepTheirOwnColors) {
     connect();
     // Each thread uploads pictures of one colour; the conversion storage is shared.
     const auto upload = [&](const char* name, std::uint8_t red, std::uint8_t blue) {
-        std::vector<hsdsp::DspPointRGB> points(30000);
+        std::vector<HSDspPointRGB> points(30000);
         for (auto& p : points) {
             p.red = red;
             p.blue = blue;
@@ -414,8 +413,8 @@ TEST_F(HSDspExports, ColorUploadsFromTwoThreadsKeepTheirOwnColors) {
 
 TEST_F(HSDspExports, PictureChecksComeBeforeAnythingIsSent) {
     connect();
-    const hsdsp::DspPoint point{};
-    const hsdsp::DspPointRGB pointRgb{};
+    const HSDspPoint point{};
+    const HSDspPointRGB pointRgb{};
     struct Case {
         const char* catalog;
         const char* name;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controller/client/hsdsp_dll.h"
+#include "controller/client/HSDsp.h"
 #include "platform/library.h"
 #include "platform/result.h"
 
