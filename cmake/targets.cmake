@@ -64,3 +64,26 @@ function(qv_check_dll_exports name def)
              COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def} ${lister}
                      -P ${QV_CMAKE_DIR}/check_dll.cmake)
 endfunction()
+
+# qv_add_command_line_tests(ROW...): one test per row "name|target|exit|expected|arguments": the
+# tool TARGET run with the arguments (^-separated) must end with EXIT (a code, or "nonzero") and
+# say EXPECTED on stdout or stderr.
+function(qv_add_command_line_tests)
+    foreach(row ${ARGN})
+        string(REPLACE "|" ";" parts "${row}")
+        list(GET parts 0 name)
+        list(GET parts 1 target)
+        list(GET parts 2 exit)
+        list(GET parts 3 expected)
+        list(LENGTH parts length)
+        set(arguments "")
+        if(length GREATER 4)
+            list(GET parts 4 arguments)
+        endif()
+        add_test(NAME ${name}
+                 COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:${target}>"
+                         "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=${arguments}"
+                         "-DEXIT=${exit}" "-DEXPECTED=${expected}"
+                         -P ${QV_CMAKE_DIR}/check_command_line.cmake)
+    endforeach()
+endfunction()

@@ -1,6 +1,7 @@
 #include "tools/fake_controller/cli_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "tools/fake_controller/ipv4_text.h"
@@ -12,6 +13,13 @@ Result<CliOptions> parseCliOptions(std::span<const char* const> arguments) {
     bool named = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return options;
+        }
+        if (option != "--name" && option != "--address" && option != "--seconds") {
+            return Error<>{0, "unknown option " + std::string(option)};
+        }
         if (i + 1 == arguments.size()) {
             return Error<>{0, std::string(option) + " expects a value"};
         }
@@ -29,12 +37,12 @@ Result<CliOptions> parseCliOptions(std::span<const char* const> arguments) {
             double seconds = 0;
             const auto [end, problem] =
                 std::from_chars(value.data(), value.data() + value.size(), seconds);
-            if (problem != std::errc() || end != value.data() + value.size() || !(seconds > 0)) {
-                return Error<>{0, "--seconds expects a positive number"};
+            if (problem != std::errc() || end != value.data() + value.size() || !(seconds > 0) ||
+                !std::isfinite(seconds)) {
+                return Error<>{0, "--seconds expects a positive number of seconds, not \"" +
+                                      std::string(value) + "\""};
             }
             options.seconds = seconds;
-        } else {
-            return Error<>{0, "unknown option " + std::string(option)};
         }
     }
     if (!named || options.name.empty()) {

@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
         std::cerr << "fake_controller: " << options.error().text << '\n' << fc::kCliUsage;
         return 2;
     }
+    if (options->help) {
+        std::cout << fc::kCliUsage;
+        return 0;
+    }
     fc::FakeController::Config config;
     config.name = options->name;
     config.address = options->address;

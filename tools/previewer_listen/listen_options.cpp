@@ -21,6 +21,10 @@ Result<ListenOptions> parseListenOptions(std::span<const char* const> args) {
     ListenOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return options;
+        }
         if (i + 1 >= args.size()) {
             return Error<>{0, "missing value after " + std::string(option)};
         }

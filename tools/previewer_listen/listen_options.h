@@ -15,6 +15,7 @@ struct ListenOptions {
     double seconds = 5.0;                // stop after this long
     std::optional<std::uint64_t> count;  // or after this many datagrams
     std::optional<double> idle;          // or once this long has passed without one
+    bool help = false;                   // print the usage and stop
 };
 
 // The options, or what is wrong with an unknown or malformed one.
@@ -22,6 +23,7 @@ Result<ListenOptions> parseListenOptions(std::span<const char* const> args);
 
 inline constexpr const char* kListenUsage =
     "usage: previewer_listen [--port P] [--seconds S] [--count N] [--idle I]\n"
+    "       previewer_listen --help\n"
     "Listens on 127.0.0.1:P (default 8300) until S seconds (default 5) have passed, N\n"
     "datagrams have arrived, or I seconds have passed without one after the first, and\n"
     "prints how many datagrams and points were received.\n";

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
                   << qv::listen::kListenUsage;
         return 2;
     }
+    if (options->help) {
+        std::cout << qv::listen::kListenUsage;
+        return 0;
+    }
     auto receiver = qv::platform::UdpReceiver::bindLoopback(options->port);
     if (!receiver) {
         std::cerr << "previewer_listen: cannot listen on 127.0.0.1:" << options->port << ": "

@@ -66,6 +66,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.help = true;
         } else if (option == "--info") {
             options.info = true;
+        } else if (option == "--fail-on-error") {
+            options.failOnError = true;
         } else if (option == "--node") {
             auto [name, library] = split(value(), '=', option, "NAME=LIBRARY");
             checkNodeName(name, option);
@@ -121,7 +123,9 @@ const char* usageText() {
            "  --csv NAME=FILE         write NAME's CHOP output of every frame to FILE\n"
            "  --geometry NAME=FILE    write NAME's last SOP output to FILE as text\n"
            "  --info                  print every node's parameters, info channels, info table,\n"
-           "                          warning, error and popup after the last frame\n";
+           "                          warning, error and popup after the last frame\n"
+           "  --fail-on-error         exit 3 when a node shows an error after the last frame\n"
+           "exit: 0 done, 1 refused by the host, 2 bad command line, 3 a node shows an error\n";
 }
 
 }  // namespace qv::qvhost

@@ -53,6 +53,7 @@ struct Options {
     std::vector<FileOption> csv;
     std::vector<FileOption> geometry;
     bool info = false;
+    bool failOnError = false;  // exit 3 when a node shows an error after the last frame
     bool help = false;
 };
 

@@ -110,12 +110,19 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             for (const auto& node : graph.nodes())
                 printInfo(out, *node);
         }
+        int status = 0;
         for (const auto& node : graph.nodes()) {
             for (const auto& message : node->hostErrors())
                 err << "qvhost: warning: " << node->name() << ": " << message << '\n';
             printSummary(out, *node);
+            if (options.failOnError) {
+                if (const std::string shown = node->error(); !shown.empty()) {
+                    err << "qvhost: node " << node->name() << " shows an error: " << shown << '\n';
+                    status = 3;
+                }
+            }
         }
-        return 0;
+        return status;
     } catch (const std::exception& e) {
         err << "qvhost: error: " << e.what() << '\n';
         return 1;

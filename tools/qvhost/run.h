@@ -9,7 +9,8 @@
 namespace qv::qvhost {
 
 // The process exit code: 0 on success, 1 when the host refuses something (missing library,
-// unknown node, parameter or menu entry, unwritable file).
+// unknown node, parameter or menu entry, unwritable file), 3 when failOnError is set and a node
+// shows an error after the last frame.
 int run(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qv::qvhost
