@@ -67,6 +67,9 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
     if (!Usable(reply)) {
         return reply;
     }
+    // Requests carry no number: whatever came before this one (a late reply, one sent twice)
+    // would be taken for its reply.
+    archive_.DiscardPendingInput();
     archive_.WriteCompact(code);
     write();
     reply = Request(wait);

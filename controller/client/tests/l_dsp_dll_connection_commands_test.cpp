@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@ namespace hsdsp::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
 
 std::string TextOf(const CError& error) {
     return error.GetText().GetText();
@@ -112,6 +114,23 @@ TEST_F(CommandTest, GetGlobalValueAsksForTheNamedValue) {
     EXPECT_FALSE(client.GetGlobalValue(7, value).IsError());
     EXPECT_EQ(value, 2.5);
     EXPECT_EQ(TakeRequests().size(), 2u);
+}
+
+// The protocol numbers no request: a reply that comes unasked (here the first one again) must
+// not be read as the answer to the next request, nor shift every answer after it.
+TEST_F(CommandTest, AReplySentTwiceIsNotTakenForTheNextRequestsReply) {
+    State([](auto& s) { s.globalValues = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}; });
+    fake->answerNextTwice(100ms);
+    double value = -1;
+    ASSERT_FALSE(client.GetGlobalValue(1, value).IsError());
+    EXPECT_EQ(value, 1.5);
+    ASSERT_TRUE(fake->waitFor([](const auto& r) { return r.repeatedReplies == 1; }));
+    for (std::int32_t index = 2; index <= 5; ++index) {
+        const CError error = client.GetGlobalValue(index, value);
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        EXPECT_EQ(value, index + 0.5) << index;
+    }
+    EXPECT_EQ(TakeRequests().size(), 5u);
 }
 
 TEST_F(CommandTest, GetNamesListsCatalogsPicturesAndAnimations) {
