@@ -86,7 +86,8 @@ template <class T, class ReadOne>
 CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOne) {
     // Plain copies, not a structured binding: the lambdas below capture them.
     const std::int32_t code = range.code;
-    const std::int32_t wait = range.wait;
+    const bool sendsTimeout = range.sendsTimeout;
+    const std::int32_t timeout = range.timeout;
     const std::int32_t first = range.first;
     const std::int32_t count = range.count;
     const std::int32_t highest = range.highest;
@@ -95,10 +96,10 @@ CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOn
     }
     std::fill_n(values, count, T{});
     const CError reply = Exchange(
-        code, std::max(wait, 0),
+        code, sendsTimeout ? timeout : 0,
         [&] {
-            if (wait >= 0) {
-                archive_.WriteCompact(wait);
+            if (sendsTimeout) {
+                archive_.WriteCompact(timeout);
             }
             archive_.WriteCompactPair(first, LastOf(first, count));
         },
@@ -250,12 +251,9 @@ CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
 
 CError LDspDllConnection::GetFaderValues(std::int32_t first, std::int32_t count,
                                          std::int16_t* values) {
-    return GetRange({.code = kGetFaderValues,
-                     .wait = -1,
-                     .first = first,
-                     .count = count,
-                     .highest = kLastFader},
-                    values, [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
+    return GetRange(
+        {.code = kGetFaderValues, .first = first, .count = count, .highest = kLastFader}, values,
+        [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
 }
 
 CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first,
@@ -275,7 +273,8 @@ CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first
 CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first,
                                         std::int32_t count, float* values) {
     return GetRange({.code = kGetSharedVars,
-                     .wait = timeout,
+                     .sendsTimeout = true,
+                     .timeout = timeout,
                      .first = first,
                      .count = count,
                      .highest = kLastFader},
@@ -350,7 +349,8 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
 CError LDspDllConnection::GetGlobalValues(std::int32_t timeout, std::int32_t first,
                                           std::int32_t count, double* values) {
     return GetRange({.code = kGetGlobalValues,
-                     .wait = timeout,
+                     .sendsTimeout = true,
+                     .timeout = timeout,
                      .first = first,
                      .count = count,
                      .highest = kLastGlobalValue},

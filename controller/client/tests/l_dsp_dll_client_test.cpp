@@ -237,5 +237,44 @@ TEST(LDspDllClientTimeouts, TheLargestCommandTimeoutStillWaitsForTheReply) {
     EXPECT_EQ(requests.back().integer("timeout"), kLargest);
 }
 
+// A negative command time-out is a value like any other on the wire (a compact of 32 bits),
+// also for the requests whose results come as a range; the reply still gets its 1000 ticks.
+TEST(LDspDllClientTimeouts, ANegativeCommandTimeoutIsSentAsGivenAndWaitsTheUsualTime) {
+    auto fake = StartFake(ControllerAddress(5));
+    LDspDllClient client;
+    fake->setReplyDelay(50ms);
+    const struct {
+        std::int32_t timeout;
+        Bytes compact;
+    } cases[] = {
+        {-1, {255, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {-1000, {255, 0xFF, 0xFF, 0xFC, 0x18}},
+        {std::numeric_limits<std::int32_t>::min(), {255, 0x80, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        ASSERT_FALSE(client.Connect(ControllerAddress(5), c.timeout).IsError());
+        float shared[2];
+        double globals[1];
+        CError error = client.GetSharedVars(62, 2, shared);
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        error = client.GetGlobalValues(7, 1, globals);
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        error = client.ExeCmd("x");
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        const auto requests = Take(*fake).requests;
+        ASSERT_EQ(requests.size(), 3u);
+        Bytes sharedRequest{28};
+        sharedRequest.insert(sharedRequest.end(), c.compact.begin(), c.compact.end());
+        sharedRequest.insert(sharedRequest.end(), {62, 63});
+        EXPECT_EQ(requests[0].raw, sharedRequest);
+        Bytes globalsRequest{32};
+        globalsRequest.insert(globalsRequest.end(), c.compact.begin(), c.compact.end());
+        globalsRequest.insert(globalsRequest.end(), {7, 7});
+        EXPECT_EQ(requests[1].raw, globalsRequest);
+        EXPECT_EQ(requests[2].integer("timeout"), c.timeout);
+    }
+}
+
 }  // namespace
 }  // namespace hsdsp::testing
