@@ -30,9 +30,9 @@ class LDspDllConnection : public LDspDllBase {
     static constexpr std::int32_t kLoadBootWait = 30000;
     // Most names a name-list reply may announce; more fails the request.
     static constexpr std::int32_t kMaxNames = 65535;
-    // Most state words a fader-button reply may announce: one per button is already far more
-    // than the four the 64 buttons fill.
-    static constexpr std::int32_t kMaxFaderButtonWords = 64;
+    // Most bytes that the names of one name-list reply may hold together: names are short (a
+    // picture's has 14 characters), so this is room for the most names of that length.
+    static constexpr std::int32_t kMaxNameListBytes = 1 << 20;
     // The part of an entry name that is kept.
     static constexpr std::int32_t kMaxEntryNameLength = 1000;
 

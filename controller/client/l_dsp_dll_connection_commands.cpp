@@ -210,11 +210,27 @@ CError LDspDllConnection::GetNames(std::int32_t timeout, std::int32_t kind, cons
                 archive_.SetError("HArray: Out of memory!", 0);
                 return;
             }
+            // Each name's length is looked at before its bytes are read, so a reply beyond the
+            // bound costs no more than the bound.
+            std::int32_t room = kMaxNameListBytes;
             for (AString& name : names.Elements()) {
                 if (archive_.IsError()) {
                     break;
                 }
-                archive_ >> name;
+                const std::int32_t length = std::max(archive_.ReadCompact(), 0);
+                if (length > room) {
+                    archive_.SetError(
+                        FormatAString("Reply's names exceed %d bytes in all!", kMaxNameListBytes),
+                        0);
+                    break;
+                }
+                room -= length;
+                char* text = name.AllocBuffer(length);
+                if (length > 0 && text == nullptr) {
+                    archive_.SetError("Out of memory while reading AString!", 0);
+                    break;
+                }
+                archive_.ReadBytes(text, length, length);
             }
         });
     if (reply.IsError()) {
@@ -322,14 +338,9 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
     const CError reply = Exchange(
         kGetFaderButtons, 0, [] {}, Results::withoutError,
         [&] {
+            // The first four words are kept; the rest are read to stay in step, none for a
+            // negative count.
             const std::int32_t n = archive_.ReadCompact();
-            if (n < 0 || n > kMaxFaderButtonWords) {
-                archive_.SetError(
-                    FormatAString("Reply announces %d fader button words, at most %d expected!", n,
-                                  kMaxFaderButtonWords),
-                    0);
-                return;
-            }
             for (std::int32_t w = 0; w < n && !archive_.IsError(); ++w) {
                 const std::uint16_t word = archive_.ReadUInt16();
                 if (w < kFaderButtonWords) {

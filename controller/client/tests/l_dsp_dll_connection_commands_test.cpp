@@ -13,6 +13,7 @@
 #include "controller/client/l_dsp_dll_client.h"
 #include "controller/client/pic.h"
 #include "testing/controller/controller_fixture.h"
+#include "testing/controller/wire_writer.h"
 
 namespace hsdsp::testing {
 namespace {
@@ -247,8 +248,9 @@ TEST_F(CommandTest, FaderButtonsTravelAsStateAndMaskWords) {
     for (int i = 0; i < 64; ++i) {
         EXPECT_EQ(back[i], (i == 0 || i == 15 || i == 32 || i == 63) ? 1 : 0) << i;
     }
-    // Words the controller leaves out count as 0; words beyond four are read and ignored.
-    for (const std::int32_t sent : {2, 6}) {
+    // Words the controller leaves out count as 0; words beyond four are read and ignored,
+    // however many; a negative count announces none.
+    for (const std::int32_t sent : {2, 6, 65, 1000, -3}) {
         State([&](auto& s) { s.faderButtonWordsSent = sent; });
         ASSERT_FALSE(client.GetFaderButtons(31, 33, back).IsError()) << sent;
         EXPECT_EQ(back[0], 0);                  // button 31
@@ -395,13 +397,6 @@ TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
              return error;
          },
          "Reply announces 2147483647 names, at most 65535 expected!"},
-        {"button words",
-         {0, 255, 0x00, 0x0F, 0x42, 0x40},
-         [&] {
-             std::uint8_t states[64];
-             return client.GetFaderButtons(0, 64, states);
-         },
-         "Reply announces 1000000 fader button words, at most 64 expected!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,6 +410,33 @@ TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
         EXPECT_FALSE(client.ExeCmd("next").IsError());
         TakeRequests();
     }
+}
+
+// The names of one list reply hold at most 1 MiB together: a list that reaches it is read, one
+// byte more fails the request and closes the connection.
+TEST_F(CommandTest, ANameListMayHoldOneMebibyteOfNames) {
+    const auto reply = [](std::size_t secondLength) {
+        WireWriter w;
+        w.Error(0, 0, "").Compact(2);
+        w.Text(std::string(524288, 'a')).Text(std::string(secondLength, 'b'));
+        return w.bytes();
+    };
+    fake->replyNextWith(reply(524288));
+    HArray<AString> names;
+    CError error = client.GetNames(0, "", names);
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_EQ(names.GetAt(1)->GetLength(), 524288);
+    EXPECT_EQ(names.GetAt(1)->GetText()[524287], 'b');
+
+    // Twice: the broken connection is made again and the request repeated once.
+    fake->replyNextWith(reply(524289));
+    fake->replyNextWith(reply(524289));
+    error = client.GetNames(0, "", names);
+    EXPECT_EQ(TextOf(error), "Reply's names exceed 1048576 bytes in all!");
+    EXPECT_EQ(names.GetCount(), 0);
+    EXPECT_FALSE(client.IsCurrentOpen());
+    EXPECT_FALSE(client.ExeCmd("next").IsError());
 }
 
 }  // namespace
