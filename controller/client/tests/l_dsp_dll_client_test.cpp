@@ -195,6 +195,30 @@ TEST_F(ControllerTest, ARefusalOfTheControllerIsNotRepeated) {
     EXPECT_FALSE(client.ExeCmd("yes").IsError());
 }
 
+// A connection whose archive holds an error is done with: connecting to its controller again
+// makes a new one, and leaving it for another controller does not park it.
+TEST_F(ControllerTest, ABrokenCurrentConnectionIsNeitherKeptNorParked) {
+    TakeRequests();
+    // Both tries of the command break: the current connection stays, closed, with its error.
+    fake->dropAfter(0);
+    fake->dropAfter(0);
+    ASSERT_TRUE(client.ExeCmd("x").IsError());
+    ASSERT_FALSE(client.IsCurrentOpen());
+    const CError again = client.Connect(ControllerAddress(1), kTimeout);
+    EXPECT_FALSE(again.IsError()) << TextOf(again);
+    EXPECT_TRUE(client.IsCurrentOpen());
+    EXPECT_FALSE(client.ExeCmd("y").IsError());
+    // The repetition's handshake and the new connection's.
+    EXPECT_EQ(Take(*fake).handshakes.size(), 2u);
+
+    fake->dropAfter(0);
+    fake->dropAfter(0);
+    ASSERT_TRUE(client.ExeCmd("z").IsError());
+    auto other = StartFake(ControllerAddress(6));
+    ASSERT_FALSE(client.Connect(ControllerAddress(6), kTimeout).IsError());
+    EXPECT_EQ(client.GetCachedAddresses().GetCount(), 0);
+}
+
 // Requests of several threads on one client run one at a time through the one I/O buffer.
 TEST_F(ControllerTest, ThreadsShareTheClientOneRequestAtATime) {
     fake->withState([](fc::ControllerState& s) { s.globalValues = {0.5, 1.5, 2.5, 3.5}; });
@@ -235,6 +259,17 @@ TEST(LDspDllClientTimeouts, TheLargestCommandTimeoutStillWaitsForTheReply) {
     const auto requests = Take(*fake).requests;
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().integer("timeout"), kLargest);
+}
+
+// The reply is awaited for the command time-out beyond the 1000 ticks that every reply gets.
+TEST(LDspDllClientTimeouts, AReplySlowerThanTenSecondsArrivesWithinTheCommandTimeout) {
+    auto fake = StartFake(ControllerAddress(7));
+    LDspDllClient client;
+    ASSERT_FALSE(client.Connect(ControllerAddress(7), 100).IsError());
+    fake->setReplyDelay(10300ms);
+    const CError error = client.ExeCmd("slow");
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    EXPECT_TRUE(client.IsCurrentOpen());
 }
 
 // A negative command time-out is a value like any other on the wire (a compact of 32 bits),

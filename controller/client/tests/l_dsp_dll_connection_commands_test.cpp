@@ -112,9 +112,13 @@ TEST_F(CommandTest, GetGlobalValueAsksForTheNamedValue) {
     // A refusal: the value is 0, the results that follow it are read, the connection stays.
     EXPECT_EQ(TextOf(client.GetGlobalValue(2000000, value)), "Index out of range!");
     EXPECT_EQ(value, 0.0);
+    // The results of a refusal are read to stay in step, but its value is not handed out.
+    fake->replyNextWith(WireWriter().Error(2, 5, "No!").I32(0).U32(0x40040000).U32(0).bytes());
+    EXPECT_EQ(TextOf(client.GetGlobalValue(7, value)), "No!");
+    EXPECT_EQ(value, 0.0);
     EXPECT_FALSE(client.GetGlobalValue(7, value).IsError());
     EXPECT_EQ(value, 2.5);
-    EXPECT_EQ(TakeRequests().size(), 2u);
+    EXPECT_EQ(TakeRequests().size(), 3u);
 }
 
 // The protocol numbers no request: a reply that comes unasked (here the first one again) must
@@ -319,6 +323,27 @@ TEST_F(CommandTest, GetEntryNameCutsAndConvertsTheName) {
     EXPECT_EQ(std::string(name.GetText()), std::string(1000, 'x'));
     ASSERT_FALSE(client.GetEntryName(1, 3, name).IsError());
     EXPECT_STREQ(name.GetText(), "");
+}
+
+TEST_F(CommandTest, SelectorsAndIndicesOutsideTheirFieldsGoOutAsTheLargestValue) {
+    const struct {
+        std::int32_t selector, index;
+        Bytes entries, entryName;
+    } cases[] = {
+        {-2, -2, {103, 255}, {104, 255, 0xFF, 0xFF}},
+        {256, 65536, {103, 255}, {104, 255, 0xFF, 0xFF}},
+        {255, 65535, {103, 255}, {104, 255, 0xFF, 0xFF}},
+        {0, 0, {103, 0}, {104, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        std::uint8_t flags[1];
+        ASSERT_FALSE(client.GetEntries(c.selector, flags, 1).IsError());
+        EXPECT_EQ(OnlyRequest().raw, c.entries);
+        AString name;
+        ASSERT_FALSE(client.GetEntryName(c.selector, c.index, name).IsError());
+        EXPECT_EQ(OnlyRequest().raw, c.entryName);
+    }
 }
 
 TEST_F(CommandTest, LoadBootSendsTheTextUnconverted) {

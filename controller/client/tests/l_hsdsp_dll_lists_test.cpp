@@ -42,6 +42,8 @@ TEST(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
         lines.push_back(name + " (10.7." + std::to_string(address >> 8 & 0xFF) + "." +
                         std::to_string(address & 0xFF) + ")");
     }
+    // A controller without a name is left out of the list.
+    ProcessDspTable().AddOrRefresh(AString(""), 0x0A07FF01U, 0);
     LHSDspDll dll(false);
     // One list for both threads, as the export has.
     DspNameList controllers;
@@ -53,6 +55,7 @@ TEST(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
         if (line.rfind("Lister ", 0) == 0) {
             mine.push_back(line);
         }
+        EXPECT_EQ(line.find("(10.7.255.1)"), std::string::npos) << line;
     }
     EXPECT_EQ(mine, lines);
 

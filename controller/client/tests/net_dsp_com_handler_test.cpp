@@ -92,6 +92,25 @@ TEST(NetDspComHandler, AnotherClientsFirstQueryShortensTheNextSlots) {
     EXPECT_LE(Gap(sent[6].at, sent[7].at), 29);
 }
 
+// The later slots are counted from the first slot that sends no first query: another client's
+// later query heard just before the first later query then leaves that query's time alone.
+TEST(NetDspComHandler, ALaterQueryHeardAfterTheFirstQueriesKeepsTheScheduledSlot) {
+    const std::uint32_t start = 1000;
+    VirtualDiscovery discovery(start);
+    discovery.handler.Start(true);
+    // The fifth query leaves 100..145 ticks after start, the sixth not before 200.
+    ASSERT_TRUE(discovery.link->RunUntil(start + 146));
+    const auto firsts = discovery.link->SentDatagrams();
+    ASSERT_EQ(firsts.size(), 5u);
+    const std::uint32_t fifth = firsts[4].at;
+    discovery.link->Deliver(DiscoveryMessage(2, 0, 0, ""), fifth + 90);
+    ASSERT_TRUE(discovery.link->RunUntil(start + 1000));
+    const auto sent = discovery.link->SentDatagrams();
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_GE(Gap(fifth, sent[5].at), 100);
+    EXPECT_LE(Gap(fifth, sent[5].at), 149);
+}
+
 TEST(NetDspComHandler, AnnouncementsAndRemovalsReachTheTable) {
     const std::uint32_t start = 1000;
     VirtualDiscovery discovery(start);
