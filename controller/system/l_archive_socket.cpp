@@ -84,7 +84,8 @@ void LArchiveSocket::DiscardPendingInput() {
     constexpr std::int32_t kMostDiscarded = 1 << 20;
     std::uint8_t scrap[1024];
     for (std::int32_t dropped = 0; dropped < kMostDiscarded;) {
-        const std::int32_t n = socket_.Receive(scrap, 0, sizeof scrap, 0, receiveOptions_);
+        const std::int32_t n =
+            socket_.Receive(scrap, 0, static_cast<std::int32_t>(sizeof scrap), 0, receiveOptions_);
         if (n <= 0) {
             break;
         }
