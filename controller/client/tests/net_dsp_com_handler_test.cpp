@@ -75,6 +75,24 @@ TEST(NetDspComHandler, InSilenceSendsFiveFirstThenThreeLaterQueriesAndThenNone) 
     }
 }
 
+// Tick 0 is a time like any other: a query due at it leaves then, not a new period later.
+// Started 25 ticks before the count wraps, the first query falls on tick 0 one time in ten.
+TEST(NetDspComHandler, AQueryDueAtTickZeroLeavesThen) {
+    const std::uint32_t start = 0xFFFFFFE7u;
+    int onZero = 0;
+    for (int run = 0; run < 200; ++run) {
+        VirtualDiscovery discovery(start);
+        discovery.handler.Start(true);
+        ASSERT_TRUE(discovery.link->RunUntil(start + 30));
+        const auto sent = discovery.link->SentDatagrams();
+        ASSERT_EQ(sent.size(), 1u) << run;
+        EXPECT_GE(Gap(start, sent[0].at), 20) << run;
+        EXPECT_LE(Gap(start, sent[0].at), 29) << run;
+        onZero += sent[0].at == 0 ? 1 : 0;
+    }
+    EXPECT_GT(onZero, 0);
+}
+
 TEST(NetDspComHandler, AnotherClientsFirstQueryShortensTheNextSlots) {
     const std::uint32_t start = 1000;
     VirtualDiscovery discovery(start);
