@@ -1,7 +1,7 @@
 // The API object's name lists used from two threads at once. The object starts the process's
-// discovery, which broadcasts: run only under scripts/isolated, with nothing but lo up. This
-// file comes last among the program's sources so that the discovery tests before it run while
-// the process's own discovery is still silent.
+// discovery, which broadcasts: run only under scripts/isolated, with nothing but lo up. The
+// test stops that discovery when it ends, so the tests after it hear none of its queries; that
+// stop is for good, so the test runs once per process.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include "controller/client/dsp_name_list.h"
 #include "controller/client/dsp_table.h"
 #include "controller/client/l_hsdsp_dll.h"
+#include "controller/client/net_dsp_com_handler.h"
 #include "platform/udp_receiver.h"
 
 namespace hsdsp {
@@ -32,6 +33,9 @@ std::vector<std::string> Walk(DspNameList& list) {
 TEST(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
     ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
         << "the API object starts discovery, which broadcasts: run under scripts/isolated";
+    struct StopDiscoveryAtEnd {
+        ~StopDiscoveryAtEnd() { ProcessDspComHandler().Stop(); }
+    } stopDiscoveryAtEnd;
     // What 300 announcements leave in the table, 10.7.a.b each.
     constexpr std::uint32_t kControllers = 300;
     std::vector<std::string> lines;
