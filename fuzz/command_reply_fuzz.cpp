@@ -11,8 +11,8 @@
 
 #include "controller/client/l_dsp_dll_connection.h"
 #include "controller/system/l_socket.h"
-#include "testing/controller/memory_socket.h"
 #include "fuzz/fuzz_bytes.h"
+#include "testing/controller/memory_socket.h"
 
 using namespace hsdsp;
 using hsdsp::testing::MemorySocket;
@@ -44,8 +44,12 @@ class ConnectionInMemory final : public LDspDllConnection {
   protected:
     bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port) override {
         const bool first = port == kHandshakePort;
-        AMem<LiSocketBase> made =
-            MemorySocket::Create(first ? handshake_ : commands_, address, port);
+        // The command stream is the controller's answer: it arrives once the first request is
+        // out, and what that reply leaves unread is dropped before the next request.
+        AMem<LiSocketBase> made = first
+                                      ? MemorySocket::Create(handshake_, address, port)
+                                      : MemorySocket::Create(commands_, address, port,
+                                                             MemorySocket::Arrival::afterFirstSend);
         sockets_.push_back(made);
         socket.Adopt(made);
         return true;

@@ -1,8 +1,11 @@
 // One of the process-wide name lists that a list export fills and its GetNext export walks,
-// with its one cursor. A list is used from one thread at a time.
+// with its one cursor. Callers are meant to use a list from one thread at a time; one that
+// does not gets interleaved names, never a damaged list: a small lock of the list's own guards
+// emptying, filling and walking it.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "controller/system/a_string.h"
 #include "controller/system/h_array.h"
@@ -14,12 +17,8 @@ class DspNameList {
   public:
     // Empties the list; the cursor goes to the end.
     void Clear();
-    HArray<AString>& Names() { return names_; }
-    const HArray<AString>& Names() const { return names_; }
-    // The cursor on the first name.
-    void Rewind() { cursor_ = names_.Begin(); }
-    // The cursor at the end.
-    void ResetCursor() { cursor_.Reset(); }
+    // The list becomes names, the cursor on the first one.
+    void Fill(HArray<AString> names);
 
     // The name under the cursor into out (cut to capacity - 1 characters) and the cursor on
     // the next; true for a non-empty name. At the end, or at an empty name, out receives an
@@ -27,6 +26,7 @@ class DspNameList {
     bool GetNext(char* out, std::int32_t capacity);
 
   private:
+    std::mutex lock_;
     HArray<AString> names_{0, 16};
     HArrayIter<AString> cursor_;
 };

@@ -28,8 +28,11 @@ std::uint32_t DspNameResolver::ResolveName(const char* target) const {
     if (const std::uint32_t address = ParseDottedQuad(whole.c_str()); address != 0) {
         return address;
     }
-    const std::size_t open = text.find('(');
-    if (open != std::string_view::npos) {
+    // The bracketed address that a controller list appends comes last, and the name before it
+    // may hold brackets of its own, an address even: only a text with one bracketed part names
+    // its address directly. With more, the last part counts and the table must know it.
+    const std::size_t open = text.rfind('(');
+    if (open != std::string_view::npos && text.find('(') == open) {
         const std::size_t close = text.find(')', open + 1);
         if (close != std::string_view::npos) {
             if (const std::uint32_t address = ParseBetween(text, open + 1, close); address != 0) {

@@ -1,5 +1,7 @@
 #include "controller/client/l_dsp_dll_connection.h"
 
+#include <algorithm>
+
 #include "controller/system/l_socket.h"
 #include "controller/system/tick_deadline.h"
 
@@ -93,7 +95,9 @@ CError LDspDllConnection::Request(std::int32_t wait, bool suppressReply) {
         archive_.FlushNoReply();
     } else {
         archive_.FlushRequest();
-        archive_.SetTimeout(AddTimeouts(wait, kIdleTimeout));
+        // A negative command time-out goes to the controller as given, but cannot shorten the
+        // wait that every reply gets.
+        archive_.SetTimeout(AddTimeouts(std::max(wait, 0), kIdleTimeout));
         reply.Read(archive_);
         archive_.SetTimeout(kIdleTimeout);
     }

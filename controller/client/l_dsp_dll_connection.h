@@ -30,9 +30,9 @@ class LDspDllConnection : public LDspDllBase {
     static constexpr std::int32_t kLoadBootWait = 30000;
     // Most names a name-list reply may announce; more fails the request.
     static constexpr std::int32_t kMaxNames = 65535;
-    // Most state words a fader-button reply may announce: one per button is already far more
-    // than the four the 64 buttons fill.
-    static constexpr std::int32_t kMaxFaderButtonWords = 64;
+    // Most bytes that the names of one name-list reply may hold together: names are short (a
+    // picture's has 14 characters), so this is room for the most names of that length.
+    static constexpr std::int32_t kMaxNameListBytes = 1 << 20;
     // The part of an entry name that is kept.
     static constexpr std::int32_t kMaxEntryNameLength = 1000;
 
@@ -56,7 +56,8 @@ class LDspDllConnection : public LDspDllBase {
     bool HasError() const { return archive_.IsError(); }
 
     // Sends what the request methods wrote and reads the reply's error object, awaiting it for
-    // wait + 1000 ticks. A failure of the archive becomes the reply and closes the connection.
+    // wait + 1000 ticks (a negative wait counts as 0). A failure of the archive becomes the
+    // reply and closes the connection.
     CError Request(std::int32_t wait, bool suppressReply = false);
     // True when the reply or the archive holds an error; the archive's error then becomes the
     // reply and the connection is closed.
@@ -120,11 +121,13 @@ class LDspDllConnection : public LDspDllBase {
     CError Exchange(std::int32_t code, std::int32_t wait, Write&& write) {
         return Exchange(code, wait, write, Results::none, [] {});
     }
-    // Which values a range command reads: first..first+count-1, in 0..highest. wait < 0 sends
-    // no time-out and awaits the reply for 1000 ticks.
+    // Which values a range command reads: first..first+count-1, in 0..highest. With
+    // sendsTimeout the request carries timeout, whatever its sign, and the reply is awaited for
+    // it plus 1000 ticks; without, for 1000 ticks.
     struct Range {
         std::int32_t code = 0;
-        std::int32_t wait = -1;
+        bool sendsTimeout = false;
+        std::int32_t timeout = 0;
         std::int32_t first = 0;
         std::int32_t count = 0;
         std::int32_t highest = 0;

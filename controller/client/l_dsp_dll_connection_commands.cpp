@@ -67,6 +67,9 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
     if (!Usable(reply)) {
         return reply;
     }
+    // Requests carry no number: whatever came before this one (a late reply, one sent twice)
+    // would be taken for its reply.
+    archive_.DiscardPendingInput();
     archive_.WriteCompact(code);
     write();
     reply = Request(wait);
@@ -83,7 +86,8 @@ template <class T, class ReadOne>
 CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOne) {
     // Plain copies, not a structured binding: the lambdas below capture them.
     const std::int32_t code = range.code;
-    const std::int32_t wait = range.wait;
+    const bool sendsTimeout = range.sendsTimeout;
+    const std::int32_t timeout = range.timeout;
     const std::int32_t first = range.first;
     const std::int32_t count = range.count;
     const std::int32_t highest = range.highest;
@@ -92,10 +96,10 @@ CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOn
     }
     std::fill_n(values, count, T{});
     const CError reply = Exchange(
-        code, std::max(wait, 0),
+        code, sendsTimeout ? timeout : 0,
         [&] {
-            if (wait >= 0) {
-                archive_.WriteCompact(wait);
+            if (sendsTimeout) {
+                archive_.WriteCompact(timeout);
             }
             archive_.WriteCompactPair(first, LastOf(first, count));
         },
@@ -206,11 +210,27 @@ CError LDspDllConnection::GetNames(std::int32_t timeout, std::int32_t kind, cons
                 archive_.SetError("HArray: Out of memory!", 0);
                 return;
             }
+            // Each name's length is looked at before its bytes are read, so a reply beyond the
+            // bound costs no more than the bound.
+            std::int32_t room = kMaxNameListBytes;
             for (AString& name : names.Elements()) {
                 if (archive_.IsError()) {
                     break;
                 }
-                archive_ >> name;
+                const std::int32_t length = std::max(archive_.ReadCompact(), 0);
+                if (length > room) {
+                    archive_.SetError(
+                        FormatAString("Reply's names exceed %d bytes in all!", kMaxNameListBytes),
+                        0);
+                    break;
+                }
+                room -= length;
+                char* text = name.AllocBuffer(length);
+                if (length > 0 && text == nullptr) {
+                    archive_.SetError("Out of memory while reading AString!", 0);
+                    break;
+                }
+                archive_.ReadBytes(text, length, length);
             }
         });
     if (reply.IsError()) {
@@ -247,12 +267,9 @@ CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
 
 CError LDspDllConnection::GetFaderValues(std::int32_t first, std::int32_t count,
                                          std::int16_t* values) {
-    return GetRange({.code = kGetFaderValues,
-                     .wait = -1,
-                     .first = first,
-                     .count = count,
-                     .highest = kLastFader},
-                    values, [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
+    return GetRange(
+        {.code = kGetFaderValues, .first = first, .count = count, .highest = kLastFader}, values,
+        [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
 }
 
 CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first,
@@ -272,7 +289,8 @@ CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first
 CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first,
                                         std::int32_t count, float* values) {
     return GetRange({.code = kGetSharedVars,
-                     .wait = timeout,
+                     .sendsTimeout = true,
+                     .timeout = timeout,
                      .first = first,
                      .count = count,
                      .highest = kLastFader},
@@ -320,14 +338,9 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
     const CError reply = Exchange(
         kGetFaderButtons, 0, [] {}, Results::withoutError,
         [&] {
+            // The first four words are kept; the rest are read to stay in step, none for a
+            // negative count.
             const std::int32_t n = archive_.ReadCompact();
-            if (n < 0 || n > kMaxFaderButtonWords) {
-                archive_.SetError(
-                    FormatAString("Reply announces %d fader button words, at most %d expected!", n,
-                                  kMaxFaderButtonWords),
-                    0);
-                return;
-            }
             for (std::int32_t w = 0; w < n && !archive_.IsError(); ++w) {
                 const std::uint16_t word = archive_.ReadUInt16();
                 if (w < kFaderButtonWords) {
@@ -347,7 +360,8 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
 CError LDspDllConnection::GetGlobalValues(std::int32_t timeout, std::int32_t first,
                                           std::int32_t count, double* values) {
     return GetRange({.code = kGetGlobalValues,
-                     .wait = timeout,
+                     .sendsTimeout = true,
+                     .timeout = timeout,
                      .first = first,
                      .count = count,
                      .highest = kLastGlobalValue},

@@ -1,6 +1,7 @@
 #include "controller/client/l_hsdsp_dll.h"
 
 #include <new>
+#include <utility>
 
 #include "controller/client/dsp_float.h"
 #include "controller/client/dsp_table.h"
@@ -149,6 +150,9 @@ bool LHSDspDll::GetNextDsp(std::uint32_t& address, AString& name) {
 
 bool LHSDspDll::GetHelioscantDSPs(DspNameList& list) {
     list.Clear();
+    // Filled apart and handed over whole, so another thread walking the list meanwhile finds
+    // it empty or complete.
+    HArray<AString> lines(0, 16);
     const std::int32_t n = RefreshDspList(true);
     for (std::int32_t i = 0; i < n; ++i) {
         std::uint32_t address = 0;
@@ -159,16 +163,15 @@ bool LHSDspDll::GetHelioscantDSPs(DspNameList& list) {
                                     static_cast<std::int32_t>((address >> 16) & 0xFF),
                                     static_cast<std::int32_t>((address >> 8) & 0xFF),
                                     static_cast<std::int32_t>(address & 0xFF)));
-            if (!list.Names().Append(line)) {
+            if (!lines.Append(line)) {
                 break;
             }
         }
     }
-    if (list.Names().GetCount() == 0) {
-        list.ResetCursor();
+    if (lines.GetCount() == 0) {
         return false;
     }
-    list.Rewind();
+    list.Fill(std::move(lines));
     return true;
 }
 
@@ -203,9 +206,8 @@ bool LHSDspDll::GetNames(NameKind kind, const char* catalog, DspNameList& list) 
     LMutexLock lock(lock_);
     CheckInit();
     const AString catalogText = kind == kPictures ? ToDsp(catalog) : AString();
-    HArray<AString>& names = list.Names();
+    HArray<AString> names(0, 16);
     if (!TakeError(client_.GetNames(kind, catalogText, names))) {
-        list.Clear();
         return false;
     }
     for (AString& name : names.Elements()) {
@@ -214,12 +216,11 @@ bool LHSDspDll::GetNames(NameKind kind, const char* catalog, DspNameList& list) 
         }
         name = DspTextToAnsi(name);
         if (name.GetLength() == 0) {
-            list.ResetCursor();
             return ReportError(kOutOfMemoryText);
         }
     }
     SortNamesNatural(names);
-    list.Rewind();
+    list.Fill(std::move(names));
     return true;
 }
 

@@ -51,7 +51,7 @@ void NetDspComHandler::Start(bool reset) {
     }
     if (reset && firstQueries_ >= kSchedulePasses) {
         firstQueries_ = 0;
-        nextQueryTime_ = 0;
+        queryScheduled_ = false;
     }
     link_->OpenAndBind();
     receiver_ = TaskCreate("ZOreVov Receiver", kReceiverPriority, &NetDspComHandler::ReceiveLoop,
@@ -122,7 +122,7 @@ void NetDspComHandler::ReceiveLoop(std::uint64_t self, std::uint64_t) {
 
 std::int32_t NetDspComHandler::TicksToNextQuery(std::uint32_t now) {
     LMutexLock hold(SystemLock);
-    if (nextQueryTime_ == 0) {
+    if (!queryScheduled_) {
         std::int32_t base = kIdlePeriod;
         if (firstQueries_ < kSchedulePasses || quickSlots_ < kSchedulePasses) {
             base = kQuickPeriod;
@@ -131,6 +131,7 @@ std::int32_t NetDspComHandler::TicksToNextQuery(std::uint32_t now) {
         }
         const std::int32_t half = std::max(base / 2, 1);
         nextQueryTime_ = now + static_cast<std::uint32_t>(base + Random(half));
+        queryScheduled_ = true;
     }
     return static_cast<std::int32_t>(nextQueryTime_ - now);
 }
@@ -155,7 +156,7 @@ std::int32_t NetDspComHandler::SendQueryAndSchedule(std::uint32_t now) {
     if (send) {
         SendQuery(first ? DiscoveryDatagram::kFirstQuery : DiscoveryDatagram::kLaterQuery);
     }
-    nextQueryTime_ = 0;
+    queryScheduled_ = false;
     return TicksToNextQuery(now);
 }
 
@@ -180,11 +181,11 @@ void NetDspComHandler::OnAnnouncement(const DiscoveryDatagram& datagram) {
             LMutexLock hold(SystemLock);
             if (datagram.kind == DiscoveryDatagram::kFirstQuery && quickSlots_ >= kSchedulePasses) {
                 quickSlots_ = 0;
-                nextQueryTime_ = 0;
+                queryScheduled_ = false;
             }
             if (laterSlots_ >= kSchedulePasses) {
                 laterSlots_ = 0;
-                nextQueryTime_ = 0;
+                queryScheduled_ = false;
             }
             break;
         }

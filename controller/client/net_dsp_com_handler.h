@@ -67,7 +67,8 @@ class NetDspComHandler {
     std::int32_t laterQueries_ = 0;
     std::int32_t laterSlots_ = 0;
     std::int32_t quickSlots_ = 5;
-    // 0 when not scheduled.
+    // A flag of its own, since every tick count, 0 included, can be the time of a slot.
+    bool queryScheduled_ = false;
     std::uint32_t nextQueryTime_ = 0;
 };
 

@@ -447,4 +447,8 @@ LArchiveBase& LArchiveBase::operator<<(std::int32_t value) {
     return *this;
 }
 
+void LArchiveBase::DiscardBuffered() {
+    readCursor_ = readEnd_;
+}
+
 }  // namespace hsdsp

@@ -99,6 +99,8 @@ class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReade
     void WriteBytes(const void* data, std::int32_t length);
     // Hands what the write buffer holds to the stream.
     void FlushWrite();
+    // Drops the input that the read buffer still holds.
+    void DiscardBuffered();
     LArchiveBase& operator<<(std::uint16_t value);
     LArchiveBase& operator<<(std::int32_t value);
 

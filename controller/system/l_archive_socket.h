@@ -38,6 +38,10 @@ class LArchiveSocket : public LArchiveBase {
 
     LSocket& GetSocket() { return socket_; }
 
+    // Drops what the read buffer holds and what the socket has already received, without
+    // waiting: before a request is written, nothing that waits can be its reply.
+    void DiscardPendingInput();
+
   private:
     // The socket's status text becomes the archive's error.
     void SetSocketError();

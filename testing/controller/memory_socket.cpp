@@ -7,13 +7,16 @@
 namespace hsdsp::testing {
 
 MemorySocket::MemorySocket(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
-                           std::int32_t peerPort)
-    : input_(std::move(input)), peerAddress_(peerAddress), peerPort_(peerPort) {}
+                           std::int32_t peerPort, Arrival arrival)
+    : input_(std::move(input)),
+      peerAddress_(peerAddress),
+      peerPort_(peerPort),
+      held_(arrival == Arrival::afterFirstSend) {}
 
 AMem<LiSocketBase> MemorySocket::Create(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
-                                        std::int32_t peerPort) {
+                                        std::int32_t peerPort, Arrival arrival) {
     AMem<LiSocketBase> created;
-    created.AllocObject<MemorySocket>(std::move(input), peerAddress, peerPort);
+    created.AllocObject<MemorySocket>(std::move(input), peerAddress, peerPort, arrival);
     return created;
 }
 
@@ -46,7 +49,7 @@ std::int32_t MemorySocket::GetExceptHandle(std::intptr_t& handle) {
 
 std::int32_t MemorySocket::Receive(void* buffer, std::int32_t /*minimum*/, std::int32_t maximum,
                                    std::int32_t /*timeout*/, std::int32_t /*options*/) {
-    const std::size_t piece = std::min<std::size_t>(std::max(maximum, 0), Unread());
+    const std::size_t piece = held_ ? 0 : std::min<std::size_t>(std::max(maximum, 0), Unread());
     if (piece == 0) {
         ++dryReads_;
         return 0;
@@ -67,6 +70,7 @@ std::int32_t MemorySocket::ReceiveFrom(void* buffer, std::int32_t minimum, std::
 std::int32_t MemorySocket::Send(const void* data, std::int32_t length, std::int32_t /*timeout*/,
                                 std::int32_t /*options*/) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    held_ = held_ && length <= 0;
     sent_.insert(sent_.end(), bytes, bytes + std::max(length, 0));
     return std::max(length, 0);
 }

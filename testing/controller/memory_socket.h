@@ -13,10 +13,15 @@ namespace hsdsp::testing {
 
 class MemorySocket final : public LiSocketBase {
   public:
-    MemorySocket(std::vector<std::uint8_t> input, std::uint32_t peerAddress, std::int32_t peerPort);
+    // When the input arrives: at once (a peer that speaks first), or once something has been
+    // sent (a peer that answers a request; a client drops what waits before its request).
+    enum class Arrival { atOnce, afterFirstSend };
+
+    MemorySocket(std::vector<std::uint8_t> input, std::uint32_t peerAddress, std::int32_t peerPort,
+                 Arrival arrival = Arrival::atOnce);
     // A new implementation in a block of its own, for LSocket::Adopt.
     static AMem<LiSocketBase> Create(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
-                                     std::int32_t peerPort);
+                                     std::int32_t peerPort, Arrival arrival = Arrival::atOnce);
 
     const std::vector<std::uint8_t>& Sent() const { return sent_; }
     std::size_t Unread() const { return input_.size() - next_; }
@@ -31,7 +36,9 @@ class MemorySocket final : public LiSocketBase {
     LBool Connect(std::uint32_t, std::int32_t, std::int32_t) override { return kLTrue; }
     LBool WaitConnected(std::int32_t) override { return kLTrue; }
     bool IsAlive() override { return true; }
-    std::int32_t BytesReadable() override { return static_cast<std::int32_t>(Unread()); }
+    std::int32_t BytesReadable() override {
+        return held_ ? 0 : static_cast<std::int32_t>(Unread());
+    }
     std::int32_t Unsupported1() override { return -1; }
     std::int32_t Unsupported2() override { return -1; }
     std::int32_t Unsupported3() override { return -1; }
@@ -75,6 +82,7 @@ class MemorySocket final : public LiSocketBase {
     std::int32_t peerPort_;
     std::vector<std::uint8_t> sent_;
     int dryReads_ = 0;
+    bool held_ = false;
 };
 
 }  // namespace hsdsp::testing

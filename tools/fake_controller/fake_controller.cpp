@@ -89,18 +89,23 @@ void FakeController::setHandshake(HandshakeSettings settings) {
 void FakeController::failNext(ControllerError error, std::size_t times) {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < times; ++i)
-        script_.push_back({Scripted::Kind::fail, error, {}});
+        script_.push_back({Scripted::Kind::fail, error, {}, {}});
 }
 
 void FakeController::dropAfter(std::size_t answered) {
     std::lock_guard lock(mutex_);
     script_.insert(script_.end(), answered, Scripted{});
-    script_.push_back({Scripted::Kind::drop, {}, {}});
+    script_.push_back({Scripted::Kind::drop, {}, {}, {}});
 }
 
 void FakeController::replyNextWith(std::vector<std::uint8_t> reply) {
     std::lock_guard lock(mutex_);
-    script_.push_back({Scripted::Kind::raw, {}, std::move(reply)});
+    script_.push_back({Scripted::Kind::raw, {}, std::move(reply), {}});
+}
+
+void FakeController::answerNextTwice(std::chrono::milliseconds gap) {
+    std::lock_guard lock(mutex_);
+    script_.push_back({Scripted::Kind::twice, {}, {}, gap});
 }
 
 void FakeController::setReplyDelay(std::chrono::milliseconds delay) {
@@ -253,9 +258,11 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
 }
 
 bool FakeController::reply(RecordedRequest& request, std::vector<std::uint8_t>& bytes,
-                           std::chrono::milliseconds& delay) {
+                           std::chrono::milliseconds& delay,
+                           std::optional<std::chrono::milliseconds>& repeatAfter) {
     std::lock_guard lock(mutex_);
     delay = replyDelay_;
+    repeatAfter.reset();
     if (request.outcome == RecordedRequest::Outcome::malformed)
         return false;
     Scripted next;
@@ -271,6 +278,9 @@ bool FakeController::reply(RecordedRequest& request, std::vector<std::uint8_t>& 
             request.outcome = RecordedRequest::Outcome::rawReply;
             bytes = std::move(next.bytes);
             return true;
+        case Scripted::Kind::twice:
+            repeatAfter = next.gap;
+            break;
         case Scripted::Kind::answer:
         case Scripted::Kind::fail:
             break;
@@ -292,19 +302,29 @@ void FakeController::serveCommands(platform::TcpStream stream, std::uint64_t con
         request.connection = connection;
         std::vector<std::uint8_t> bytes;
         std::chrono::milliseconds delay{0};
-        const bool keep = reply(request, bytes, delay);
+        std::optional<std::chrono::milliseconds> repeatAfter;
+        const bool keep = reply(request, bytes, delay, repeatAfter);
         // Recorded before the reply leaves, so a client that has its reply finds the record.
         record([&](Records& r) { r.requests.push_back(std::move(request)); });
         if (!keep)
             break;
-        const auto until = std::chrono::steady_clock::now() + delay;
-        while (!stopping_ && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                kPollSlice, until - std::chrono::steady_clock::now()));
-        if (stopping_ || !stream.sendAll(bytes).ok())
+        if (!sleepUntil(std::chrono::steady_clock::now() + delay) || !stream.sendAll(bytes).ok())
             break;
+        if (repeatAfter) {
+            if (!sleepUntil(std::chrono::steady_clock::now() + *repeatAfter) ||
+                !stream.sendAll(bytes).ok())
+                break;
+            record([](Records& r) { ++r.repeatedReplies; });
+        }
     }
     record([](Records& r) { --r.openConnections; });
+}
+
+bool FakeController::sleepUntil(std::chrono::steady_clock::time_point until) const {
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            kPollSlice, until - std::chrono::steady_clock::now()));
+    return !stopping_;
 }
 
 void FakeController::discoveryLoop() {

@@ -65,6 +65,7 @@ class FakeController {
         std::vector<HeardDatagram> heard;  // discovery datagrams of type 2, its own included
         std::size_t openConnections = 0;   // command connections open now
         std::uint64_t connectionsAccepted = 0;
+        std::size_t repeatedReplies = 0;  // unasked second copies sent (answerNextTwice)
     };
 
     explicit FakeController(Config config);
@@ -92,10 +93,12 @@ class FakeController {
     // The replies of the next requests, in call order; requests beyond the script are answered
     // from the state. failNext: answer with this error instead; dropAfter: answer that many,
     // then close the connection at the next request without a reply; replyNextWith: send these
-    // bytes as the whole reply.
+    // bytes as the whole reply; answerNextTwice: answer, then send the same reply once more
+    // after gap, unasked (counted in Records::repeatedReplies once it has left).
     void failNext(ControllerError error, std::size_t times = 1);
     void dropAfter(std::size_t answered = 0);
     void replyNextWith(std::vector<std::uint8_t> reply);
+    void answerNextTwice(std::chrono::milliseconds gap);
     // Waits this long before every reply.
     void setReplyDelay(std::chrono::milliseconds delay);
 
@@ -113,10 +116,11 @@ class FakeController {
 
   private:
     struct Scripted {
-        enum class Kind { answer, fail, drop, raw };
+        enum class Kind { answer, fail, drop, raw, twice };
         Kind kind = Kind::answer;
         ControllerError error;
         std::vector<std::uint8_t> bytes;
+        std::chrono::milliseconds gap{0};  // twice: before the second copy
     };
     struct Session {
         std::thread thread;
@@ -131,9 +135,13 @@ class FakeController {
     void discoveryLoop();
     // Reads the stream until bytes come, it closes or the controller stops.
     WireReader::Pull pullFrom(platform::TcpStream& stream);
-    // The reply of one decoded request, after the script; false: close the connection.
+    // The reply of one decoded request, after the script, and when to send it once more;
+    // false: close the connection.
     bool reply(RecordedRequest& request, std::vector<std::uint8_t>& bytes,
-               std::chrono::milliseconds& delay);
+               std::chrono::milliseconds& delay,
+               std::optional<std::chrono::milliseconds>& repeatAfter);
+    // Waits until the time or the controller stops; false when it stops.
+    bool sleepUntil(std::chrono::steady_clock::time_point until) const;
     void record(const std::function<void(Records&)>& change);
     // Changes handshake `number` (counted from the start) unless takeRecords() took it.
     void recordHandshake(std::size_t number, const std::function<void(Handshake&)>& change);

@@ -57,12 +57,15 @@ TEST_F(DspNameResolverTest, ResolvesTargets) {
         const char* target;
         std::uint32_t address;
     } cases[] = {
-        // Addresses, alone or in the first brackets, need no table.
+        // Addresses, alone or in the only brackets, need no table.
         {"10.0.0.9", Address(10, 0, 0, 9)},
         {"Anything (10.0.0.9)", Address(10, 0, 0, 9)},
         {"Stage (x) (10.0.0.9)", 0},
         // The last brackets name an address that the table must know.
         {"Stage (x) (10.0.0.6)", Address(10, 0, 0, 6)},
+        // A list line of a controller whose name holds an address: the appended one counts.
+        {"Stage (10.0.0.66) (10.0.0.6)", Address(10, 0, 0, 6)},
+        {"Stage (10.0.0.66) (10.0.0.9)", 0},
         // Names without regard to case; the whole name must match.
         {"stage RIGHT", Address(10, 0, 0, 6)},
         {"Stage", 0},

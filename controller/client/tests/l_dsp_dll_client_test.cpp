@@ -195,6 +195,30 @@ TEST_F(ControllerTest, ARefusalOfTheControllerIsNotRepeated) {
     EXPECT_FALSE(client.ExeCmd("yes").IsError());
 }
 
+// A connection whose archive holds an error is done with: connecting to its controller again
+// makes a new one, and leaving it for another controller does not park it.
+TEST_F(ControllerTest, ABrokenCurrentConnectionIsNeitherKeptNorParked) {
+    TakeRequests();
+    // Both tries of the command break: the current connection stays, closed, with its error.
+    fake->dropAfter(0);
+    fake->dropAfter(0);
+    ASSERT_TRUE(client.ExeCmd("x").IsError());
+    ASSERT_FALSE(client.IsCurrentOpen());
+    const CError again = client.Connect(ControllerAddress(1), kTimeout);
+    EXPECT_FALSE(again.IsError()) << TextOf(again);
+    EXPECT_TRUE(client.IsCurrentOpen());
+    EXPECT_FALSE(client.ExeCmd("y").IsError());
+    // The repetition's handshake and the new connection's.
+    EXPECT_EQ(Take(*fake).handshakes.size(), 2u);
+
+    fake->dropAfter(0);
+    fake->dropAfter(0);
+    ASSERT_TRUE(client.ExeCmd("z").IsError());
+    auto other = StartFake(ControllerAddress(6));
+    ASSERT_FALSE(client.Connect(ControllerAddress(6), kTimeout).IsError());
+    EXPECT_EQ(client.GetCachedAddresses().GetCount(), 0);
+}
+
 // Requests of several threads on one client run one at a time through the one I/O buffer.
 TEST_F(ControllerTest, ThreadsShareTheClientOneRequestAtATime) {
     fake->withState([](fc::ControllerState& s) { s.globalValues = {0.5, 1.5, 2.5, 3.5}; });
@@ -235,6 +259,56 @@ TEST(LDspDllClientTimeouts, TheLargestCommandTimeoutStillWaitsForTheReply) {
     const auto requests = Take(*fake).requests;
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().integer("timeout"), kLargest);
+}
+
+// The reply is awaited for the command time-out beyond the 1000 ticks that every reply gets.
+TEST(LDspDllClientTimeouts, AReplySlowerThanTenSecondsArrivesWithinTheCommandTimeout) {
+    auto fake = StartFake(ControllerAddress(7));
+    LDspDllClient client;
+    ASSERT_FALSE(client.Connect(ControllerAddress(7), 100).IsError());
+    fake->setReplyDelay(10300ms);
+    const CError error = client.ExeCmd("slow");
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    EXPECT_TRUE(client.IsCurrentOpen());
+}
+
+// A negative command time-out is a value like any other on the wire (a compact of 32 bits),
+// also for the requests whose results come as a range; the reply still gets its 1000 ticks.
+TEST(LDspDllClientTimeouts, ANegativeCommandTimeoutIsSentAsGivenAndWaitsTheUsualTime) {
+    auto fake = StartFake(ControllerAddress(5));
+    LDspDllClient client;
+    fake->setReplyDelay(50ms);
+    const struct {
+        std::int32_t timeout;
+        Bytes compact;
+    } cases[] = {
+        {-1, {255, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {-1000, {255, 0xFF, 0xFF, 0xFC, 0x18}},
+        {std::numeric_limits<std::int32_t>::min(), {255, 0x80, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        ASSERT_FALSE(client.Connect(ControllerAddress(5), c.timeout).IsError());
+        float shared[2];
+        double globals[1];
+        CError error = client.GetSharedVars(62, 2, shared);
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        error = client.GetGlobalValues(7, 1, globals);
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        error = client.ExeCmd("x");
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        const auto requests = Take(*fake).requests;
+        ASSERT_EQ(requests.size(), 3u);
+        Bytes sharedRequest{28};
+        sharedRequest.insert(sharedRequest.end(), c.compact.begin(), c.compact.end());
+        sharedRequest.insert(sharedRequest.end(), {62, 63});
+        EXPECT_EQ(requests[0].raw, sharedRequest);
+        Bytes globalsRequest{32};
+        globalsRequest.insert(globalsRequest.end(), c.compact.begin(), c.compact.end());
+        globalsRequest.insert(globalsRequest.end(), {7, 7});
+        EXPECT_EQ(requests[1].raw, globalsRequest);
+        EXPECT_EQ(requests[2].integer("timeout"), c.timeout);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,11 +13,13 @@
 #include "controller/client/l_dsp_dll_client.h"
 #include "controller/client/pic.h"
 #include "testing/controller/controller_fixture.h"
+#include "testing/controller/wire_writer.h"
 
 namespace hsdsp::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
 
 std::string TextOf(const CError& error) {
     return error.GetText().GetText();
@@ -109,9 +112,30 @@ TEST_F(CommandTest, GetGlobalValueAsksForTheNamedValue) {
     // A refusal: the value is 0, the results that follow it are read, the connection stays.
     EXPECT_EQ(TextOf(client.GetGlobalValue(2000000, value)), "Index out of range!");
     EXPECT_EQ(value, 0.0);
+    // The results of a refusal are read to stay in step, but its value is not handed out.
+    fake->replyNextWith(WireWriter().Error(2, 5, "No!").I32(0).U32(0x40040000).U32(0).bytes());
+    EXPECT_EQ(TextOf(client.GetGlobalValue(7, value)), "No!");
+    EXPECT_EQ(value, 0.0);
     EXPECT_FALSE(client.GetGlobalValue(7, value).IsError());
     EXPECT_EQ(value, 2.5);
-    EXPECT_EQ(TakeRequests().size(), 2u);
+    EXPECT_EQ(TakeRequests().size(), 3u);
+}
+
+// The protocol numbers no request: a reply that comes unasked (here the first one again) must
+// not be read as the answer to the next request, nor shift every answer after it.
+TEST_F(CommandTest, AReplySentTwiceIsNotTakenForTheNextRequestsReply) {
+    State([](auto& s) { s.globalValues = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}; });
+    fake->answerNextTwice(100ms);
+    double value = -1;
+    ASSERT_FALSE(client.GetGlobalValue(1, value).IsError());
+    EXPECT_EQ(value, 1.5);
+    ASSERT_TRUE(fake->waitFor([](const auto& r) { return r.repeatedReplies == 1; }));
+    for (std::int32_t index = 2; index <= 5; ++index) {
+        const CError error = client.GetGlobalValue(index, value);
+        EXPECT_FALSE(error.IsError()) << TextOf(error);
+        EXPECT_EQ(value, index + 0.5) << index;
+    }
+    EXPECT_EQ(TakeRequests().size(), 5u);
 }
 
 TEST_F(CommandTest, GetNamesListsCatalogsPicturesAndAnimations) {
@@ -228,8 +252,9 @@ TEST_F(CommandTest, FaderButtonsTravelAsStateAndMaskWords) {
     for (int i = 0; i < 64; ++i) {
         EXPECT_EQ(back[i], (i == 0 || i == 15 || i == 32 || i == 63) ? 1 : 0) << i;
     }
-    // Words the controller leaves out count as 0; words beyond four are read and ignored.
-    for (const std::int32_t sent : {2, 6}) {
+    // Words the controller leaves out count as 0; words beyond four are read and ignored,
+    // however many; a negative count announces none.
+    for (const std::int32_t sent : {2, 6, 65, 1000, -3}) {
         State([&](auto& s) { s.faderButtonWordsSent = sent; });
         ASSERT_FALSE(client.GetFaderButtons(31, 33, back).IsError()) << sent;
         EXPECT_EQ(back[0], 0);                  // button 31
@@ -298,6 +323,27 @@ TEST_F(CommandTest, GetEntryNameCutsAndConvertsTheName) {
     EXPECT_EQ(std::string(name.GetText()), std::string(1000, 'x'));
     ASSERT_FALSE(client.GetEntryName(1, 3, name).IsError());
     EXPECT_STREQ(name.GetText(), "");
+}
+
+TEST_F(CommandTest, SelectorsAndIndicesOutsideTheirFieldsGoOutAsTheLargestValue) {
+    const struct {
+        std::int32_t selector, index;
+        Bytes entries, entryName;
+    } cases[] = {
+        {-2, -2, {103, 255}, {104, 255, 0xFF, 0xFF}},
+        {256, 65536, {103, 255}, {104, 255, 0xFF, 0xFF}},
+        {255, 65535, {103, 255}, {104, 255, 0xFF, 0xFF}},
+        {0, 0, {103, 0}, {104, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        std::uint8_t flags[1];
+        ASSERT_FALSE(client.GetEntries(c.selector, flags, 1).IsError());
+        EXPECT_EQ(OnlyRequest().raw, c.entries);
+        AString name;
+        ASSERT_FALSE(client.GetEntryName(c.selector, c.index, name).IsError());
+        EXPECT_EQ(OnlyRequest().raw, c.entryName);
+    }
 }
 
 TEST_F(CommandTest, LoadBootSendsTheTextUnconverted) {
@@ -376,13 +422,6 @@ TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
              return error;
          },
          "Reply announces 2147483647 names, at most 65535 expected!"},
-        {"button words",
-         {0, 255, 0x00, 0x0F, 0x42, 0x40},
-         [&] {
-             std::uint8_t states[64];
-             return client.GetFaderButtons(0, 64, states);
-         },
-         "Reply announces 1000000 fader button words, at most 64 expected!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,6 +435,33 @@ TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
         EXPECT_FALSE(client.ExeCmd("next").IsError());
         TakeRequests();
     }
+}
+
+// The names of one list reply hold at most 1 MiB together: a list that reaches it is read, one
+// byte more fails the request and closes the connection.
+TEST_F(CommandTest, ANameListMayHoldOneMebibyteOfNames) {
+    const auto reply = [](std::size_t secondLength) {
+        WireWriter w;
+        w.Error(0, 0, "").Compact(2);
+        w.Text(std::string(524288, 'a')).Text(std::string(secondLength, 'b'));
+        return w.bytes();
+    };
+    fake->replyNextWith(reply(524288));
+    HArray<AString> names;
+    CError error = client.GetNames(0, "", names);
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_EQ(names.GetAt(1)->GetLength(), 524288);
+    EXPECT_EQ(names.GetAt(1)->GetText()[524287], 'b');
+
+    // Twice: the broken connection is made again and the request repeated once.
+    fake->replyNextWith(reply(524289));
+    fake->replyNextWith(reply(524289));
+    error = client.GetNames(0, "", names);
+    EXPECT_EQ(TextOf(error), "Reply's names exceed 1048576 bytes in all!");
+    EXPECT_EQ(names.GetCount(), 0);
+    EXPECT_FALSE(client.IsCurrentOpen());
+    EXPECT_FALSE(client.ExeCmd("next").IsError());
 }
 
 }  // namespace

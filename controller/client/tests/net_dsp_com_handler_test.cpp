@@ -75,6 +75,24 @@ TEST(NetDspComHandler, InSilenceSendsFiveFirstThenThreeLaterQueriesAndThenNone) 
     }
 }
 
+// Tick 0 is a time like any other: a query due at it leaves then, not a new period later.
+// Started 25 ticks before the count wraps, the first query falls on tick 0 one time in ten.
+TEST(NetDspComHandler, AQueryDueAtTickZeroLeavesThen) {
+    const std::uint32_t start = 0xFFFFFFE7u;
+    int onZero = 0;
+    for (int run = 0; run < 200; ++run) {
+        VirtualDiscovery discovery(start);
+        discovery.handler.Start(true);
+        ASSERT_TRUE(discovery.link->RunUntil(start + 30));
+        const auto sent = discovery.link->SentDatagrams();
+        ASSERT_EQ(sent.size(), 1u) << run;
+        EXPECT_GE(Gap(start, sent[0].at), 20) << run;
+        EXPECT_LE(Gap(start, sent[0].at), 29) << run;
+        onZero += sent[0].at == 0 ? 1 : 0;
+    }
+    EXPECT_GT(onZero, 0);
+}
+
 TEST(NetDspComHandler, AnotherClientsFirstQueryShortensTheNextSlots) {
     const std::uint32_t start = 1000;
     VirtualDiscovery discovery(start);
@@ -90,6 +108,25 @@ TEST(NetDspComHandler, AnotherClientsFirstQueryShortensTheNextSlots) {
     EXPECT_LE(Gap(start + 295, sent[6].at), 29);
     EXPECT_GE(Gap(sent[6].at, sent[7].at), 20);
     EXPECT_LE(Gap(sent[6].at, sent[7].at), 29);
+}
+
+// The later slots are counted from the first slot that sends no first query: another client's
+// later query heard just before the first later query then leaves that query's time alone.
+TEST(NetDspComHandler, ALaterQueryHeardAfterTheFirstQueriesKeepsTheScheduledSlot) {
+    const std::uint32_t start = 1000;
+    VirtualDiscovery discovery(start);
+    discovery.handler.Start(true);
+    // The fifth query leaves 100..145 ticks after start, the sixth not before 200.
+    ASSERT_TRUE(discovery.link->RunUntil(start + 146));
+    const auto firsts = discovery.link->SentDatagrams();
+    ASSERT_EQ(firsts.size(), 5u);
+    const std::uint32_t fifth = firsts[4].at;
+    discovery.link->Deliver(DiscoveryMessage(2, 0, 0, ""), fifth + 90);
+    ASSERT_TRUE(discovery.link->RunUntil(start + 1000));
+    const auto sent = discovery.link->SentDatagrams();
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_GE(Gap(fifth, sent[5].at), 100);
+    EXPECT_LE(Gap(fifth, sent[5].at), 149);
 }
 
 TEST(NetDspComHandler, AnnouncementsAndRemovalsReachTheTable) {
