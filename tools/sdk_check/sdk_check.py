@@ -457,10 +457,10 @@ def abi_main(ours, header):
 # (name, folder, header, file, [(text, replacement), ...]): each a fault the abi check must see.
 FAULTS = [
     ("overloads in declaration order", "v2020", "SOP_CPlusPlusBase.h", "CPlusPlus_Common.h", [(
-        "#else\n    virtual const SOP_CustomAttribData* getCustomAttribute(const char* "
+        "    virtual const SOP_CustomAttribData* getCustomAttribute(const char* "
         "customAttribName) const = 0;\n    virtual const SOP_CustomAttribData* "
         "getCustomAttribute(int32_t customAttribIndex) const = 0;\n",
-        "#else\n    virtual const SOP_CustomAttribData* getCustomAttribute(int32_t "
+        "    virtual const SOP_CustomAttribData* getCustomAttribute(int32_t "
         "customAttribIndex) const = 0;\n    virtual const SOP_CustomAttribData* "
         "getCustomAttribute(const char* customAttribName) const = 0;\n")]),
     ("a virtual destructor in a host interface", "v2020", "CHOP_CPlusPlusBase.h",
