@@ -158,8 +158,9 @@ std::int32_t LArchiveBase::ReadCompact() {
 
 std::int32_t LArchiveBase::ReadAString(AString& text, std::int32_t maximum) {
     const std::int32_t n = ReadCompact();
-    const std::int32_t keep = std::min({n, maximum, kMaxReadTextLength});
-    char* block = text.AllocBuffer(keep);
+    const std::int32_t keep = std::min(n, maximum);
+    // A text beyond the cap is refused as one that cannot be allocated: its bytes are skipped.
+    char* block = keep <= kMaxReadTextLength ? text.AllocBuffer(keep) : nullptr;
     const std::int32_t length = block != nullptr ? text.GetLength() : 0;
     ReadCountMinMax(block, n, length, length, kLFalse);
     if (length != keep) {

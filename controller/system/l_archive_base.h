@@ -16,8 +16,8 @@ namespace hsdsp {
 
 class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReader {
   public:
-    // Longest text that a read keeps, whatever the peer announces; the rest is skipped so the
-    // stream stays in step.
+    // Longest text that a read takes, whatever the peer announces: a longer one fails as out
+    // of memory and is skipped, so the stream stays in step.
     static constexpr std::int32_t kMaxReadTextLength = 1 << 20;
 
     LArchiveBase() = default;
@@ -57,8 +57,8 @@ class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReade
     float ReadFloat();
     double ReadDouble();
     std::int32_t ReadCompact() override;
-    // Reads a counted text, keeping at most maximum characters (and never more than
-    // kMaxReadTextLength) and skipping the rest; answers the length kept.
+    // Reads a counted text, keeping at most maximum characters and skipping the rest; answers
+    // the length kept. More than kMaxReadTextLength to keep fails as out of memory.
     std::int32_t ReadAString(AString& text, std::int32_t maximum) override;
     // Reads the bytes of an item whose count has already been read: at most maximum of them go
     // to destination (none with a null destination), the rest is skipped. A count below
