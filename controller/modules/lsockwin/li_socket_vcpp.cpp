@@ -523,10 +523,8 @@ LBool LiSocketVCpp::Disconnect(std::int32_t timeout) {
 }
 
 LBool LiSocketVCpp::Close() {
-    // Only a connection has bytes to send; a push on anything else would leave the status
-    // "not connected" behind a close that succeeded.
-    if (IsConnectingOrConnected())
-        Push(0);
+    // On a socket that never connected the push leaves "not connected" behind, as Abort does.
+    Push(0);
     localAddress_ = 0;
     localPort_ = 0;
     bound_ = false;
