@@ -93,9 +93,10 @@ CError LDspDllConnection::Request(std::int32_t wait, bool suppressReply) {
         archive_.FlushNoReply();
     } else {
         archive_.FlushRequest();
-        archive_.SetTimeout(AddTimeouts(wait, kIdleTimeout));
+        // One wait for the whole reply, its results included: a controller that trickles it
+        // must not hold the call (and every caller waiting for the API's lock) any longer.
+        archive_.StartReplyWait(AddTimeouts(wait, kIdleTimeout));
         reply.Read(archive_);
-        archive_.SetTimeout(kIdleTimeout);
     }
     if (archive_.IsError()) {
         reply = archive_.GetError();
