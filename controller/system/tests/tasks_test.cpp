@@ -16,6 +16,7 @@
 #include "controller/system/sleep.h"
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
+#include "platform/native_thread.h"
 
 namespace hsdsp {
 namespace {
@@ -45,6 +46,32 @@ TEST(Tasks, SignalBitsAreHandedOutFromEightUpAndFreedForReuse) {
     TaskFreeSignal(&fresh, -1);
     EXPECT_EQ(TaskAllocSignal(&fresh), -1);
     EXPECT_EQ(TaskAllocSignal(nullptr), -1);
+}
+
+// The stack a task's thread was given, asked for with requested bytes.
+std::size_t StackOfATaskWith(std::int32_t requested) {
+    std::atomic<std::size_t> size{0};
+    LTask* task = TaskCreate(
+        "stack probe", 0,
+        [](std::uint64_t out, std::uint64_t) {
+            FromWord<std::atomic<std::size_t>>(out)->store(
+                qv::platform::NativeThread::currentStackSize());
+        },
+        requested, Word(&size), 0);
+    EXPECT_TRUE(TaskJoin(task, 500));
+    return size.load();
+}
+
+TEST(Tasks, AStackOfAMebibyteOrMoreGoesToTheThreadAndSmallerOnesGetTheDefault) {
+    const std::size_t platformDefault = StackOfATaskWith(0);
+    ASSERT_GT(platformDefault, 0u);
+    for (const std::int32_t small : {4096, 8192, 0xFFFFF}) {
+        EXPECT_EQ(StackOfATaskWith(small), platformDefault) << small;
+    }
+    // Larger than the default stack of both systems (8 MiB here, 2 MiB on Windows); last, since
+    // the C library may hand its stack on to later threads that ask for less.
+    constexpr std::int32_t kLarge = 32 << 20;
+    EXPECT_GE(StackOfATaskWith(kLarge), static_cast<std::size_t>(kLarge));
 }
 
 TEST(Tasks, AllocatingABitClearsAStalePendingSignal) {
