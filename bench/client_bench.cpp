@@ -1,7 +1,10 @@
 // The controller client against the fake controller on loopback: the round trip of a command
 // line (median and 99th percentile; 10 or 40 ms would mean a request waits for the socket
 // module's timer or for Nagle), a million global values set and read back, and the upload of a
-// picture of 30,000 points. Run it inside scripts/isolated.
+// picture of 30,000 points. Beside them the same bytes over plain sockets: a ping-pong of the
+// command's request and reply, and the upload's request sent raw in segments of 1460 bytes
+// with its reply. Wall time and the calling thread's CPU time (the CPU column). Run it inside
+// scripts/isolated.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,12 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controller/client/dsp_float.h"
 #include "controller/client/l_dsp_dll_client.h"
 #include "controller/client/pic.h"
+#include "platform/tcp_listener.h"
+#include "platform/tcp_stream.h"
 #include "tools/fake_controller/fake_controller.h"
 
 namespace {
@@ -28,8 +36,12 @@ using hsdsp::DspPoint;
 using hsdsp::LDspDllClient;
 using hsdsp::Pic;
 
-constexpr std::uint32_t kAddress = 0x7F001001;  // 127.0.16.1
+constexpr std::uint32_t kAddress = 0x7F001001;       // 127.0.16.1
+constexpr std::uint32_t kPlainAddress = 0x7F001002;  // 127.0.16.2
 constexpr std::int32_t kMillion = 1000000;
+// The payload of one TCP segment, as the client sends its requests.
+constexpr std::size_t kSegment = 1460;
+constexpr std::chrono::milliseconds kPlainWait{5000};
 
 // One fake controller and a client connected to it for the whole run.
 struct Setup {
@@ -69,6 +81,129 @@ void Fail(benchmark::State& state, const CError& error) {
     state.SkipWithError(error.GetText().GetText());
 }
 
+std::vector<DspPoint> BenchPoints() {
+    std::vector<DspPoint> points(Pic::kMaxPoints);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = {static_cast<std::uint16_t>(i % 64), static_cast<std::int16_t>(i),
+                     static_cast<std::int16_t>(-static_cast<std::int32_t>(i)), 0};
+    }
+    return points;
+}
+
+// The bytes of one request as the fake received them, and of its reply, for the plain runs.
+struct Exchange {
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+};
+
+template <class Send>
+Exchange Recorded(Setup& s, Send send) {
+    s.Forget();
+    const CError error = send();
+    std::vector<fc::RecordedRequest> requests = s.fake->takeRecords().requests;
+    if (error.IsError() || requests.size() != 1) {
+        std::fprintf(stderr, "recording a request failed\n");
+        std::exit(1);
+    }
+    // A reply without error: severity 0.
+    return {std::move(requests[0].raw), {0}};
+}
+
+// A plain client connected to a plain server on loopback that answers every request of the
+// exchange's size with its reply, or straight to the fake controller's command port.
+class PlainPeer {
+  public:
+    PlainPeer(Exchange exchange, std::uint32_t address, std::uint16_t port)
+        : exchange_(std::move(exchange)) {
+        auto connected = qv::platform::TcpStream::connect(address, port);
+        if (!connected) {
+            std::fprintf(stderr, "connect to the fake: %s\n", connected.error().text.c_str());
+            std::exit(1);
+        }
+        client_.emplace(std::move(connected).value());
+    }
+    explicit PlainPeer(Exchange exchange) : exchange_(std::move(exchange)) {
+        auto listening = qv::platform::TcpListener::listen(kPlainAddress, 0);
+        if (!listening) {
+            std::fprintf(stderr, "listen: %s\n", listening.error().text.c_str());
+            std::exit(1);
+        }
+        qv::platform::TcpListener listener = std::move(listening).value();
+        auto connected = qv::platform::TcpStream::connect(kPlainAddress, listener.port());
+        std::optional<qv::platform::TcpStream> accepted = listener.accept(kPlainWait);
+        if (!connected || !accepted) {
+            std::fprintf(stderr, "plain connection failed\n");
+            std::exit(1);
+        }
+        client_.emplace(std::move(connected).value());
+        server_ = std::thread([this, stream = std::move(*accepted)]() mutable { Serve(stream); });
+    }
+    ~PlainPeer() {
+        client_.reset();
+        if (server_.joinable()) {
+            server_.join();
+        }
+    }
+
+    const Exchange& exchange() const { return exchange_; }
+    // Sends the request in pieces of at most piece bytes, then waits for the whole reply.
+    bool RoundTrip(std::size_t piece) {
+        std::span<const std::uint8_t> rest(exchange_.request);
+        while (!rest.empty()) {
+            const std::size_t n = std::min(piece, rest.size());
+            if (!client_->sendAll(rest.first(n)).ok()) {
+                return false;
+            }
+            rest = rest.subspan(n);
+        }
+        std::uint8_t reply[64];
+        for (std::size_t got = 0; got < exchange_.reply.size();) {
+            const auto r = client_->receive(reply, kPlainWait);
+            if (r.status != qv::platform::TcpStream::Received::Status::data) {
+                return false;
+            }
+            got += r.count;
+        }
+        return true;
+    }
+
+  private:
+    void Serve(qv::platform::TcpStream& stream) {
+        std::vector<std::uint8_t> buffer(64 * 1024);
+        std::size_t pending = 0;
+        for (;;) {
+            const auto r = stream.receive(buffer, kPlainWait);
+            if (r.status == qv::platform::TcpStream::Received::Status::timeout) {
+                continue;
+            }
+            if (r.status != qv::platform::TcpStream::Received::Status::data) {
+                return;
+            }
+            for (pending += r.count; pending >= exchange_.request.size();
+                 pending -= exchange_.request.size()) {
+                if (!stream.sendAll(exchange_.reply).ok()) {
+                    return;
+                }
+            }
+        }
+    }
+
+    Exchange exchange_;
+    std::optional<qv::platform::TcpStream> client_;
+    std::thread server_;
+};
+
+void PlainRun(benchmark::State& state, PlainPeer& peer, std::size_t piece) {
+    const Exchange& exchange = peer.exchange();
+    for (auto _ : state) {
+        if (!peer.RoundTrip(piece)) {
+            state.SkipWithError("plain exchange failed");
+            break;
+        }
+    }
+    state.counters["request_bytes"] = static_cast<double>(exchange.request.size());
+}
+
 void BM_ExeCmdRoundTrip(benchmark::State& state) {
     Setup& s = Shared();
     std::vector<double> micros;
@@ -97,6 +232,15 @@ void BM_ExeCmdRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExeCmdRoundTrip)->MinTime(2.0)->UseRealTime();
+
+void BM_PlainPingPongOfExeCmd(benchmark::State& state) {
+    Setup& s = Shared();
+    static const Exchange exchange = Recorded(s, [&] { return s.client.ExeCmd("PING"); });
+    PlainPeer peer(exchange);
+    PlainRun(state, peer, kSegment);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainPingPongOfExeCmd)->MinTime(2.0)->UseRealTime();
 
 void BM_SetGlobalValuesMillion(benchmark::State& state) {
     Setup& s = Shared();
@@ -139,11 +283,7 @@ BENCHMARK(BM_GetGlobalValuesMillion)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_PictureUpload30000(benchmark::State& state) {
     Setup& s = Shared();
-    std::vector<DspPoint> points(Pic::kMaxPoints);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i] = {static_cast<std::uint16_t>(i % 64), static_cast<std::int16_t>(i),
-                     static_cast<std::int16_t>(-static_cast<std::int32_t>(i)), 0};
-    }
+    const std::vector<DspPoint> points = BenchPoints();
     for (auto _ : state) {
         AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
         const CError error = s.client.SetPicture("Show", *picture.GetData());
@@ -159,6 +299,46 @@ void BM_PictureUpload30000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
 }
 BENCHMARK(BM_PictureUpload30000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainUploadOfPicture30000(benchmark::State& state) {
+    Setup& s = Shared();
+    static const Exchange exchange = Recorded(s, [&] {
+        const std::vector<DspPoint> points = BenchPoints();
+        AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
+        const CError error = s.client.SetPicture("Show", *picture.GetData());
+        s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
+        return error;
+    });
+    PlainPeer peer(exchange);
+    PlainRun(state, peer, kSegment);
+    state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
+}
+BENCHMARK(BM_PlainUploadOfPicture30000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same request sent raw to the fake controller, which decodes it as it does the client's:
+// what the fake's own work adds to the upload.
+void BM_RawUploadOfPicture30000ToTheFake(benchmark::State& state) {
+    Setup& s = Shared();
+    const std::vector<DspPoint> points = BenchPoints();
+    const auto upload = [&] {
+        AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
+        return s.client.SetPicture("Show", *picture.GetData());
+    };
+    static const Exchange exchange = Recorded(s, upload);
+    PlainPeer peer(exchange, kAddress, s.fake->commandPort());
+    for (auto _ : state) {
+        if (!peer.RoundTrip(kSegment)) {
+            state.SkipWithError("raw upload failed");
+            break;
+        }
+        state.PauseTiming();
+        s.Forget();
+        s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
+}
+BENCHMARK(BM_RawUploadOfPicture30000ToTheFake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

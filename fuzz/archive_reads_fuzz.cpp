@@ -17,8 +17,8 @@
 #include "controller/system/a_string.h"
 #include "controller/system/c_error.h"
 #include "controller/system/l_archive_base.h"
-#include "testing/controller/memory_archive.h"
 #include "fuzz/fuzz_bytes.h"
+#include "testing/controller/memory_archive.h"
 
 using namespace hsdsp;
 using hsdsp::testing::MemoryArchive;
@@ -67,8 +67,12 @@ class Decoder {
         if (!n || *n < 0 || bytes_.size() - at_ < static_cast<std::size_t>(*n)) {
             return std::nullopt;
         }
-        const auto keep =
-            static_cast<std::size_t>(std::min({*n, maximum, LArchiveBase::kMaxReadTextLength}));
+        // More to keep than the library's limit is refused, the text skipped.
+        if (std::min(*n, maximum) > LArchiveBase::kMaxReadTextLength) {
+            at_ += static_cast<std::size_t>(*n);
+            return std::nullopt;
+        }
+        const auto keep = static_cast<std::size_t>(std::min(*n, maximum));
         std::vector<std::uint8_t> kept(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
                                        bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + keep));
         at_ += static_cast<std::size_t>(*n);

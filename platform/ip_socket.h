@@ -54,6 +54,8 @@ class IpSocket {
     Outcome<void> setReuseAddress();
     Outcome<void> setBroadcast();
     void setNoDelay(bool on);
+    // Whether TCP_NODELAY is on now, as the system reports it.
+    bool noDelay() const;
     // A larger receive buffer for long bursts; a refusal is not an error.
     void setReceiveBuffer(int bytes);
     // A listener's port: taken again at once after a restart while old connections linger,

@@ -95,11 +95,11 @@ CError LDspDllConnection::Request(std::int32_t wait, bool suppressReply) {
         archive_.FlushNoReply();
     } else {
         archive_.FlushRequest();
-        // A negative command time-out goes to the controller as given, but cannot shorten the
-        // wait that every reply gets.
-        archive_.SetTimeout(AddTimeouts(std::max(wait, 0), kIdleTimeout));
+        // One wait for the whole reply, its results included: a controller that trickles it
+        // must not hold the call (and every caller waiting for the API's lock) any longer. A
+        // negative command time-out goes to the controller as given, but cannot shorten it.
+        archive_.StartReplyWait(AddTimeouts(std::max(wait, 0), kIdleTimeout));
         reply.Read(archive_);
-        archive_.SetTimeout(kIdleTimeout);
     }
     if (archive_.IsError()) {
         reply = archive_.GetError();

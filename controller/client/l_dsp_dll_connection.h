@@ -55,9 +55,9 @@ class LDspDllConnection : public LDspDllBase {
     const CError& GetError() const { return archive_.GetError(); }
     bool HasError() const { return archive_.IsError(); }
 
-    // Sends what the request methods wrote and reads the reply's error object, awaiting it for
-    // wait + 1000 ticks (a negative wait counts as 0). A failure of the archive becomes the
-    // reply and closes the connection.
+    // Sends what the request methods wrote and reads the reply's error object. The whole reply,
+    // its results included, is awaited for wait + 1000 ticks from here (a negative wait counts
+    // as 0). A failure of the archive becomes the reply and closes the connection.
     CError Request(std::int32_t wait, bool suppressReply = false);
     // True when the reply or the archive holds an error; the archive's error then becomes the
     // reply and the connection is closed.

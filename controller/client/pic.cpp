@@ -1,6 +1,7 @@
 #include "controller/client/pic.h"
 
 #include <algorithm>
+#include <span>
 
 #include "controller/system/a_string.h"
 #include "controller/system/dsp_charset.h"
@@ -80,11 +81,23 @@ void Pic::Write(LArchiveBase& archive) const {
         archive.WriteUInt16(word);
     }
     archive.WriteCompact(count * static_cast<std::int32_t>(qv::pic::kPicPointSize));
-    for (const DspPoint& point : Points()) {
-        archive.WriteUInt16(point.status);
-        archive.WriteUInt16(static_cast<std::uint16_t>(point.x));
-        archive.WriteUInt16(static_cast<std::uint16_t>(point.y));
-        archive.WriteUInt16(static_cast<std::uint16_t>(point.z));
+    // Four big-endian words a point, put together a chunk at a time: the same bytes as one
+    // write per word, without a call per word.
+    constexpr std::size_t kChunkPoints = 128;
+    std::uint8_t chunk[kChunkPoints * qv::pic::kPicPointSize];
+    const std::span<const DspPoint> points = Points();
+    for (std::size_t first = 0; first < points.size(); first += kChunkPoints) {
+        const std::size_t n = std::min(kChunkPoints, points.size() - first);
+        std::uint8_t* at = chunk;
+        for (const DspPoint& point : points.subspan(first, n)) {
+            for (const std::uint16_t word :
+                 {point.status, static_cast<std::uint16_t>(point.x),
+                  static_cast<std::uint16_t>(point.y), static_cast<std::uint16_t>(point.z)}) {
+                *at++ = static_cast<std::uint8_t>(word >> 8);
+                *at++ = static_cast<std::uint8_t>(word);
+            }
+        }
+        archive.WriteBytes(chunk, static_cast<std::int32_t>(at - chunk));
     }
     if (withColors) {
         const std::int32_t bytes = count * static_cast<std::int32_t>(qv::pic::kPicColorSize);

@@ -20,11 +20,6 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
-std::array<std::uint8_t, 4> BigEndianBytes(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-}
-
 }  // namespace
 
 void LArchiveBase::SetReadBuffer(void* block, std::int32_t capacity) {
@@ -158,8 +153,9 @@ std::int32_t LArchiveBase::ReadCompact() {
 
 std::int32_t LArchiveBase::ReadAString(AString& text, std::int32_t maximum) {
     const std::int32_t n = ReadCompact();
-    const std::int32_t keep = std::min({n, maximum, kMaxReadTextLength});
-    char* block = text.AllocBuffer(keep);
+    const std::int32_t keep = std::min(n, maximum);
+    // A text beyond the cap is refused as one that cannot be allocated: its bytes are skipped.
+    char* block = keep <= kMaxReadTextLength ? text.AllocBuffer(keep) : nullptr;
     const std::int32_t length = block != nullptr ? text.GetLength() : 0;
     ReadCountMinMax(block, n, length, length, kLFalse);
     if (length != keep) {
@@ -328,50 +324,9 @@ void LArchiveBase::WriteDirect(const void* data, std::int32_t length) {
     CountMoved(UnbufferedWriteRaw(data, length));
 }
 
-void LArchiveBase::CopyIntoWriteBuffer(const void* data, std::int32_t length) {
-    // Unread input in the same block is about to be overwritten; it must not be read later
-    // as if it were the reply.
-    if (sharedBlock_) {
-        readCursor_ = readStart_;
-        readEnd_ = readStart_;
-    }
-    std::memcpy(writeCursor_, data, static_cast<std::size_t>(length));
-    writeCursor_ += length;
-}
-
-void LArchiveBase::WriteFixed(const std::uint8_t* value, std::int32_t size) {
-    if (writeCapacity_ < size) {
-        // No write buffer that could hold the item: it goes to the stream at once.
-        FlushWrite();
-        WriteDirect(value, size);
-        return;
-    }
-    if (writeEnd_ - writeCursor_ < size) {
-        FlushWrite();
-    }
-    CopyIntoWriteBuffer(value, size);
-}
-
-void LArchiveBase::WriteUInt8(std::uint8_t value) {
-    WriteFixed(&value, 1);
-}
-
-void LArchiveBase::WriteBool(LBool value) {
-    WriteUInt8(value != kLFalse ? 1 : 0);
-}
-
-void LArchiveBase::WriteUInt16(std::uint16_t value) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value)};
-    WriteFixed(bytes, 2);
-}
-
-void LArchiveBase::WriteInt32(std::int32_t value) {
-    WriteFixed(BigEndianBytes(static_cast<std::uint32_t>(value)).data(), 4);
-}
-
-void LArchiveBase::WriteFloat(float value) {
-    WriteFixed(BigEndianBytes(std::bit_cast<std::uint32_t>(value)).data(), 4);
+void LArchiveBase::WriteUnbuffered(const std::uint8_t* value, std::int32_t size) {
+    FlushWrite();
+    WriteDirect(value, size);
 }
 
 void LArchiveBase::WriteCompact(std::int32_t value) {

@@ -4,7 +4,9 @@
 // clears it; reads go on answering 0 for what is missing.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "controller/system/a_string.h"
 #include "controller/system/archive_reader.h"
@@ -16,8 +18,8 @@ namespace hsdsp {
 
 class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReader {
   public:
-    // Longest text that a read keeps, whatever the peer announces; the rest is skipped so the
-    // stream stays in step.
+    // Longest text that a read takes, whatever the peer announces: a longer one fails as out
+    // of memory and is skipped, so the stream stays in step.
     static constexpr std::int32_t kMaxReadTextLength = 1 << 20;
 
     LArchiveBase() = default;
@@ -57,8 +59,8 @@ class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReade
     float ReadFloat();
     double ReadDouble();
     std::int32_t ReadCompact() override;
-    // Reads a counted text, keeping at most maximum characters (and never more than
-    // kMaxReadTextLength) and skipping the rest; answers the length kept.
+    // Reads a counted text, keeping at most maximum characters and skipping the rest; answers
+    // the length kept. More than kMaxReadTextLength to keep fails as out of memory.
     std::int32_t ReadAString(AString& text, std::int32_t maximum) override;
     // Reads the bytes of an item whose count has already been read: at most maximum of them go
     // to destination (none with a null destination), the rest is skipped. A count below
@@ -83,12 +85,15 @@ class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReade
     LArchiveBase& operator>>(AString& text);
     LArchiveBase& ReadCompactTo(std::int32_t& value);
 
-    void WriteUInt8(std::uint8_t value);
+    // The fixed-size writes are inline: pictures and value lists are written a word at a time.
+    void WriteUInt8(std::uint8_t value) { WriteFixed<1>({value}); }
     // One byte: 1 for any non-zero value, else 0.
-    void WriteBool(LBool value);
-    void WriteUInt16(std::uint16_t value);
-    void WriteInt32(std::int32_t value);
-    void WriteFloat(float value);
+    void WriteBool(LBool value) { WriteUInt8(value != kLFalse ? 1 : 0); }
+    void WriteUInt16(std::uint16_t value) {
+        WriteFixed<2>({static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+    }
+    void WriteInt32(std::int32_t value) { WriteWord(static_cast<std::uint32_t>(value)); }
+    void WriteFloat(float value) { WriteWord(std::bit_cast<std::uint32_t>(value)); }
     void WriteCompact(std::int32_t value);
     void WriteCompactPair(std::int32_t a, std::int32_t b);
     // A compact length, then the bytes.
@@ -114,9 +119,35 @@ class LArchiveBase : public LArchiveImplementationInterface, public ArchiveReade
     // bytes buffered.
     std::int32_t Fill(std::int32_t need);
     bool ReadFixed(std::uint8_t* value, std::int32_t size);
-    void WriteFixed(const std::uint8_t* value, std::int32_t size);
+    void WriteWord(std::uint32_t value) {
+        WriteFixed<4>({static_cast<std::uint8_t>(value >> 24),
+                       static_cast<std::uint8_t>(value >> 16),
+                       static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+    }
+    template <std::int32_t kSize>
+    void WriteFixed(const std::uint8_t (&value)[kSize]) {
+        if (writeEnd_ - writeCursor_ >= kSize) {
+            CopyIntoWriteBuffer(value, kSize);
+        } else if (writeCapacity_ >= kSize) {
+            FlushWrite();
+            CopyIntoWriteBuffer(value, kSize);
+        } else {
+            // No write buffer that could hold the item: it goes to the stream at once.
+            WriteUnbuffered(value, kSize);
+        }
+    }
+    void WriteUnbuffered(const std::uint8_t* value, std::int32_t size);
     void WriteDirect(const void* data, std::int32_t length);
-    void CopyIntoWriteBuffer(const void* data, std::int32_t length);
+    void CopyIntoWriteBuffer(const void* data, std::int32_t length) {
+        // Unread input in the same block is about to be overwritten; it must not be read later
+        // as if it were the reply.
+        if (sharedBlock_) {
+            readCursor_ = readStart_;
+            readEnd_ = readStart_;
+        }
+        std::memcpy(writeCursor_, data, static_cast<std::size_t>(length));
+        writeCursor_ += length;
+    }
     void CountMoved(std::int32_t count);
     std::int32_t Buffered() const { return static_cast<std::int32_t>(readEnd_ - readCursor_); }
     void UpdateSharedBlock();

@@ -10,10 +10,23 @@ LArchiveSocket::~LArchiveSocket() {
 
 void LArchiveSocket::SetTimeout(std::int32_t ticks) {
     timeout_ = std::max(ticks, 0);
+    replyDeadline_.reset();
+}
+
+void LArchiveSocket::StartReplyWait(std::int32_t ticks) {
+    replyDeadline_.emplace(ticks);
+}
+
+std::int32_t LArchiveSocket::ReadWait() const {
+    if (IsError()) {
+        return 0;
+    }
+    return replyDeadline_ ? replyDeadline_->Left() : timeout_;
 }
 
 void LArchiveSocket::Attach(LSocket& socket) {
     StartNewStream();
+    replyDeadline_.reset();
     socket_.Attach(socket);
 }
 
@@ -44,7 +57,7 @@ std::int32_t LArchiveSocket::UnbufferedReadRaw(void* buffer, std::int32_t minimu
     do {
         // A minimum of 0 only looks at what is there.
         const std::int32_t n = socket_.Receive(bytes + got, minimum > 0 ? 1 : 0, maximum - got,
-                                               timeout_, receiveOptions_);
+                                               ReadWait(), receiveOptions_);
         if (n < 0) {
             SetSocketError();
             return got;
@@ -60,6 +73,8 @@ std::int32_t LArchiveSocket::UnbufferedReadRaw(void* buffer, std::int32_t minimu
 }
 
 std::int32_t LArchiveSocket::UnbufferedWriteRaw(const void* data, std::int32_t length) {
+    // A new request: the last reply is over.
+    replyDeadline_.reset();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::int32_t sent = 0;
     while (length > 0) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "controller/system/defines/l_bool.h"
 #include "controller/system/l_archive_base.h"
 #include "controller/system/l_socket.h"
+#include "controller/system/tick_deadline.h"
 
 namespace hsdsp {
 
@@ -19,8 +21,12 @@ class LArchiveSocket : public LArchiveBase {
     // last user, sending what it still buffers.
     ~LArchiveSocket() override;
 
-    // Ticks of 10 ms that each following socket call may wait; a negative count is 0.
+    // Ticks of 10 ms that each following socket call may wait; a negative count is 0. Ends a
+    // reply wait.
     void SetTimeout(std::int32_t ticks);
+    // The reads of one reply together wait at most ticks from now, however the reply trickles
+    // in; until the next write, SetTimeout or Attach.
+    void StartReplyWait(std::int32_t ticks);
     std::int32_t GetTimeout() const { return timeout_; }
     // Moves to the other socket's implementation: what is pending goes to the old one, and
     // what was buffered from the old one is dropped.
@@ -45,11 +51,15 @@ class LArchiveSocket : public LArchiveBase {
   private:
     // The socket's status text becomes the archive's error.
     void SetSocketError();
+    // What the next socket read may wait: nothing once the archive holds an error (only what
+    // has arrived is taken), else what is left of the reply wait or the time-out.
+    std::int32_t ReadWait() const;
 
     LSocket socket_;
     std::int32_t timeout_ = kDefaultTimeout;
     std::int32_t sendOptions_ = 0;
     std::int32_t receiveOptions_ = 0;
+    std::optional<TickDeadline> replyDeadline_;
 };
 
 }  // namespace hsdsp

@@ -10,7 +10,7 @@ void LEvent::Set() {
     auto& center = SyncCenter::get();
     std::lock_guard held(center.mutex);
     set_ = true;
-    center.changed.notify_all();
+    center.eventSet.notify_all();
 }
 
 void LEvent::Reset() {

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 template <typename Ready>
 bool WaitUntil(std::unique_lock<std::mutex>& held, bool forever, Clock::time_point deadline,
                Ready ready) {
-    auto& changed = SyncCenter::get().changed;
+    auto& changed = SyncCenter::get().lockReleased;
     if (forever) {
         changed.wait(held, ready);
         return true;
@@ -66,7 +66,7 @@ void LMutex::Close() {
     tag_ = 0;
     owner_ = -1;
     depth_ = 0;
-    center.changed.notify_all();
+    center.lockReleased.notify_all();
 }
 
 std::int32_t LMutex::TimedLock(std::int32_t ticks) {
@@ -87,11 +87,11 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
         const std::int32_t saved = system.depth_;
         system.owner_ = -1;
         system.depth_ = 0;
-        center.changed.notify_all();
+        center.lockReleased.notify_all();
         const bool both = WaitUntil(held, forever, deadline,
                                     [&] { return TakeableBy(me) && system.TakeableBy(me); });
         if (!both)
-            center.changed.wait(held, [&] { return system.TakeableBy(me); });
+            center.lockReleased.wait(held, [&] { return system.TakeableBy(me); });
         system.owner_ = me;
         system.depth_ = saved;
         return both ? TakeBy(me) : 0;
@@ -108,7 +108,7 @@ std::int32_t LMutex::Unlock() {
         return 0;
     if (--depth_ == 0) {
         owner_ = -1;
-        center.changed.notify_all();
+        center.lockReleased.notify_all();
     }
     return depth_;
 }
@@ -121,7 +121,7 @@ std::int32_t LMutex::UnlockAll() {
     const std::int32_t saved = depth_;
     depth_ = 0;
     owner_ = -1;
-    center.changed.notify_all();
+    center.lockReleased.notify_all();
     return saved;
 }
 
@@ -131,7 +131,7 @@ void LMutex::RelockAll(std::int32_t depth) {
     auto& center = SyncCenter::get();
     const std::int32_t me = SyncCenter::threadId();
     std::unique_lock held(center.mutex);
-    center.changed.wait(held, [&] { return TakeableBy(me); });
+    center.lockReleased.wait(held, [&] { return TakeableBy(me); });
     MakeValid();
     owner_ = me;
     depth_ += depth;

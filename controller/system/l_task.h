@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "controller/system/l_event.h"
 #include "controller/system/wait_list.h"
+#include "platform/native_thread.h"
 
 namespace hsdsp {
 
@@ -33,12 +33,13 @@ struct LTask {
     TaskEntry entry = nullptr;
     std::uint64_t user1 = 0;
     std::uint64_t user2 = 0;
-    // Recorded only; the thread gets the platform's default stack.
+    // The caller's value; the thread gets it when it is 1 MiB or more, else the platform's
+    // default.
     std::int32_t stackSize = 0;
     // Records of threads not made by TaskCreate are never freed.
     bool permanent = false;
     // Not joinable before the thread starts and after the task ended.
-    std::thread thread;
+    qv::platform::NativeThread thread;
     LEvent wake;
     // Bits 0 to 7 are never handed out.
     std::uint32_t allocatedSignals = 0xFF;

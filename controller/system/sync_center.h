@@ -17,8 +17,12 @@ class SyncCenter {
     static std::int32_t threadId();
 
     std::mutex mutex;
-    // Notified whenever a lock is released or an event is set.
-    std::condition_variable changed;
+    // Notified whenever a lock is released: waited on by threads that want locks.
+    std::condition_variable lockReleased;
+    // Notified whenever an event is set: waited on by threads that wait for events. Kept apart
+    // from the locks' so that the many releases of SystemLock do not wake every thread that
+    // waits for an event (a task waiting for its signals) only to find it not set.
+    std::condition_variable eventSet;
 };
 
 }  // namespace hsdsp

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <new>
-#include <system_error>
 #include <vector>
 
 #include "controller/system/collation.h"
@@ -15,7 +14,6 @@
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
 #include "controller/system/wait_handles.h"
-#include "platform/thread_end.h"
 
 namespace hsdsp {
 
@@ -27,6 +25,8 @@ constexpr std::size_t kPooledRecords = 10;
 constexpr std::int32_t kExitJoinTicks = 1000;
 // How long a thread that has ended its task may take to leave, in milliseconds.
 constexpr std::uint32_t kThreadLeaveMs = 1000;
+// Smaller stack sizes are left to the platform's default.
+constexpr std::int32_t kLeastOwnStack = 0x100000;
 
 struct JoinWaiter : WaitNode {
     LTask* awaited = nullptr;
@@ -43,7 +43,7 @@ struct TaskRegistry {
     std::size_t poolUsed = 0;
     std::vector<std::unique_ptr<LTask>> heapRecords;
     // Threads whose tasks have ended, to be joined.
-    std::vector<std::thread> ended;
+    std::vector<qv::platform::NativeThread> ended;
     bool setUp = false;
 };
 
@@ -63,17 +63,17 @@ bool IsRegistered(const TaskRegistry& registry, const LTask* task) {
 
 // Joins a thread that has ended its task (or was ended by the system), so no thread runs
 // library code once the caller goes on. A thread that cannot leave in time is let go.
-void ReleaseThread(std::thread& thread) {
+void ReleaseThread(qv::platform::NativeThread& thread) {
     if (!thread.joinable())
         return;
-    if (qv::platform::waitThreadEnd(thread, kThreadLeaveMs))
+    if (thread.waitEnd(kThreadLeaveMs))
         thread.join();
     else
         thread.detach();
 }
 
 void ReleaseEndedThreads(TaskRegistry& registry) {
-    for (std::thread& thread : registry.ended)
+    for (qv::platform::NativeThread& thread : registry.ended)
         ReleaseThread(thread);
     registry.ended.clear();
 }
@@ -134,7 +134,8 @@ void EndTask(LTask* record) {
     SystemLock.UnlockAll();
 }
 
-void RunTask(LTask* record) {
+void RunTask(void* argument) {
+    auto* record = static_cast<LTask*>(argument);
     currentTask = record;
     // Goes on only once the creator has stored the thread in the record.
     SystemLock.Lock();
@@ -169,11 +170,11 @@ LTask* TaskCreate(const char* name, std::int32_t priority, TaskEntry entry, std:
     ReleaseEndedThreads(registry);
     LTask* record = owned.release();
     registry.tasks.AddTail(record->registryNode);
-    try {
-        record->thread = std::thread(&RunTask, record);
-    } catch (const std::system_error&) {
-        // Stays registered without a thread; a join finds it ended.
-    }
+    const std::size_t stack =
+        stackSize >= kLeastOwnStack ? static_cast<std::size_t>(stackSize) : std::size_t{0};
+    // A thread that cannot start leaves the record registered without one; a join finds it
+    // ended.
+    (void)record->thread.start(stack, &RunTask, record);
     return record;
 }
 
@@ -240,8 +241,7 @@ bool TaskJoin(LTask* task, std::int32_t ticks) {
         }
         // Not registered: ended meanwhile. A thread that never started, or that the system
         // ended without its task's end (as at process exit on Windows), never signals.
-        if (!IsRegistered(registry, task) || !task->thread.joinable() ||
-            qv::platform::threadHasEnded(task->thread)) {
+        if (!IsRegistered(registry, task) || !task->thread.joinable() || task->thread.hasEnded()) {
             ended = true;
             if (IsRegistered(registry, task))
                 ReleaseThread(task->thread);

@@ -53,9 +53,9 @@ std::uint32_t WaitHandles(int count, LEvent* const* events, bool waitAll, std::u
             return index < list.size();
         };
         if (ms == kWaitInfinite) {
-            center.changed.wait(held, found);
+            center.eventSet.wait(held, found);
         } else {
-            center.changed.wait_for(held, std::chrono::milliseconds(ms), found);
+            center.eventSet.wait_for(held, std::chrono::milliseconds(ms), found);
         }
         if (index < list.size())
             result = take(index);

@@ -69,6 +69,10 @@ void IpSocket::setNoDelay(bool on) {
     calls::setFlag(handle_, calls::Flag::noDelay, on);
 }
 
+bool IpSocket::noDelay() const {
+    return calls::flag(handle_, calls::Flag::noDelay);
+}
+
 void IpSocket::setReceiveBuffer(int bytes) {
     calls::setReceiveBuffer(handle_, bytes);
 }

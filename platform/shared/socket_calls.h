@@ -25,6 +25,8 @@ void close(Handle handle);
 bool setNonBlocking(Handle handle);
 // Sets the option and reads it back.
 bool setFlag(Handle handle, Flag flag, bool on);
+// The option as the system holds it now; false when it cannot be read.
+bool flag(Handle handle, Flag which);
 // Refusals of these are not errors: a smaller buffer, or a port another program may share.
 void setReceiveBuffer(Handle handle, int bytes);
 // Lets a listener take its port again while old connections linger (POSIX SO_REUSEADDR), and

@@ -74,17 +74,35 @@ bool setNonBlocking(Handle handle) {
     return ::ioctlsocket(native(handle), FIONBIO, &on) == 0;
 }
 
+namespace {
+
+int LevelOf(Flag flag) {
+    return flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
+}
+
+int OptionOf(Flag flag) {
+    return flag == Flag::noDelay        ? TCP_NODELAY
+           : flag == Flag::reuseAddress ? SO_REUSEADDR
+                                        : SO_BROADCAST;
+}
+
+}  // namespace
+
 bool setFlag(Handle handle, Flag flag, bool on) {
-    const int level = flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
-    const int option = flag == Flag::noDelay        ? TCP_NODELAY
-                       : flag == Flag::reuseAddress ? SO_REUSEADDR
-                                                    : SO_BROADCAST;
-    if (!setBool(handle, level, option, on))
+    if (!setBool(handle, LevelOf(flag), OptionOf(flag), on))
         return false;
     BOOL readBack = FALSE;
     int size = sizeof(readBack);
-    return ::getsockopt(native(handle), level, option, reinterpret_cast<char*>(&readBack), &size) ==
-           0;
+    return ::getsockopt(native(handle), LevelOf(flag), OptionOf(flag),
+                        reinterpret_cast<char*>(&readBack), &size) == 0;
+}
+
+bool flag(Handle handle, Flag which) {
+    BOOL value = FALSE;
+    int size = sizeof(value);
+    return ::getsockopt(native(handle), LevelOf(which), OptionOf(which),
+                        reinterpret_cast<char*>(&value), &size) == 0 &&
+           value != FALSE;
 }
 
 // Windows binds past TIME_WAIT by default; its SO_REUSEADDR would let another program take the

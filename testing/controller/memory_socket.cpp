@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace hsdsp::testing {
@@ -48,8 +49,21 @@ std::int32_t MemorySocket::GetExceptHandle(std::intptr_t& handle) {
 }
 
 std::int32_t MemorySocket::Receive(void* buffer, std::int32_t /*minimum*/, std::int32_t maximum,
-                                   std::int32_t /*timeout*/, std::int32_t /*options*/) {
-    const std::size_t piece = held_ ? 0 : std::min<std::size_t>(std::max(maximum, 0), Unread());
+                                   std::int32_t timeout, std::int32_t /*options*/) {
+    using std::chrono::milliseconds;
+    const auto now = std::chrono::steady_clock::now();
+    receiveCalls_.push_back(
+        {timeout, std::chrono::duration_cast<milliseconds>(now - lastSend_).count()});
+    std::size_t piece = held_ ? 0 : std::min<std::size_t>(std::max(maximum, 0), Unread());
+    if (trickle_ > milliseconds(0) && piece > 0) {
+        // The next byte comes after the wait, or the read times out first.
+        if (milliseconds(std::int64_t{timeout} * 10) < trickle_) {
+            std::this_thread::sleep_for(milliseconds(std::int64_t{timeout} * 10));
+            return 0;
+        }
+        std::this_thread::sleep_for(trickle_);
+        piece = 1;
+    }
     if (piece == 0) {
         ++dryReads_;
         return 0;
@@ -72,6 +86,7 @@ std::int32_t MemorySocket::Send(const void* data, std::int32_t length, std::int3
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     held_ = held_ && length <= 0;
     sent_.insert(sent_.end(), bytes, bytes + std::max(length, 0));
+    lastSend_ = std::chrono::steady_clock::now();
     return std::max(length, 0);
 }
 

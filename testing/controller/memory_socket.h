@@ -3,6 +3,7 @@
 // run dry, and records what is sent. Nothing touches the network.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,16 @@ class MemorySocket final : public LiSocketBase {
     static AMem<LiSocketBase> Create(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
                                      std::int32_t peerPort, Arrival arrival = Arrival::atOnce);
 
+    // A read of the socket: the time-out it was given, and the milliseconds since the last send.
+    struct ReceiveCall {
+        std::int32_t timeout;
+        std::int64_t msSinceSend;
+    };
+
     const std::vector<std::uint8_t>& Sent() const { return sent_; }
+    // From now on each read delivers one byte, after this long of real time; zero: all at once.
+    void SetTrickle(std::chrono::milliseconds perByte) { trickle_ = perByte; }
+    const std::vector<ReceiveCall>& ReceiveCalls() const { return receiveCalls_; }
     std::size_t Unread() const { return input_.size() - next_; }
     // Reads that found the input dry and answered a time-out.
     int DryReads() const { return dryReads_; }
@@ -83,6 +93,9 @@ class MemorySocket final : public LiSocketBase {
     std::vector<std::uint8_t> sent_;
     int dryReads_ = 0;
     bool held_ = false;
+    std::chrono::milliseconds trickle_{0};
+    std::chrono::steady_clock::time_point lastSend_ = std::chrono::steady_clock::now();
+    std::vector<ReceiveCall> receiveCalls_;
 };
 
 }  // namespace hsdsp::testing

@@ -87,6 +87,7 @@ Picture readPicture(WireReader& in) {
                 std::to_string(pointBytes) + " bytes of points");
         return p;
     }
+    p.points.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count && !in.failed(); ++i) {
         PicturePoint point;
         point.status = in.u16();

@@ -21,9 +21,7 @@ std::size_t WireReader::pullMore(std::size_t room) {
     return got;
 }
 
-bool WireReader::need(std::size_t count) {
-    if (failed())
-        return false;
+bool WireReader::pullUntil(std::size_t count) {
     while (buffered() < count) {
         if (pullMore(std::max<std::size_t>(count - buffered(), 4096)) == 0) {
             fail("input ends " + std::to_string(count - buffered()) + " bytes early");
@@ -37,23 +35,6 @@ bool WireReader::more() {
     if (failed())
         return false;
     return buffered() > 0 || pullMore(4096) > 0;
-}
-
-std::uint64_t WireReader::bigEndian(std::size_t count) {
-    if (!need(count))
-        return 0;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        value = value << 8 | buffer_[position_++];
-    return value;
-}
-
-std::uint8_t WireReader::u8() {
-    return static_cast<std::uint8_t>(bigEndian(1));
-}
-
-std::uint16_t WireReader::u16() {
-    return static_cast<std::uint16_t>(bigEndian(2));
 }
 
 std::int32_t WireReader::i32() {

@@ -24,8 +24,8 @@ class WireReader {
     // True when another byte is there or arrives; false at the end of the input.
     bool more();
 
-    std::uint8_t u8();
-    std::uint16_t u16();
+    std::uint8_t u8() { return static_cast<std::uint8_t>(bigEndian(1)); }
+    std::uint16_t u16() { return static_cast<std::uint16_t>(bigEndian(2)); }
     std::int32_t i32();
     float f32();
     double f64();
@@ -44,9 +44,19 @@ class WireReader {
     std::size_t buffered() const { return buffer_.size() - position_; }
 
   private:
-    bool need(std::size_t count);
+    // Inline, as the numbers below: a picture is read a word at a time.
+    bool need(std::size_t count) { return !failed() && (buffered() >= count || pullUntil(count)); }
+    // Pulls until count bytes are buffered; false (the reader failed) when the input ends first.
+    bool pullUntil(std::size_t count);
     // The next count bytes as one big-endian number; 0 (nothing consumed) when they are missing.
-    std::uint64_t bigEndian(std::size_t count);
+    std::uint64_t bigEndian(std::size_t count) {
+        if (!need(count))
+            return 0;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            value = value << 8 | buffer_[position_++];
+        return value;
+    }
     // Appends what the pull gives into room more bytes; 0 when the input has ended.
     std::size_t pullMore(std::size_t room);
 

@@ -305,12 +305,17 @@ std::int32_t LiSocketVCpp::SendLoop(const void* data, std::int32_t length, std::
     const TickDeadline deadline(timeout);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::int32_t count = 0;
+    const auto waitFailed = [&] {
+        if (count > 0)
+            return count;
+        return GetStatus() == SocketStatus::kTimeout ? 0 : -1;
+    };
     while (count < length && (stream_ || count == 0)) {
-        if (WaitWritable(deadline.Left()) == 0) {
-            if (count > 0)
-                return count;
-            return GetStatus() == SocketStatus::kTimeout ? 0 : -1;
-        }
+        // A connected stream sends at once and waits for room only when the system has none: a
+        // wait before every send would cost a system call per segment.
+        const bool direct = stream_ && connected_ && socket_;
+        if (!direct && WaitWritable(deadline.Left()) == 0)
+            return waitFailed();
         const IpSocket::Outcome<std::int32_t> sent =
             IsConnectingOrConnected()
                 ? socket_->send(bytes + count, length - count)
@@ -322,6 +327,11 @@ std::int32_t LiSocketVCpp::SendLoop(const void* data, std::int32_t length, std::
         if (!WouldBlock(sent)) {
             SetStatus(SocketStatus::kGeneralError);
             return count > 0 ? count : -1;
+        }
+        if (direct) {
+            if (WaitWritable(deadline.Left()) == 0)
+                return waitFailed();
+            continue;
         }
         if (deadline.Left() <= 0) {
             SetStatus(SocketStatus::kTimeout);
@@ -523,10 +533,8 @@ LBool LiSocketVCpp::Disconnect(std::int32_t timeout) {
 }
 
 LBool LiSocketVCpp::Close() {
-    // Only a connection has bytes to send; a push on anything else would leave the status
-    // "not connected" behind a close that succeeded.
-    if (IsConnectingOrConnected())
-        Push(0);
+    // On a socket that never connected the push leaves "not connected" behind, as Abort does.
+    Push(0);
     localAddress_ = 0;
     localPort_ = 0;
     bound_ = false;

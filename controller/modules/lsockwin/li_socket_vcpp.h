@@ -87,6 +87,8 @@ class LiSocketVCpp : public LiSocketBase, public std::enable_shared_from_this<Li
     // Bytes waiting in the send buffer.
     std::int32_t GetBuffered() const { return buffered_; }
     bool IsStream() const { return stream_; }
+    // Whether the system has TCP_NODELAY on for the socket now.
+    bool HasNoDelay() const { return socket_ && socket_->noDelay(); }
 
   private:
     using Ready = qv::platform::IpSocket::Ready;

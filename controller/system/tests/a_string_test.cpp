@@ -87,7 +87,10 @@ TEST(AString, Mid) {
         EXPECT_STREQ(part.GetText(), c.expected) << c.start << ".." << c.end;
         EXPECT_EQ(part.GetLength(), static_cast<std::int32_t>(std::string(c.expected).size()));
     }
+    // The whole text, also when the end is exactly its length, shares the block.
     EXPECT_EQ(abc.Mid(0, 100).GetText(), abc.GetText());
+    EXPECT_EQ(abc.Mid(0, 3).GetText(), abc.GetText());
+    EXPECT_EQ(abc.Mid(-1, 3).GetText(), abc.GetText());
     EXPECT_NE(abc.Mid(0, 2).GetText(), abc.GetText());
 }
 

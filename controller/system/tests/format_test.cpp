@@ -163,9 +163,14 @@ TEST(VFormat, CutsSilentlyAt255Characters) {
               std::string(253, 'x') + "a\xFA");
     EXPECT_EQ(FormatArgs("%.r", {"abcdef", 3}, std::string(253, 'x').c_str()),
               std::string(253, 'x') + "a\xFA");
-    // L marks only while the buffer still has room after the field.
+    // L marks only while the buffer still has room after the field: not when the buffer ran
+    // out first, nor when the width ran out exactly as the buffer filled.
     EXPECT_EQ(FormatArgs("%.l", {"abcdef", 4}, std::string(253, 'x').c_str()),
               std::string(253, 'x') + "ab");
+    EXPECT_EQ(FormatArgs("%.l", {"abcdef", 4}, std::string(251, 'x').c_str()),
+              std::string(251, 'x') + "abcd");
+    EXPECT_EQ(FormatArgs("%.l", {"abcdef", 4}, std::string(250, 'x').c_str()),
+              std::string(250, 'x') + "abc\xFA");
     EXPECT_EQ(FormatArgs("%s", {"more"}, std::string(255, 'x').c_str()), std::string(255, 'x'));
 }
 

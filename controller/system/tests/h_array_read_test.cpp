@@ -84,5 +84,24 @@ TEST_F(HArrayReadTest, AHugeCountOnADryStreamEndsAtTheFirstMissingText) {
     EXPECT_EQ(archive->Unread(), 0u);
 }
 
+// Only a text that consumed nothing ends the list: an error held already (a refused format
+// here, or a damaged text inside the list) leaves the rest of the stream in step.
+TEST_F(HArrayReadTest, AnErrorHeldBeforeOrWithinTheListDoesNotStopIt) {
+    archive = std::make_unique<MemoryArchive>(
+        std::vector<std::uint8_t>{0x02, 0x02, 0x02, 0x01, 'a', 0x01, 'b', 0x09});
+    archive->SetReadBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    EXPECT_EQ(archive->CheckFormat(1, 0), 0);
+    HArrayRead(*archive, array);
+    EXPECT_EQ(Texts(array), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(archive->ReadUInt8(), 9);
+    EXPECT_EQ(Error(), "Cannot handle incompatible (newer) format!");
+
+    // A negative length damages the first text; the second is still read.
+    array.RemoveAll();
+    Read(WireWriter().Compact(2).Compact(-1).Text("b").Compact(42));
+    EXPECT_EQ(Texts(array), (std::vector<std::string>{"", "b"}));
+    EXPECT_EQ(archive->ReadCompact(), 42);
+}
+
 }  // namespace
 }  // namespace hsdsp

@@ -302,6 +302,18 @@ TEST(LArchiveBase, ReadsFillTheBufferAndBypassItForLargeBlocks) {
     EXPECT_FALSE(archive.IsError());
 }
 
+// An item that straddles the buffered bytes asks the stream only for what is missing: asking
+// for the whole item would wait for bytes that never come once the reply is complete.
+TEST(LArchiveBase, AFillAsksOnlyForTheMissingBytes) {
+    MemoryArchive archive(Bytes{0x01, 0x00, 0x00, 0x00, 0x05});
+    archive.SetPieceSize(2);
+    Bytes buffer(16);
+    archive.SetReadBuffer(buffer.data(), 16);
+    EXPECT_EQ(archive.ReadUInt8(), 1);
+    EXPECT_EQ(archive.ReadInt32(), 5);
+    EXPECT_FALSE(archive.IsError()) << ErrorText(archive);
+}
+
 TEST(LArchiveBase, SkipTakesBufferedBytesFirstThenWholeChunks) {
     Bytes input(30);
     for (std::size_t i = 0; i < input.size(); ++i) {
@@ -336,8 +348,10 @@ TEST(LArchiveBase, TextsKeepTheirLimitAndSkipTheRest) {
         {"cut to the maximum", WireWriter().Text("abcdefghij").Compact(42).bytes(), 4, "abcd", ""},
         {"whole", WireWriter().Text("abc").Compact(42).bytes(), 3, "abc", ""},
         {"maximum 0", WireWriter().Text("abc").Compact(42).bytes(), 0, "", ""},
-        {"cut to the library's limit", WireWriter().Text(tooLong).Compact(42).bytes(), kIntMax,
-         tooLong.substr(0, LArchiveBase::kMaxReadTextLength), ""},
+        {"beyond the library's limit", WireWriter().Text(tooLong).Compact(42).bytes(), kIntMax, "",
+         "Out of memory while reading AString!"},
+        {"beyond the limit, kept to a maximum", WireWriter().Text(tooLong).Compact(42).bytes(), 5,
+         "qqqqq", ""},
         {"negative length", WireWriter().Compact(-3).Compact(42).bytes(), kIntMax, "",
          "LArchiveBase::ReadCountMinMax: -3 bytes available, but min 0 bytes required!"},
     };
@@ -352,11 +366,11 @@ TEST(LArchiveBase, TextsKeepTheirLimitAndSkipTheRest) {
         EXPECT_EQ(ErrorText(archive), c.error);
         EXPECT_EQ(archive.ReadCompact(), 42);
     }
-    // A length near 2^31 from a peer allocates no more than the limit.
+    // A length near 2^31 from a peer allocates nothing; the stream runs dry skipping it.
     MemoryArchive huge(WireWriter().Compact(kIntMax - 1).Bytes({'a', 'b'}).bytes());
-    AString text;
+    AString text("old");
     huge >> text;
-    EXPECT_LE(text.GetLength(), LArchiveBase::kMaxReadTextLength);
+    EXPECT_EQ(text.GetLength(), 0);
     EXPECT_EQ(ErrorText(huge), "UnbufferedReadRaw: Timeout!");
 }
 

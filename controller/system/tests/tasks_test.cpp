@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "controller/system/l_mutex_lock.h"
 #include "controller/system/sleep.h"
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
+#include "platform/native_thread.h"
 
 namespace hsdsp {
 namespace {
@@ -44,6 +46,90 @@ TEST(Tasks, SignalBitsAreHandedOutFromEightUpAndFreedForReuse) {
     TaskFreeSignal(&fresh, -1);
     EXPECT_EQ(TaskAllocSignal(&fresh), -1);
     EXPECT_EQ(TaskAllocSignal(nullptr), -1);
+}
+
+// The stack a task's thread was given, asked for with requested bytes.
+std::size_t StackOfATaskWith(std::int32_t requested) {
+    std::atomic<std::size_t> size{0};
+    LTask* task = TaskCreate(
+        "stack probe", 0,
+        [](std::uint64_t out, std::uint64_t) {
+            FromWord<std::atomic<std::size_t>>(out)->store(
+                qv::platform::NativeThread::currentStackSize());
+        },
+        requested, Word(&size), 0);
+    EXPECT_TRUE(TaskJoin(task, 500));
+    return size.load();
+}
+
+TEST(Tasks, AStackOfAMebibyteOrMoreGoesToTheThreadAndSmallerOnesGetTheDefault) {
+    const std::size_t platformDefault = StackOfATaskWith(0);
+    ASSERT_GT(platformDefault, 0u);
+    for (const std::int32_t small : {4096, 8192, 0xFFFFF}) {
+        EXPECT_EQ(StackOfATaskWith(small), platformDefault) << small;
+    }
+    // Larger than the default stack of both systems (8 MiB here, 2 MiB on Windows); last, since
+    // the C library may hand its stack on to later threads that ask for less.
+    constexpr std::int32_t kLarge = 32 << 20;
+    EXPECT_GE(StackOfATaskWith(kLarge), static_cast<std::size_t>(kLarge));
+}
+
+TEST(Tasks, AllocatingABitClearsAStalePendingSignal) {
+    LTask fresh;
+    TaskSignal(&fresh, 1u << 8);
+    ASSERT_EQ(TaskAllocSignal(&fresh), 8);
+    EXPECT_EQ(TaskWait(&fresh, 1u << 8, 0), 0u) << "a signal from before the bit was handed out";
+}
+
+// Waits until the record waits (its wanted mask is set).
+void UntilWaiting(const LTask& task) {
+    for (;;) {
+        {
+            LMutexLock hold(SystemLock);
+            if (task.wantedSignals != 0)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST(Tasks, ASignalWithMoreBitsThanWantedWakesTheWaiter) {
+    LTask fresh;
+    const std::uint32_t wanted = 1u << 8;
+    const std::uint32_t extra = 1u << 9;
+    std::uint32_t got = 0;
+    const auto start = Clock::now();
+    std::thread waiter([&] { got = TaskWait(&fresh, wanted, 300); });
+    UntilWaiting(fresh);
+    TaskSignal(&fresh, wanted | extra);
+    waiter.join();
+    EXPECT_EQ(got, wanted);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "the wait ran out";
+    EXPECT_EQ(TaskWait(&fresh, extra, 0), extra) << "the bit not wanted stays pending";
+}
+
+// A waiter holds SystemLock from its look at the pending bits until its wait gives the lock
+// up. A signal set meanwhile without the lock would be seen neither by that look nor by the
+// wait, which would sleep through it: the signal must wait for the lock.
+TEST(Tasks, ASignalWaitsForTheWaiterToGiveSystemLockUp) {
+    LTask fresh;
+    const std::uint32_t mask = 1u << 8;
+    std::atomic<bool> sent{false};
+    std::thread signaller;
+    {
+        LMutexLock hold(SystemLock);
+        EXPECT_EQ(TaskWait(&fresh, mask, 0), 0u);
+        signaller = std::thread([&] {
+            TaskSignal(&fresh, mask);
+            sent = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(sent.load()) << "the signal went in while the waiter held SystemLock";
+        const auto start = Clock::now();
+        EXPECT_EQ(TaskWait(&fresh, mask, 300), mask);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    }
+    signaller.join();
 }
 
 TEST(Tasks, ASignalSentBeforeTheWaitIsTakenAtOnceAndOnlyOnce) {

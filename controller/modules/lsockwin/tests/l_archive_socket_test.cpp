@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "controller/system/l_mutex_lock.h"
@@ -80,6 +82,60 @@ TEST(LArchiveSocket, AShortReadTimesOutAndKeepsWhatCame) {
     SendAll(*c.peer, {0x04});
     EXPECT_EQ(c.archive.ReadInt32(), 0x01020304);
     EXPECT_FALSE(c.archive.IsError());
+}
+
+// A peer that accepts and never speaks costs one wait, not one per item read after it; what
+// arrives later is still taken.
+TEST(LArchiveSocket, OnceAReadTimedOutTheNextReadsOnlyTakeWhatHasArrived) {
+    ArchiveConnection c;
+    c.archive.SetTimeout(30);
+    const auto start = Clock::now();
+    std::int32_t peerNewest = 0;
+    EXPECT_EQ(c.archive.ReadFormat(1, 0, peerNewest), 0);
+    EXPECT_GE(MsSince(start), 250);
+    EXPECT_LT(MsSince(start), 500) << "the second version read waited again";
+    EXPECT_STREQ(c.archive.GetError().GetText().GetText(), "UnbufferedReadRaw: Timeout!");
+    SendAll(*c.peer, {7});
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(c.archive.ReadUInt8(), 7);
+}
+
+// The reply wait holds for all the reads of a reply together: a peer that sends a byte every
+// 60 ms cannot stretch it, although each byte comes well within the archive's time-out.
+TEST(LArchiveSocket, AReplyWaitEndsTheReplyHoweverItTrickles) {
+    ArchiveConnection c;
+    c.archive.SetTimeout(100);
+    std::atomic<bool> stop{false};
+    std::thread trickler([&] {
+        const std::uint8_t byte = 0x11;
+        for (int i = 0; i < 20 && !stop; ++i) {
+            std::this_thread::sleep_for(milliseconds(60));
+            if (!c.peer->send(&byte, 1).ok()) {
+                break;
+            }
+        }
+    });
+    c.archive.StartReplyWait(30);
+    const auto start = Clock::now();
+    for (int i = 0; i < 5; ++i) {
+        c.archive.ReadInt32();
+    }
+    EXPECT_LT(MsSince(start), 600);
+    EXPECT_STREQ(c.archive.GetError().GetText().GetText(), "UnbufferedReadRaw: Timeout!");
+    stop = true;
+    trickler.join();
+    // A new request ends the reply wait: the next reads get the time-out again.
+    c.archive.GetError().Clear();
+    c.archive.WriteUInt8(1);
+    c.archive.FlushRequest();
+    std::thread late([&] {
+        std::this_thread::sleep_for(milliseconds(500));
+        SendAll(*c.peer, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    });
+    std::uint8_t rest[20] = {};
+    c.archive.ReadBytes(rest, 20, 20);
+    late.join();
+    EXPECT_FALSE(c.archive.IsError()) << c.archive.GetError().GetText().GetText();
 }
 
 TEST(LArchiveSocket, TheSocketsFailureIsTheErrorThatStays) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "controller/modules/lsockwin/li_socket_vcpp.h"
+#include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_socket.h"
+#include "controller/system/system_lock.h"
 #include "controller/system/tasks.h"
 #include "platform/message_box.h"
 
@@ -26,6 +29,27 @@ TEST(LSockWin, TheFirstSocketStartsBothTimerTasksOnce) {
     ASSERT_NE(second.Open(LSocket::kUdp, 0), 0);
     EXPECT_EQ(TaskGetCurrent("LSockWin: TimerTask_100ms"), slow);
     EXPECT_EQ(TaskGetCurrent("LSockWin: TimerTask_10ms"), fast);
+}
+
+TEST(LSockWin, AFullRegistryLeavesFurtherSocketsOut) {
+    std::vector<AMem<LiSocketBase>> sockets;
+    LMutexLock hold(SystemLock);
+    const auto bindOne = [&] {
+        sockets.push_back(LiSocketVCpp::Create(true));
+        return sockets.back()->Bind(0x7F000001, 0) != 0;
+    };
+    while (LSockWin::RegistryCount() < LSockWin::kRegistrySlots)
+        ASSERT_TRUE(bindOne());
+    const LiSocketVCpp* last = LSockWin::RegistryEntry(LSockWin::kRegistrySlots - 1);
+    ASSERT_TRUE(bindOne());
+    ASSERT_TRUE(bindOne());
+    EXPECT_EQ(LSockWin::RegistryCount(), LSockWin::kRegistrySlots);
+    EXPECT_EQ(LSockWin::RegistryEntry(LSockWin::kRegistrySlots - 1), last);
+    // One left out closes without touching the registry; one in it frees a slot.
+    sockets.back()->Close();
+    EXPECT_EQ(LSockWin::RegistryCount(), LSockWin::kRegistrySlots);
+    sockets[sockets.size() - 3]->Close();
+    EXPECT_EQ(LSockWin::RegistryCount(), LSockWin::kRegistrySlots - 1);
 }
 
 // What the fake start-up grants for version 2.0 and for 1.1; 0 refuses.

@@ -14,7 +14,9 @@
 
 #include "controller/modules/lsockwin/l_sock_win.h"
 #include "controller/modules/lsockwin/li_socket_vcpp.h"
+#include "controller/system/l_mutex_lock.h"
 #include "controller/system/socket_status.h"
+#include "controller/system/system_lock.h"
 #include "testing/controller/loopback_peer.h"
 
 namespace hsdsp {
@@ -125,8 +127,13 @@ TEST(LSocket, ConnectGivesThePeerAndABoundSocketCannotBeRebound) {
 TEST(LSocket, SendKeepsTheTailOfTheLastSegmentUntilAPush) {
     Connection c;
     const std::vector<std::uint8_t> data = Pattern(3000);
-    EXPECT_EQ(c.socket.Send(data.data(), 3000, 100, 0), 3000);
-    const std::vector<std::uint8_t> first = ReadFor(*c.peer, 3000, milliseconds(30));
+    std::vector<std::uint8_t> first;
+    {
+        // Held, so that the 100 ms task cannot send the tail meanwhile.
+        LMutexLock hold(SystemLock);
+        EXPECT_EQ(c.socket.Send(data.data(), 3000, 100, 0), 3000);
+        first = ReadFor(*c.peer, 3000, milliseconds(30));
+    }
     ASSERT_EQ(first.size(), 2920u) << "two full segments go out, 80 bytes stay";
     // Taking nothing new while bytes wait.
     EXPECT_EQ(c.socket.Send(data.data(), 100, 100, LSocket::kOnlyWhenEmpty), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -188,6 +189,130 @@ TEST(LiSocketVCpp, TheLastReferenceDroppedWithoutSystemLockWaitsForIt) {
     }
     dropper.join();
     EXPECT_EQ(testing::ReadFor(*c.peer, 10, milliseconds(2000)).size(), 10u);
+}
+
+TEST(LiSocketVCpp, ClosingOrAbortingASocketThatNeverConnectedLeavesNotConnected) {
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "Abort" : "Close");
+        AMem<LiSocketBase> created = LiSocketVCpp::Create(true);
+        LMutexLock hold(SystemLock);
+        ASSERT_NE(created->Bind(kLoopback, 0), 0);
+        created->SetStatus(0);
+        EXPECT_NE(abort ? created->Abort(0) : created->Close(), 0);
+        EXPECT_EQ(created->GetStatus(), SocketStatus::kNotConnected);
+    }
+}
+
+// A push (at once or from the 10 ms task) turns TCP_NODELAY on, a flush turns it off; each step
+// changes the state the one before left.
+TEST(LiSocketVCpp, PushesGoOutWithNoDelayAndFlushesWithout) {
+    Connected c;
+    LiSocketVCpp& s = Implementation(c.socket);
+    const struct {
+        const char* what;
+        std::int32_t option;
+        bool now;
+        bool push;
+    } steps[] = {
+        {"push", 0, true, true},
+        {"flush later", LSocket::kFlushLater, false, false},
+        {"push later", LSocket::kPushLater, false, true},
+        {"flush now", 0, true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        {
+            // Held, so that the timer tasks cannot be what sends the bytes now.
+            LMutexLock hold(SystemLock);
+            ASSERT_EQ(c.socket->Send("0123456789", 10, 100, step.option), 10);
+            if (step.now) {
+                EXPECT_NE(step.push ? c.socket->Push(0) : c.socket->FlushNow(), 0);
+                ASSERT_EQ(testing::ReadFor(*c.peer, 10, milliseconds(1000)).size(), 10u);
+            }
+        }
+        if (!step.now) {
+            ASSERT_EQ(testing::ReadFor(*c.peer, 10, milliseconds(1000)).size(), 10u);
+        }
+        LMutexLock hold(SystemLock);
+        EXPECT_EQ(s.HasNoDelay(), step.push);
+    }
+}
+
+// Sends on the socket until the system's buffers are full (the peer reads nothing) and the
+// socket's own buffer holds the rest; answers the bytes taken.
+std::int64_t FillUntilBlocked(AMem<LiSocketBase>& socket) {
+    const std::vector<std::uint8_t> chunk(64 * 1024, 0x3C);
+    const auto size = static_cast<std::int32_t>(chunk.size());
+    std::int64_t taken = 0;
+    for (;;) {
+        const std::int32_t n = socket->Send(chunk.data(), size, 0, 0);
+        taken += std::max(n, 0);
+        if (n < size)
+            return taken;
+    }
+}
+
+TEST(LiSocketVCpp, ASecondWriterIsToldBusyAndItsPushIsCarriedOutByTheFirst) {
+    Connected c;
+    LiSocketVCpp& s = Implementation(c.socket);
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> lastReturnMs{0};
+    std::atomic<std::int64_t> taken{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] {
+        const std::vector<std::uint8_t> chunk(64 * 1024, 0x5A);
+        while (!stop) {
+            LMutexLock hold(SystemLock);
+            const std::int32_t n = c.socket->Send(chunk.data(), 64 * 1024, 300, 0);
+            if (n <= 0)
+                break;
+            taken += n;
+            lastReturnMs = testing::MsSince(start);
+        }
+    });
+    // The writer now waits in its send, the lock given up, for room that never comes.
+    while (testing::MsSince(start) - lastReturnMs.load() < 300 && testing::MsSince(start) < 10000)
+        std::this_thread::sleep_for(milliseconds(20));
+    {
+        LMutexLock hold(SystemLock);
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.socket->Send("x", 1, 300, 0), -1);
+        EXPECT_EQ(s.GetStatus(), SocketStatus::kBusy);
+        EXPECT_LT(testing::MsSince(asked), 500) << "the second writer waited for the first";
+        EXPECT_NE(c.socket->Push(0), 0);
+        stop = true;
+    }
+    std::vector<std::uint8_t> received;
+    std::thread reader(
+        [&] { received = testing::ReadFor(*c.peer, std::size_t{1} << 30, milliseconds(10000)); });
+    writer.join();
+    {
+        LMutexLock hold(SystemLock);
+        EXPECT_EQ(s.GetBuffered(), 0) << "the push asked for meanwhile was not carried out";
+        EXPECT_TRUE(s.HasNoDelay());
+        s.Close();
+    }
+    reader.join();
+    EXPECT_EQ(static_cast<std::int64_t>(received.size()), taken.load());
+}
+
+TEST(LiSocketVCpp, TheTimerTaskShutsTheSendingSideOnceTheBufferHasGone) {
+    Connected c;
+    LiSocketVCpp& s = Implementation(c.socket);
+    std::int64_t taken = 0;
+    {
+        LMutexLock hold(SystemLock);
+        taken = FillUntilBlocked(c.socket);
+        ASSERT_GT(s.GetBuffered(), 0);
+        EXPECT_NE(c.socket->ShutdownSend(), 0);
+        ASSERT_GT(s.GetBuffered(), 0) << "the shutdown had to wait for the buffer";
+    }
+    // The peer reads now; only the 100 ms task can send the rest and then shut the side.
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::uint8_t> received =
+        testing::ReadFor(*c.peer, static_cast<std::size_t>(taken) + 1, milliseconds(5000));
+    EXPECT_EQ(static_cast<std::int64_t>(received.size()), taken);
+    EXPECT_LT(testing::MsSince(start), 4000) << "the peer never saw the end of the stream";
 }
 
 // The walk's step gives SystemLock up on the first socket while the test closes both.
