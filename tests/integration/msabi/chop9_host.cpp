@@ -319,10 +319,15 @@ int hostMain(int argc, char** argv) {
     callLog().expect(plain.samples == 800, "frame 1: %d samples, not 800 (48 kHz at 60 fps)",
                      plain.samples);
     callLog().expect(plain.markers >= 1, "frame 1: no frame marker");
-    callLog().expect(plain.lit > 0 && plain.minX >= -0.5f && plain.maxX <= 0.5f &&
-                         plain.minY >= -0.5f && plain.maxY <= 0.5f,
-                     "frame 1: lit samples outside the square");
-    callLog().expect(sop->byName() > 0, "the custom attributes were never asked for by name");
+    // The square's corners are drawn exactly.
+    const auto near = [](float a, float b) { return a - b < 1e-4f && b - a < 1e-4f; };
+    callLog().expect(plain.lit > 0 && near(plain.minX, -0.5f) && near(plain.maxX, 0.5f) &&
+                         near(plain.minY, -0.5f) && near(plain.maxY, 0.5f),
+                     "frame 1: the lit samples do not span the square");
+    // Asked by name; a by-index call here would be the by-name call in the other overload's slot.
+    callLog().expect(sop->byName() >= kAttributes && sop->byIndex() == 0,
+                     "the custom attributes were asked for %d times by name, %d by index",
+                     sop->byName(), sop->byIndex());
 
     list->setNumber("Enablegridwarp", 1);
     list->setText("Gridwarp", "/msabi/warp");
@@ -334,9 +339,13 @@ int hostMain(int argc, char** argv) {
         warped.markers, warped.lit, warped.minX, warped.maxX, warped.minY, warped.maxY);
     callLog().expect(warped.error[0] == 0, "frame 11: error \"%s\"", warped.error);
     callLog().expect(top->downloads() >= 1, "the grid warp texture was never downloaded");
-    callLog().expect(
-        warped.lit > 0 && warped.maxX > 0.5f + kWarpX / 2 && warped.minY < -0.5f + kWarpY / 2,
-        "frame 11: the lit samples are not moved by the warp");
+    // The warp shows as an exact shift of the corners.
+    callLog().expect(warped.lit > 0 && near(warped.minX, plain.minX + kWarpX) &&
+                         near(warped.maxX, plain.maxX + kWarpX) &&
+                         near(warped.minY, plain.minY + kWarpY) &&
+                         near(warped.maxY, plain.maxY + kWarpY),
+                     "frame 11: the lit samples are not moved by (%g, %g)", kWarpX, kWarpY);
+    callLog().expect(top->references() >= 1, "the plug-in holds no reference on its download");
 
     guarded("DestroyCHOPInstance", [&] { destroy(node.chop); });
     say("downloads: %d, references held after Destroy: %d\n", top->downloads(), top->references());

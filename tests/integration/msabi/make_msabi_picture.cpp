@@ -12,11 +12,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     using qv::testing::pic_file::Point;
-    // 0x0E45 and 0x0C4C are lit points of two colours.
+    // Status words: palette colour in bits 0-5, blanked in bit 6, corner hold count - 1 in
+    // bits 9-11. Each stroke starts with a blanked move.
     const std::vector<Point> points = {
-        {0x0E45, -16000, -16000, 0}, {0x0E45, 16000, -16000, 0},  {0x0E45, 16000, 16000, 0},
-        {0x0E45, -16000, 16000, 0},  {0x0E45, -16000, -16000, 0}, {0x0C4C, -8000, 0, 0},
-        {0x0C4C, 0, 8000, 0},        {0x0C4C, 8000, 0, 0},        {0x0C4C, -8000, 0, 0},
+        {0x0045, -16000, -16000, 0}, {0x0E05, -16000, -16000, 0}, {0x0E05, 16000, -16000, 0},
+        {0x0E05, 16000, 16000, 0},   {0x0E05, -16000, 16000, 0},  {0x0E05, -16000, -16000, 0},
+        {0x004C, -8000, 0, 0},       {0x000C, -8000, 0, 0},       {0x000C, 0, 8000, 0},
+        {0x000C, 8000, 0, 0},        {0x000C, -8000, 0, 0},
     };
     const std::vector<uint8_t> bytes = qv::testing::pic_file::picFile(points);
     std::ofstream out(argv[1], std::ios::binary);

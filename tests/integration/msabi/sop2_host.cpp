@@ -88,11 +88,12 @@ int hostMain(int argc, char** argv) {
     auto* inputs = new HostInputs(*list, nullptr, 0);
     auto* output = new HostSopOutput;
 
-    // Without a file the reader says so.
+    // Without a file nothing is loaded.
     const InfoResult none = cook(sop, inputs, output, 0, false);
-    say("frame 0 without a file: error \"%s\", %d points\n", none.error, output->points());
-    callLog().expect(none.error[0] != 0 && output->points() == 0,
-                     "without a file there is no error, or there are points");
+    say("frame 0 without a file: file_loaded %g, %d points\n", none.value("file_loaded"),
+        output->points());
+    callLog().expect(none.value("file_loaded") == 0.0f && output->points() == 0,
+                     "without a file something is loaded");
 
     list->setText("File", argv[2]);
     InfoResult read = cook(sop, inputs, output, 1, false);
