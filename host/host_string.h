@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/host_object_deletion.h"
+
 namespace qv::host {
 
 template <class StringBase>
@@ -12,7 +14,7 @@ class HostStringOf final : public StringBase {
     HostStringOf() = default;
     HostStringOf(const HostStringOf&) = delete;
     HostStringOf& operator=(const HostStringOf&) = delete;
-    ~HostStringOf() override = default;
+    ~HostStringOf() = default;
 
     void setString(const char* data) override {
         try {
@@ -31,6 +33,8 @@ class HostStringOf final : public StringBase {
     bool wasSet() const { return set_; }
 
   private:
+    void* scalarDeletingDestructor(unsigned int) override { refuseHostObjectDeletion("OP_String"); }
+
     std::string text_;
     bool set_ = false;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_object_deletion.h"
 #include "host/sop_geometry.h"
 
 namespace qv::host {
@@ -125,6 +126,10 @@ class SopInputOf : public Sdk::OP_SOPInput {
     }
 
   private:
+    void* scalarDeletingDestructor(unsigned int) override {
+        refuseHostObjectDeletion("OP_SOPInput");
+    }
+
     SopGeometry geometry_;
     std::string path_;
     std::vector<Position> positions_;

@@ -1,6 +1,7 @@
 #include "host/v2023/top_input.h"
 
 #include <array>
+#include <new>
 #include <utility>
 
 namespace qv::host::v2023 {
@@ -112,16 +113,17 @@ TopInput::TopInput(TopTexture texture, std::shared_ptr<DownloadQueue> queue, con
     customOP = nullptr;
 }
 
-TD::OP_SmartRef<TD::OP_TOPDownloadResult> TopInput::downloadTexture(
+TD::OP_SmartRef<TD::OP_TOPDownloadResult>* TopInput::downloadTextureInto(
+    TD::OP_SmartRef<TD::OP_TOPDownloadResult>* result,
     const TD::OP_TOPInputDownloadOptions& options, void*) const {
     try {
         auto download = TopDownload::create(
             texture_.download(hostPixelFormat(options.pixelFormat), options.verticalFlip));
         queue_->add(download);
         // The smart reference takes the plug-in's reference.
-        return TD::OP_SmartRef<TD::OP_TOPDownloadResult>(download.get());
+        return new (result) TD::OP_SmartRef<TD::OP_TOPDownloadResult>(download.get());
     } catch (...) {
-        return {};
+        return new (result) TD::OP_SmartRef<TD::OP_TOPDownloadResult>();
     }
 }
 

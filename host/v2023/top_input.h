@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_object_deletion.h"
 #include "host/top_texture.h"
 #include "host/v2023/sdk.h"
 
@@ -33,6 +34,9 @@ class TopDownload final : public TD::OP_TOPDownloadResult,
     bool delivered() const { return delivered_; }
 
   private:
+    void* scalarDeletingDestructor(unsigned int) override {
+        refuseHostObjectDeletion("OP_TOPDownloadResult");
+    }
     void reserved0() override {}
     void reserved1() override {}
     void reserved2() override {}
@@ -52,21 +56,25 @@ class TopInput final : public TD::OP_TOPInput {
                       const char* path = "/top");
     TopInput(const TopInput&) = delete;
     TopInput& operator=(const TopInput&) = delete;
-    ~TopInput() override = default;
+    ~TopInput() = default;
 
     const TopTexture& texture() const { return texture_; }
     DownloadQueue& downloads() const { return *queue_; }
     void deliverDownloads() const { queue_->deliverAll(); }
 
     // Converts to options.pixelFormat (Invalid keeps the texture's own); the data arrives
-    // when the queue is delivered.
-    TD::OP_SmartRef<TD::OP_TOPDownloadResult> downloadTexture(
+    // when the queue is delivered. Constructs the reference in *result.
+    TD::OP_SmartRef<TD::OP_TOPDownloadResult>* downloadTextureInto(
+        TD::OP_SmartRef<TD::OP_TOPDownloadResult>* result,
         const TD::OP_TOPInputDownloadOptions& options, void* reserved1) const override;
     const TD::OP_CUDAArrayInfo* getCUDAArray(const TD::OP_CUDAAcquireInfo&, void*) const override {
         return nullptr;
     }
 
   private:
+    void* scalarDeletingDestructor(unsigned int) override {
+        refuseHostObjectDeletion("OP_TOPInput");
+    }
     void* reserved0() override { return nullptr; }
     void* reserved1() override { return nullptr; }
     void* reserved2() override { return nullptr; }

@@ -66,24 +66,46 @@ class CHOP_Output {
 // The plug-in's operator derives from this. The host calls, per cook: getGeneralInfo,
 // getOutputInfo (then getChannelName per channel when it returned true), execute, the info
 // channel and table calls, getInfoPopupString, getWarningString, getErrorString.
+//
+// The host's table has MSVC's layout (see CPlusPlus_Common.h): built by any other compiler,
+// the first slot is MSVC's deleting destructor and the virtual destructor comes last, so its
+// own slots fall after every slot the host knows.
 class CHOP_CPlusPlusBase {
   protected:
     CHOP_CPlusPlusBase() = default;
+#if defined(_MSC_VER)
     // Deleted by the plug-in's own DestroyCHOPInstance, through its own type.
     virtual ~CHOP_CPlusPlusBase() = default;
+#else
+    // MSVC's scalar deleting destructor: destroys the instance, and frees it when bit 0 of
+    // flags is set. The host deletes instances through Destroy*Instance, never through here.
+    virtual void* scalarDeletingDestructor(unsigned int flags) {
+        if (flags & 1u)
+            delete this;
+        else
+            this->~CHOP_CPlusPlusBase();
+        return this;
+    }
+#endif
 
   public:
     virtual void getGeneralInfo(CHOP_GeneralInfo*, const OP_Inputs*, void*) {}
     // True when the plug-in set the output's shape; false to match an input's.
-    virtual bool getOutputInfo(CHOP_OutputInfo*, const OP_Inputs*, void*) { return false; }
+    virtual bool getOutputInfo(CHOP_OutputInfo*, const OP_Inputs*, void*) {
+        return false;
+    }
     virtual void getChannelName(int32_t, OP_String* name, const OP_Inputs*, void*) {
         name->setString("chan1");
     }
     virtual void execute(CHOP_Output* outputs, const OP_Inputs* inputs, void* reserved1) = 0;
 
-    virtual int32_t getNumInfoCHOPChans(void*) { return 0; }
+    virtual int32_t getNumInfoCHOPChans(void*) {
+        return 0;
+    }
     virtual void getInfoCHOPChan(int32_t, OP_InfoCHOPChan*, void*) {}
-    virtual bool getInfoDATSize(OP_InfoDATSize*, void*) { return false; }
+    virtual bool getInfoDATSize(OP_InfoDATSize*, void*) {
+        return false;
+    }
     virtual void getInfoDATEntries(int32_t, int32_t, OP_InfoDATEntries*, void*) {}
     // Setting a non-empty text puts the node into the warning or error state.
     virtual void getWarningString(OP_String*, void*) {}
@@ -95,23 +117,59 @@ class CHOP_CPlusPlusBase {
 
   private:
     // Slots kept for the host's later versions.
-    virtual int32_t reservedFunc6() { return 0; }
-    virtual int32_t reservedFunc7() { return 0; }
-    virtual int32_t reservedFunc8() { return 0; }
-    virtual int32_t reservedFunc9() { return 0; }
-    virtual int32_t reservedFunc10() { return 0; }
-    virtual int32_t reservedFunc11() { return 0; }
-    virtual int32_t reservedFunc12() { return 0; }
-    virtual int32_t reservedFunc13() { return 0; }
-    virtual int32_t reservedFunc14() { return 0; }
-    virtual int32_t reservedFunc15() { return 0; }
-    virtual int32_t reservedFunc16() { return 0; }
-    virtual int32_t reservedFunc17() { return 0; }
-    virtual int32_t reservedFunc18() { return 0; }
-    virtual int32_t reservedFunc19() { return 0; }
-    virtual int32_t reservedFunc20() { return 0; }
+    virtual int32_t reservedFunc6() {
+        return 0;
+    }
+    virtual int32_t reservedFunc7() {
+        return 0;
+    }
+    virtual int32_t reservedFunc8() {
+        return 0;
+    }
+    virtual int32_t reservedFunc9() {
+        return 0;
+    }
+    virtual int32_t reservedFunc10() {
+        return 0;
+    }
+    virtual int32_t reservedFunc11() {
+        return 0;
+    }
+    virtual int32_t reservedFunc12() {
+        return 0;
+    }
+    virtual int32_t reservedFunc13() {
+        return 0;
+    }
+    virtual int32_t reservedFunc14() {
+        return 0;
+    }
+    virtual int32_t reservedFunc15() {
+        return 0;
+    }
+    virtual int32_t reservedFunc16() {
+        return 0;
+    }
+    virtual int32_t reservedFunc17() {
+        return 0;
+    }
+    virtual int32_t reservedFunc18() {
+        return 0;
+    }
+    virtual int32_t reservedFunc19() {
+        return 0;
+    }
+    virtual int32_t reservedFunc20() {
+        return 0;
+    }
 
     [[maybe_unused]] int32_t reserved[400] = {};
+
+#if !defined(_MSC_VER)
+  protected:
+    // Deleted by the plug-in's own DestroyCHOPInstance, through its own type.
+    virtual ~CHOP_CPlusPlusBase() = default;
+#endif
 };
 
 static_assert(sizeof(CHOP_PluginInfo) == 944);

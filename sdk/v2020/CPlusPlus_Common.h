@@ -5,6 +5,16 @@
 // virtual slot below must stay as the host has them; reserved arrays and reserved virtual
 // functions hold their places. Change nothing without scripts/check-sdk.
 //
+// The host is built by Microsoft's compiler, so its virtual tables are laid out by MSVC's
+// rules. An MSVC-ABI compiler (_MSC_VER) gets the interfaces exactly as the host declares
+// them; any other compiler gets them declared so that its tables come out as MSVC's:
+// - A virtual destructor takes one slot under MSVC (the scalar deleting destructor, called
+//   with `this` and flags) and two under GNU. That slot is declared as an ordinary virtual
+//   function of the same signature, scalarDeletingDestructor; the destructor itself is
+//   protected and non-virtual, as the host alone destroys its objects.
+// - MSVC places the overloads of a virtual function together at the first one's place, in
+//   reverse declaration order; they are declared here in that order.
+//
 // Records that the host fills carry no initialisers, as in the host's headers: one would make
 // them non-POD, which changes their layout class (tail padding). Value-initialise them: T x{}.
 #pragma once
@@ -127,7 +137,12 @@ class OP_TOPInput {
 class OP_String {
   protected:
     OP_String() = default;
+#if defined(_MSC_VER)
     virtual ~OP_String() = default;
+#else
+    ~OP_String() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+#endif
 
   public:
     // UTF-8.
@@ -405,9 +420,16 @@ class SOP_PrimitiveInfo {
 
 // A SOP wired into the operator or named by a parameter; the host implements it.
 class OP_SOPInput {
+#if defined(_MSC_VER)
   public:
     virtual ~OP_SOPInput() = default;
+#else
+  protected:
+    ~OP_SOPInput() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+#endif
 
+  public:
     const char* opPath = nullptr;
     uint32_t opId = 0;
 
@@ -422,14 +444,23 @@ class OP_SOPInput {
     virtual const SOP_NormalInfo* getNormals() const = 0;
     virtual const SOP_ColorInfo* getColors() const = 0;
     virtual const SOP_TextureInfo* getTextures() const = 0;
+#if defined(_MSC_VER)
     virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
     virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
+#else
+    virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
+    virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
+#endif
     virtual bool hasNormals() const = 0;
     virtual bool hasColors() const = 0;
 
-    const SOP_PrimitiveInfo getPrimitive(int32_t primIndex) const { return myPrimsInfo[primIndex]; }
+    const SOP_PrimitiveInfo getPrimitive(int32_t primIndex) const {
+        return myPrimsInfo[primIndex];
+    }
     // Every primitive's point indices, back to back.
-    const int32_t* getAllPrimPointIndices() { return myPrimPointIndices; }
+    const int32_t* getAllPrimPointIndices() {
+        return myPrimPointIndices;
+    }
 
     SOP_PrimitiveInfo* myPrimsInfo = nullptr;
     const int32_t* myPrimPointIndices = nullptr;

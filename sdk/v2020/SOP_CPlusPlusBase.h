@@ -144,20 +144,40 @@ class SOP_VBOOutput {
 
 // The plug-in's operator derives from this. With directToGPU off the host cooks through
 // execute, with it on through executeVBO.
+//
+// The host's table has MSVC's layout (see CPlusPlus_Common.h): built by any other compiler,
+// the first slot is MSVC's deleting destructor and the virtual destructor comes last, so its
+// own slots fall after every slot the host knows.
 class SOP_CPlusPlusBase {
   protected:
     SOP_CPlusPlusBase() = default;
 
   public:
+#if defined(_MSC_VER)
     virtual ~SOP_CPlusPlusBase() = default;
+#else
+    // MSVC's scalar deleting destructor: destroys the instance, and frees it when bit 0 of
+    // flags is set. The host deletes instances through Destroy*Instance, never through here.
+    virtual void* scalarDeletingDestructor(unsigned int flags) {
+        if (flags & 1u)
+            delete this;
+        else
+            this->~SOP_CPlusPlusBase();
+        return this;
+    }
+#endif
 
     virtual void getGeneralInfo(SOP_GeneralInfo*, const OP_Inputs*, void*) {}
     virtual void execute(SOP_Output*, const OP_Inputs*, void* reserved1) = 0;
     virtual void executeVBO(SOP_VBOOutput*, const OP_Inputs*, void* reserved1) = 0;
 
-    virtual int32_t getNumInfoCHOPChans(void*) { return 0; }
+    virtual int32_t getNumInfoCHOPChans(void*) {
+        return 0;
+    }
     virtual void getInfoCHOPChan(int32_t, OP_InfoCHOPChan*, void*) {}
-    virtual bool getInfoDATSize(OP_InfoDATSize*, void*) { return false; }
+    virtual bool getInfoDATSize(OP_InfoDATSize*, void*) {
+        return false;
+    }
     virtual void getInfoDATEntries(int32_t, int32_t, OP_InfoDATEntries*, void*) {}
     // Setting a non-empty text puts the node into the warning or error state.
     virtual void getWarningString(OP_String*, void*) {}
@@ -169,23 +189,58 @@ class SOP_CPlusPlusBase {
 
   private:
     // Slots kept for the host's later versions.
-    virtual int32_t reservedFunc6() { return 0; }
-    virtual int32_t reservedFunc7() { return 0; }
-    virtual int32_t reservedFunc8() { return 0; }
-    virtual int32_t reservedFunc9() { return 0; }
-    virtual int32_t reservedFunc10() { return 0; }
-    virtual int32_t reservedFunc11() { return 0; }
-    virtual int32_t reservedFunc12() { return 0; }
-    virtual int32_t reservedFunc13() { return 0; }
-    virtual int32_t reservedFunc14() { return 0; }
-    virtual int32_t reservedFunc15() { return 0; }
-    virtual int32_t reservedFunc16() { return 0; }
-    virtual int32_t reservedFunc17() { return 0; }
-    virtual int32_t reservedFunc18() { return 0; }
-    virtual int32_t reservedFunc19() { return 0; }
-    virtual int32_t reservedFunc20() { return 0; }
+    virtual int32_t reservedFunc6() {
+        return 0;
+    }
+    virtual int32_t reservedFunc7() {
+        return 0;
+    }
+    virtual int32_t reservedFunc8() {
+        return 0;
+    }
+    virtual int32_t reservedFunc9() {
+        return 0;
+    }
+    virtual int32_t reservedFunc10() {
+        return 0;
+    }
+    virtual int32_t reservedFunc11() {
+        return 0;
+    }
+    virtual int32_t reservedFunc12() {
+        return 0;
+    }
+    virtual int32_t reservedFunc13() {
+        return 0;
+    }
+    virtual int32_t reservedFunc14() {
+        return 0;
+    }
+    virtual int32_t reservedFunc15() {
+        return 0;
+    }
+    virtual int32_t reservedFunc16() {
+        return 0;
+    }
+    virtual int32_t reservedFunc17() {
+        return 0;
+    }
+    virtual int32_t reservedFunc18() {
+        return 0;
+    }
+    virtual int32_t reservedFunc19() {
+        return 0;
+    }
+    virtual int32_t reservedFunc20() {
+        return 0;
+    }
 
     [[maybe_unused]] int32_t reserved[400] = {};
+
+#if !defined(_MSC_VER)
+  public:
+    virtual ~SOP_CPlusPlusBase() = default;
+#endif
 };
 
 static_assert(sizeof(SOP_PluginInfo) == 944);

@@ -70,11 +70,27 @@ class CHOP_Output {
 // The host calls, on each cook: getGeneralInfo, getOutputInfo, getChannelName for each channel
 // when getOutputInfo returned true, execute, then the info channels, the info table and the
 // popup, warning and error texts. setupParameters runs once after the instance is made.
+//
+// The host's table has MSVC's layout (see CPlusPlus_Common.h): built by any other compiler,
+// the first slot is MSVC's deleting destructor and the virtual destructor comes last, so its
+// own slots fall after every slot the host knows.
 class CHOP_CPlusPlusBase {
   protected:
     CHOP_CPlusPlusBase() {}
+#if defined(_MSC_VER)
     // The plug-in deletes its own instances, through their own type.
     virtual ~CHOP_CPlusPlusBase() {}
+#else
+    // MSVC's scalar deleting destructor: destroys the instance, and frees it when bit 0 of
+    // flags is set. The host deletes instances through Destroy*Instance, never through here.
+    virtual void* scalarDeletingDestructor(unsigned int flags) {
+        if (flags & 1u)
+            delete this;
+        else
+            this->~CHOP_CPlusPlusBase();
+        return this;
+    }
+#endif
 
   public:
     virtual void getGeneralInfo(CHOP_GeneralInfo*, const OP_Inputs* /*inputs*/,
@@ -92,12 +108,16 @@ class CHOP_CPlusPlusBase {
 
     virtual void execute(CHOP_Output* outputs, const OP_Inputs* inputs, void* reserved1) = 0;
 
-    virtual int32_t getNumInfoCHOPChans(void* /*reserved1*/) { return 0; }
+    virtual int32_t getNumInfoCHOPChans(void* /*reserved1*/) {
+        return 0;
+    }
     virtual void getInfoCHOPChan(int32_t /*index*/, OP_InfoCHOPChan* /*chan*/,
                                  void* /*reserved1*/) {}
 
     // Return true after filling the size to have an info table.
-    virtual bool getInfoDATSize(OP_InfoDATSize* /*infoSize*/, void* /*reserved1*/) { return false; }
+    virtual bool getInfoDATSize(OP_InfoDATSize* /*infoSize*/, void* /*reserved1*/) {
+        return false;
+    }
     virtual void getInfoDATEntries(int32_t /*index*/, int32_t /*nEntries*/,
                                    OP_InfoDATEntries* /*entries*/, void* /*reserved1*/) {}
 
@@ -112,23 +132,59 @@ class CHOP_CPlusPlusBase {
 
   private:
     // Room for later versions; the numbering continues the host's.
-    virtual int32_t reservedFunc6() { return 0; }
-    virtual int32_t reservedFunc7() { return 0; }
-    virtual int32_t reservedFunc8() { return 0; }
-    virtual int32_t reservedFunc9() { return 0; }
-    virtual int32_t reservedFunc10() { return 0; }
-    virtual int32_t reservedFunc11() { return 0; }
-    virtual int32_t reservedFunc12() { return 0; }
-    virtual int32_t reservedFunc13() { return 0; }
-    virtual int32_t reservedFunc14() { return 0; }
-    virtual int32_t reservedFunc15() { return 0; }
-    virtual int32_t reservedFunc16() { return 0; }
-    virtual int32_t reservedFunc17() { return 0; }
-    virtual int32_t reservedFunc18() { return 0; }
-    virtual int32_t reservedFunc19() { return 0; }
-    virtual int32_t reservedFunc20() { return 0; }
+    virtual int32_t reservedFunc6() {
+        return 0;
+    }
+    virtual int32_t reservedFunc7() {
+        return 0;
+    }
+    virtual int32_t reservedFunc8() {
+        return 0;
+    }
+    virtual int32_t reservedFunc9() {
+        return 0;
+    }
+    virtual int32_t reservedFunc10() {
+        return 0;
+    }
+    virtual int32_t reservedFunc11() {
+        return 0;
+    }
+    virtual int32_t reservedFunc12() {
+        return 0;
+    }
+    virtual int32_t reservedFunc13() {
+        return 0;
+    }
+    virtual int32_t reservedFunc14() {
+        return 0;
+    }
+    virtual int32_t reservedFunc15() {
+        return 0;
+    }
+    virtual int32_t reservedFunc16() {
+        return 0;
+    }
+    virtual int32_t reservedFunc17() {
+        return 0;
+    }
+    virtual int32_t reservedFunc18() {
+        return 0;
+    }
+    virtual int32_t reservedFunc19() {
+        return 0;
+    }
+    virtual int32_t reservedFunc20() {
+        return 0;
+    }
 
     int32_t reserved[400];
+
+#if !defined(_MSC_VER)
+  protected:
+    // The plug-in deletes its own instances, through their own type.
+    virtual ~CHOP_CPlusPlusBase() {}
+#endif
 };
 
 #pragma pack(pop)

@@ -3,6 +3,19 @@
 // host's SDK of this generation exactly, because the host passes its own objects of these
 // types to a plug-in; a field moved or a slot added would crash it. Reserved fields and
 // slots are part of that layout. The host owns every object behind these pointers.
+//
+// The host is built by Microsoft's compiler, so its virtual tables are laid out by MSVC's
+// rules. An MSVC-ABI compiler (_MSC_VER) gets the interfaces exactly as the host declares
+// them; any other compiler gets them declared so that its tables come out as MSVC's:
+// - A virtual destructor takes one slot under MSVC (the scalar deleting destructor, called
+//   with `this` and flags) and two under GNU. That slot is declared as an ordinary virtual
+//   function of the same signature, scalarDeletingDestructor; the destructor itself is
+//   protected and non-virtual, as the host alone destroys its objects.
+// - MSVC places the overloads of a virtual function together at the first one's place, in
+//   reverse declaration order; they are declared here in that order.
+// - MSVC passes the address of a returned class after `this`, GNU before it: downloadTexture
+//   is a virtual taking that address after `this`, called through an inline function of the
+//   usual signature.
 #pragma once
 
 #include <cfloat>
@@ -112,8 +125,16 @@ class PY_GetInfo {
 };
 
 class PY_Context {
+#if defined(_MSC_VER)
   public:
     virtual ~PY_Context() {}
+#else
+  protected:
+    ~PY_Context() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+
+  public:
+#endif
 
     // The plug-in's own operator object of this node.
     virtual void* getNodeInstance(const PY_GetInfo& info, void* reserved = nullptr) = 0;
@@ -141,8 +162,14 @@ class OP_SmartRef;
 
 // Base of the host objects whose lifetime a plug-in shares; counted through OP_SmartRef.
 class OP_RefCount {
+#if defined(_MSC_VER)
   public:
     virtual ~OP_RefCount() {}
+#else
+  protected:
+    ~OP_RefCount() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+#endif
 
   protected:
     virtual void acquire() = 0;
@@ -268,7 +295,15 @@ class OP_CustomOPInstance {
 class OP_Context {
   public:
     OP_Context() { memset(reserved, 0, sizeof(reserved)); }
+#if defined(_MSC_VER)
     virtual ~OP_Context() {}
+#else
+  protected:
+    ~OP_Context() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+
+  public:
+#endif
 
     // A tuple whose first entry is this node; the caller fills the others from index 1.
     virtual PyObject* createArgumentsTuple(int numOtherArgs, void* reserved1) = 0;
@@ -384,10 +419,16 @@ class OP_TextureDesc {
 // A texture download; whoever receives it owns one reference.
 class OP_TOPDownloadResult : public OP_RefCount {
   protected:
+#if defined(_MSC_VER)
     virtual ~OP_TOPDownloadResult() {}
+#else
+    ~OP_TOPDownloadResult() = default;
+#endif
 
   public:
-    OP_TOPDownloadResult() { memset(reserved, 0, sizeof(reserved)); }
+    OP_TOPDownloadResult() {
+        memset(reserved, 0, sizeof(reserved));
+    }
 
     // Waits until the pixels have arrived.
     virtual void* getData() = 0;
@@ -423,12 +464,35 @@ class OP_CUDAAcquireInfo {
 
 class OP_TOPInput {
   protected:
+#if defined(_MSC_VER)
     virtual ~OP_TOPInput() {}
+#else
+    ~OP_TOPInput() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+#endif
 
   public:
+#if defined(_MSC_VER)
     // The caller owns the result.
     virtual OP_SmartRef<OP_TOPDownloadResult> downloadTexture(
         const OP_TOPInputDownloadOptions& opts, void* reserved1) const = 0;
+#else
+    // The caller owns the result.
+    OP_SmartRef<OP_TOPDownloadResult> downloadTexture(const OP_TOPInputDownloadOptions& opts,
+                                                      void* reserved1) const {
+        alignas(OP_SmartRef<OP_TOPDownloadResult>) unsigned char
+            storage[sizeof(OP_SmartRef<OP_TOPDownloadResult>)];
+        OP_SmartRef<OP_TOPDownloadResult>* made = downloadTextureInto(
+            reinterpret_cast<OP_SmartRef<OP_TOPDownloadResult>*>(storage), opts, reserved1);
+        OP_SmartRef<OP_TOPDownloadResult> result(std::move(*made));
+        made->~OP_SmartRef();
+        return result;
+    }
+    // Constructs the result in the uninitialised *result and returns result.
+    virtual OP_SmartRef<OP_TOPDownloadResult>* downloadTextureInto(
+        OP_SmartRef<OP_TOPDownloadResult>* result, const OP_TOPInputDownloadOptions& opts,
+        void* reserved1) const = 0;
+#endif
     // CUDA-mode TOPs only, inside execute().
     virtual const OP_CUDAArrayInfo* getCUDAArray(const OP_CUDAAcquireInfo& info,
                                                  void* reserved2) const = 0;
@@ -456,7 +520,12 @@ class OP_TOPInput {
 class OP_String {
   protected:
     OP_String() { memset(reserved, 0, sizeof(reserved)); }
+#if defined(_MSC_VER)
     virtual ~OP_String() {}
+#else
+    ~OP_String() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+#endif
 
   public:
     // UTF-8.
@@ -866,9 +935,16 @@ class SOP_PrimitiveInfo {
 };
 
 class OP_SOPInput {
+#if defined(_MSC_VER)
   public:
     virtual ~OP_SOPInput() {}
+#else
+  protected:
+    ~OP_SOPInput() = default;
+    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;
+#endif
 
+  public:
     const char* opPath;
     uint32_t opId;
 
@@ -883,8 +959,13 @@ class OP_SOPInput {
     virtual const SOP_NormalInfo* getNormals() const = 0;
     virtual const SOP_ColorInfo* getColors() const = 0;
     virtual const SOP_TextureInfo* getTextures() const = 0;
+#if defined(_MSC_VER)
     virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
     virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
+#else
+    virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
+    virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
+#endif
     virtual bool hasNormals() const = 0;
     virtual bool hasColors() const = 0;
     virtual bool isInside(const Position& pos) = 0;
@@ -896,7 +977,9 @@ class OP_SOPInput {
         return myPrimsInfo[primIndex];
     }
     // Every primitive's point indices, back to back.
-    const int32_t* getAllPrimPointIndices() { return myPrimPointIndices; }
+    const int32_t* getAllPrimPointIndices() {
+        return myPrimPointIndices;
+    }
 
     virtual const SOP_ColorInfo* getVtxColors() const = 0;
     virtual const SOP_TextureInfo* getVtxTextures() const = 0;

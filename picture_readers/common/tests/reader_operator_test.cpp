@@ -15,6 +15,12 @@ class HostString : public OP_String {
   public:
     void setString(const char* data) override { text = data; }
     std::string text;
+
+  private:
+    void* scalarDeletingDestructor(unsigned int) override {
+        ADD_FAILURE() << "the operator deleted the host's string";
+        return this;
+    }
 };
 
 // A reader whose load and output fail the way a real one could.
