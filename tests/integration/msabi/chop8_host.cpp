@@ -106,6 +106,13 @@ int hostMain(int argc, char** argv) {
     list->print();
     callLog().expect(list->count() > 0, "no parameter declared");
 
+    // Only the previewer on loopback: the other visualisers are multicast targets.
+    const char* const multicast[] = {"Sendcapture", "Senddepence", "Sendlightconverse",
+                                     "Sendwysiwyg"};
+    for (const char* toggle : multicast)
+        list->setNumber(toggle, 0.0);
+    list->setNumber("Sendqvglimpse", 1.0);
+
     auto* stream = new StreamInput;
     const OP_CHOPInput* wired[1] = {&stream->chop};
     auto* inputs = new HostInputs(*list, wired, 1);

@@ -54,13 +54,14 @@ endfunction()
 declarations("${host_out}" from_host)
 declarations("${qvhost_out}" from_qvhost)
 list(LENGTH from_qvhost expected)
+math(EXPR expected "${expected} - 1")
 if(NOT from_host STREQUAL from_qvhost)
     string(REPLACE ";" "\n" a "${from_host}")
     string(REPLACE ";" "\n" b "${from_qvhost}")
     message(FATAL_ERROR "The MS-ABI host read other declarations than qvhost.\n"
                         "MS-ABI host:\n${a}\nqvhost:\n${b}")
 endif()
-message("operator line and ${expected} declarations agree with qvhost")
+message("operator line and ${expected} parameters agree with qvhost")
 
 # The geometry's point count, attributes and primitives (qvhost's point lines carry values
 # written another way).
