@@ -69,7 +69,7 @@ const char* textOf(HostString* s) {
     return s->text()[0] ? s->text() : "(none)";
 }
 
-CookResult cook(Instance& node, ParameterList& list, int frame, bool print) {
+CookResult cook(Instance& node, int frame, bool print) {
     CookResult result;
     TD::CHOP_GeneralInfo general{};
     guarded("getGeneralInfo", [&] { node.chop->getGeneralInfo(&general, node.inputs, nullptr); });
@@ -195,7 +195,6 @@ CookResult cook(Instance& node, ParameterList& list, int frame, bool print) {
     if (print)
         say("  warning: %s\n  error: %s\n  popup: %s\n", textOf(warning), textOf(error),
             textOf(popup));
-    (void)list;
     return result;
 }
 
@@ -305,13 +304,13 @@ int hostMain(int argc, char** argv) {
     node.inputs = new HostInputs(*list, sop, top);
 
     // First without geometry: the node shows its error.
-    const CookResult empty = cook(node, *list, 0, false);
+    const CookResult empty = cook(node, 0, false);
     say("frame 0 without a SOP: error \"%s\"\n", empty.error);
     callLog().expect(sameText(empty.error, "Requires a SOP source."),
                      "without a SOP the error is \"%s\"", empty.error);
 
     list->setText("Sop", "/msabi/geometry");
-    const CookResult plain = cook(node, *list, 1, false);
+    const CookResult plain = cook(node, 1, false);
     say("frame 1: %d channels, %d samples, %d markers, %d lit, x %g..%g, y %g..%g\n",
         plain.channels, plain.samples, plain.markers, plain.lit, plain.minX, plain.maxX, plain.minY,
         plain.maxY);
@@ -334,7 +333,7 @@ int hostMain(int argc, char** argv) {
     CookResult warped;
     int frames = 2;
     for (; frames < 12; ++frames)
-        warped = cook(node, *list, frames, frames == 11);
+        warped = cook(node, frames, frames == 11);
     say("frame 11 warped: %d samples, %d markers, %d lit, x %g..%g, y %g..%g\n", warped.samples,
         warped.markers, warped.lit, warped.minX, warped.maxX, warped.minY, warped.maxY);
     callLog().expect(warped.error[0] == 0, "frame 11: error \"%s\"", warped.error);

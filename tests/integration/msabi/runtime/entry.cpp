@@ -1,5 +1,7 @@
 // The process entry of an MS-ABI host (there is no C runtime to call main): splits the
 // command line and ends the process with the host's exit code.
+#include <cstring>
+
 #include "tests/integration/msabi/runtime/host_main.h"
 #include "tests/integration/msabi/runtime/stray_call_handler.h"
 #include "tests/integration/msabi/runtime/win32_api.h"

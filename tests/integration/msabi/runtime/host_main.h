@@ -1,8 +1,6 @@
 // Each MS-ABI host program defines hostMain; runtime/entry.cpp calls it with the command line.
 #pragma once
 
-#include <cstring>
-
 namespace qv::msabi {
 
 int hostMain(int argc, char** argv);
