@@ -9,13 +9,6 @@ extern "C" {
 __declspec(dllimport) void* __stdcall GetStdHandle(unsigned long handle);
 __declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsigned long size,
                                               unsigned long* written, void* overlapped);
-__declspec(dllimport) int __stdcall ReadFile(void* file, void* data, unsigned long size,
-                                             unsigned long* read, void* overlapped);
-__declspec(dllimport) void* __stdcall CreateFileA(const char* name, unsigned long access,
-                                                  unsigned long share, void* security,
-                                                  unsigned long disposition, unsigned long flags,
-                                                  void* templateFile);
-__declspec(dllimport) int __stdcall CloseHandle(void* handle);
 __declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
 __declspec(dllimport) const char* __stdcall GetCommandLineA();
 __declspec(dllimport) unsigned long __stdcall GetLastError();
