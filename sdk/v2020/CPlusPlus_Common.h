@@ -448,6 +448,7 @@ class OP_SOPInput {
     virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
     virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
 #else
+    // MSVC's slot order: the later overload first.
     virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
     virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
 #endif

@@ -488,7 +488,8 @@ class OP_TOPInput {
         made->~OP_SmartRef();
         return result;
     }
-    // Constructs the result in the uninitialised *result and returns result.
+    // The slot as MSVC calls it, the result's address after this: constructs the result in
+    // the uninitialised *result and returns result.
     virtual OP_SmartRef<OP_TOPDownloadResult>* downloadTextureInto(
         OP_SmartRef<OP_TOPDownloadResult>* result, const OP_TOPInputDownloadOptions& opts,
         void* reserved1) const = 0;
@@ -963,6 +964,7 @@ class OP_SOPInput {
     virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
     virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
 #else
+    // MSVC's slot order: the later overload first.
     virtual const SOP_CustomAttribData* getCustomAttribute(const char* customAttribName) const = 0;
     virtual const SOP_CustomAttribData* getCustomAttribute(int32_t customAttribIndex) const = 0;
 #endif

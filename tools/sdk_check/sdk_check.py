@@ -2,10 +2,30 @@
 """Compares our host SDK headers with the published ones, and compiles the plug-ins against
 the published ones. Run through scripts/check-sdk, which documents the arguments.
 
-layout OURS THEIRS HEADER: both header folders are read by clang for the Windows target of
-mingw-w64 (the ABI of our DLLs). The AST names every record, enum, constant and typedef that
-the folder declares at namespace scope; a second compile lays out each record and, for
-polymorphic ones, its vtable. Every difference is printed; exit status 1 if there is one.
+The host is built by Microsoft's compiler; our DLLs by mingw-w64. clang reads a header folder
+for either ABI: "gnu" (x86_64-w64-mingw32, with the cross libstdc++ and the system headers) or
+"msvc" (x86_64-pc-windows-msvc, freestanding, with a few stand-in headers written here, as no
+Microsoft header is on the machine). The AST names every record, enum, constant and typedef
+that the folder declares at namespace scope; a second compile lays out each record and, for
+polymorphic ones, its virtual table.
+
+abi OURS HEADER: our folder for both ABIs. Every record must be laid out alike and every
+virtual table hold the same functions in the same slots, as the host (MSVC) and a plug-in
+(GNU) see them. Two slots are spelt differently by design: MSVC's scalar deleting destructor
+is our scalarDeletingDestructor(unsigned int), and a virtual returning a class by value is our
+nameInto(result pointer, ...) answering that pointer. A GNU table may go on past MSVC's with
+the destructor slots of a base that the plug-in deletes through its own type. Needs no vendor
+file; CI runs it.
+
+faults SDK: the abi check must see each of a few faults put into a copy of our folders
+(SDK is the folder holding v2023 and v2020): the overloads in declaration order, a virtual
+destructor where MSVC has one slot, the operator base's destructor first, downloadTexture
+returning its class by value. Exit status 1 when one goes unseen.
+
+layout OURS THEIRS HEADER: ours against the published folder three ways: both for MSVC (the
+same declarations, layouts and tables), ours for GNU against theirs for MSVC (what our DLLs
+present to the host, as in abi), and both for GNU (declarations and layouts; the tables differ
+there by design). Every difference is printed; exit status 1 if there is one.
 
 compile DB REPO PUBLISHED: compiles, with -fsyntax-only, every plug-in source of a
 compile_commands.json whose include path names one of our SDK folders, with that folder
@@ -23,6 +43,7 @@ from difflib import SequenceMatcher
 
 MINGW_CXX = "x86_64-w64-mingw32-g++"
 CLANG_TARGET = "--target=x86_64-w64-mingw32"
+MSVC_TARGET = "--target=x86_64-pc-windows-msvc"
 
 # Our folders and the published folders that stand for them.
 SDK_MAP = {"sdk/v2023": ["chop9"], "sdk/v2020": ["chop8", "sop2"]}
@@ -40,6 +61,40 @@ def make_shim(root):
     os.makedirs(os.path.join(root, "gl"), exist_ok=True)
     with open(os.path.join(root, "gl", "gl.h"), "w") as f:
         f.write("#include <GL/gl.h>\n")
+    return root
+
+
+# What the headers take from the C and C++ libraries and the system, for the freestanding MSVC
+# compile: declarations only, enough to lay the records out.
+MSVC_STANDINS = {
+    "windows.h": "typedef struct HWND__* HWND;\ntypedef struct HINSTANCE__* HINSTANCE;\n",
+    "gl/gl.h": "typedef unsigned int GLenum;\ntypedef unsigned int GLuint;\ntypedef int GLint;\n",
+    "assert.h": "#define assert(e) ((void)0)\n",
+    "cassert": "#include <assert.h>\n",
+    "cstddef": "#include <stddef.h>\n",
+    "cstdint": "#include <stdint.h>\n",
+    "cfloat": "#include <float.h>\n",
+    "cstring": "#include <stddef.h>\nextern \"C\" void* memset(void*, int, size_t);\n"
+               "extern \"C\" void* memcpy(void*, const void*, size_t);\n",
+    "cmath": "extern \"C\" float sqrtf(float);\nextern \"C\" double sqrt(double);\n"
+             "namespace std {\nusing ::sqrt;\nusing ::sqrtf;\n"
+             "inline float sqrt(float x) { return ::sqrtf(x); }\n}\n",
+    "utility": "namespace std {\n"
+               "template <class T> struct remove_reference { using type = T; };\n"
+               "template <class T> struct remove_reference<T&> { using type = T; };\n"
+               "template <class T> struct remove_reference<T&&> { using type = T; };\n"
+               "template <class T> constexpr typename remove_reference<T>::type&& move(T&& t) "
+               "noexcept {\n"
+               "    return static_cast<typename remove_reference<T>::type&&>(t);\n}\n}\n",
+}
+
+
+def make_msvc_standins(root):
+    for name, text in MSVC_STANDINS.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write("#pragma once\n" + text)
     return root
 
 
@@ -170,8 +225,8 @@ def layout_source(header, decls, extra):
 
 def parse_dumps(text):
     records, vtables = {}, {}
-    for block in re.split(r"\n(?=\*\*\* Dumping AST Record Layout|Vtable for |VTable indices)",
-                          text):
+    heads = r"\*\*\* Dumping AST Record Layout|V[Ff]?[Tt]able for |VF?Table indices"
+    for block in re.split(r"\n(?=%s)" % heads, text):
         if block.startswith("*** Dumping AST Record Layout"):
             rows = block.splitlines()[1:]
             head = re.match(r"\s*0 \| (?:(class|struct|union) )?(.+)$", rows[0])
@@ -189,21 +244,31 @@ def parse_dumps(text):
                     break  # clang may print more after the layout
             records[head.group(2)] = {"tag": head.group(1), "fields": fields,
                                       "sizes": " ".join(sizes.replace(",", " ").split())}
-        elif block.startswith("Vtable for"):
-            name = re.match(r"Vtable for '([^']+)'", block).group(1)
+        elif block.startswith("Vtable for") or block.startswith("VFTable for"):
+            # MSVC names a table by the base that holds its pointer: "'Base' in 'Derived'".
+            name = re.findall(r"'([^']+)'", block.splitlines()[0])[-1]
             slots = [re.sub(r"^\s*\d+ \| ", "", r) for r in block.splitlines()[1:]
                      if re.match(r"^\s*\d+ \| ", r)]
-            vtables[name] = slots
+            # Only the function slots: the RTTI and offset-to-top entries are the ABI's own.
+            vtables[name] = [e for e in slots
+                             if not e.endswith(" RTTI") and not e.startswith("offset_to_top")]
     return records, vtables
 
 
-def describe(folder, header, shim, cxx_includes):
-    """Everything we compare about one header folder."""
+def abi_flags(abi, tmp):
+    """clang's arguments for reading headers as the given ABI's compiler does."""
+    if abi == "msvc":
+        return [MSVC_TARGET, "-ffreestanding", "-nostdinc++", "-I",
+                make_msvc_standins(os.path.join(tmp, "msvc"))]
+    return [CLANG_TARGET] + mingw_cxx_includes() + ["-I", make_shim(os.path.join(tmp, "gnu"))]
+
+
+def describe(folder, header, flags):
+    """Everything we compare about one header folder, read with flags (see abi_flags)."""
     folder = os.path.realpath(folder)  # clang then prints absolute file names
     # The published 2023 header uses offsetof without <cstddef>; mingw g++ gets it through
     # <utility>, clang with the cross libstdc++ does not.
-    base = ["clang++", CLANG_TARGET, "-std=c++20", "-w", "-include", "stddef.h"] + \
-        cxx_includes + ["-I", folder, "-I", shim]
+    base = ["clang++", "-std=c++20", "-w", "-include", "stddef.h"] + flags + ["-I", folder]
     with tempfile.TemporaryDirectory() as tmp:
         tu = os.path.join(tmp, "tu.cpp")
         with open(tu, "w") as f:
@@ -228,13 +293,16 @@ def describe(folder, header, shim, cxx_includes):
     return decls
 
 
-def diff_lists(what, theirs, ours):
+def diff_lists(what, theirs, ours, names=("published", "ours")):
     out = []
+    width = max(len(n) for n in names)
     for op, a1, a2, b1, b2 in SequenceMatcher(None, theirs, ours, autojunk=False).get_opcodes():
         if op == "equal":
             continue
-        out += ["    published %3d: %s" % (a1 + k, x) for k, x in enumerate(theirs[a1:a2])]
-        out += ["    ours      %3d: %s" % (b1 + k, x) for k, x in enumerate(ours[b1:b2])]
+        out += ["    %-*s %3d: %s" % (width, names[0], a1 + k, x)
+                for k, x in enumerate(theirs[a1:a2])]
+        out += ["    %-*s %3d: %s" % (width, names[1], b1 + k, x)
+                for k, x in enumerate(ours[b1:b2])]
     return ["%s:" % what] + out if out else []
 
 
@@ -243,7 +311,7 @@ def plain(type_name):
     return re.sub(r"\b(struct|class) | __attribute__\(\(cdecl\)\)", "", type_name)
 
 
-def compare(theirs, ours):
+def compare(theirs, ours, vtables=True):
     out = []
     for kind in ("record", "enum", "constant", "typedef"):
         for name in sorted(set(theirs[kind]) - set(ours[kind])):
@@ -260,7 +328,7 @@ def compare(theirs, ours):
         if t["sizes"] != o["sizes"]:
             out.append("record %s: ours %s; published %s" % (name, o["sizes"], t["sizes"]))
         out += diff_lists("record %s fields" % name, t["fields"], o["fields"])
-    for name in sorted(set(theirs["vtable"]) | set(ours["vtable"])):
+    for name in sorted(set(theirs["vtable"]) | set(ours["vtable"])) if vtables else []:
         t, o = theirs["vtable"].get(name, []), ours["vtable"].get(name, [])
         if len(t) != len(o):
             out.append("vtable %s: %d entries, published %d" % (name, len(o), len(t)))
@@ -282,20 +350,190 @@ def compare(theirs, ours):
     return out
 
 
-def layout_main(ours, theirs, header):
-    with tempfile.TemporaryDirectory() as tmp:
-        shim = make_shim(tmp)
-        includes = mingw_cxx_includes()
-        t = describe(theirs, header, shim, includes)
-        o = describe(ours, header, shim, includes)
-    diffs = compare(t, o)
+# ---- across the two ABIs ----
+
+DELETING = "(the scalar deleting destructor)"
+MSVC_DELETING = re.compile(r"^.*::~\w+\(\) \[scalar deleting\]( \[pure\])?$")
+GNU_DELETING = re.compile(r"^void \*.*::scalarDeletingDestructor\(unsigned int\)( \[pure\])?$")
+# R *C::nameInto(R *, ARGS) QUALS, which MSVC calls as R C::name(ARGS) QUALS.
+GNU_RESULT_INTO = re.compile(r"^(?P<r>.+) \*(?P<c>.+)::(?P<n>\w+)Into\((?P=r) \*(?:, )?"
+                             r"(?P<args>.*)\)(?P<q>( const)?( \[pure\])?)$")
+GNU_DESTRUCTOR = re.compile(r"^.*::~\w+\(\) \[(complete|deleting)\]$")
+
+
+def msvc_slot(entry):
+    return DELETING if MSVC_DELETING.match(entry) else entry
+
+
+def gnu_slot(entry):
+    """A GNU table entry as MSVC would print the same slot."""
+    if GNU_DELETING.match(entry):
+        return DELETING
+    into = GNU_RESULT_INTO.match(entry)
+    if into:
+        return "%s %s::%s(%s)%s" % (into["r"], into["c"], into["n"], into["args"], into["q"])
+    return entry
+
+
+def plain_sizes(sizes):
+    """sizeof and align: the rest (dsize, nvsize) differ in meaning between the ABIs."""
+    return " ".join(p for p in sizes.split() if p.split("=")[0] in ("sizeof", "align"))
+
+
+def plain_field(field):
+    return field.replace(" vftable pointer)", " vtable pointer)")
+
+
+def returns_class(entry, decls):
+    """Whether a table entry returns one of the folder's classes by value."""
+    for record in sorted(decls["record"], key=len, reverse=True):
+        at = entry.find(record + "::")
+        if at > 0 and entry[at - 1] in " *&":
+            returned = entry[:at].strip()
+            if returned.endswith(("*", "&")):
+                return False
+            # The printed type may leave out the namespace.
+            bare = re.sub(r"^const ", "", returned).split("<")[0].split("::")[-1]
+            return bare in {n.split("::")[-1] for n in set(decls["record"]) | decls["template"]}
+    return False
+
+
+def compare_abi(host, plugin, host_name="MSVC", plugin_name="GNU"):
+    """Differences between the layouts the host (MSVC) and a plug-in (GNU) see; notes."""
+    out, notes = [], []
+    for name in sorted(set(host["record"]) ^ set(plugin["record"])):
+        out.append("record %s: declared for %s only" % (
+            name, host_name if name in host["record"] else plugin_name))
+    for name in sorted(set(host["layout"]) | set(plugin["layout"])):
+        h, p = host["layout"].get(name), plugin["layout"].get(name)
+        if not h or not p:
+            out.append("record %s: laid out for %s only" % (name, host_name if h else plugin_name))
+            continue
+        if plain_sizes(h["sizes"]) != plain_sizes(p["sizes"]):
+            out.append("record %s: %s %s; %s %s" % (name, plugin_name, plain_sizes(p["sizes"]),
+                                                   host_name, plain_sizes(h["sizes"])))
+        out += diff_lists("record %s fields" % name, [plain_field(f) for f in h["fields"]],
+                          [plain_field(f) for f in p["fields"]], (host_name, plugin_name))
+    for name in sorted(set(host["vtable"]) | set(plugin["vtable"])):
+        h = [msvc_slot(e) for e in host["vtable"].get(name, [])]
+        p = [gnu_slot(e) for e in plugin["vtable"].get(name, [])]
+        for i, e in enumerate(plugin["vtable"].get(name, [])):
+            if returns_class(e, plugin):
+                out.append("vtable %s: %s slot %d returns a class by value, whose address MSVC "
+                           "passes after this and GNU before it: %s" % (name, plugin_name, i, e))
+        extra = p[len(h):]
+        if h == p[:len(h)] and extra and all(GNU_DESTRUCTOR.match(e) for e in extra):
+            notes.append("vtable %s: %d destructor slots after the host's %d" % (
+                name, len(extra), len(h)))
+            p = p[:len(h)]
+        out += diff_lists("vtable %s" % name, h, p, (host_name, plugin_name))
+    return out, notes
+
+
+def report(diffs, summary):
     for line in diffs:
         print(line)
     count = sum(1 for line in diffs if not line.startswith(" "))
-    print("%d difference(s); compared %d records, %d vtables, %d enums, %d constants, "
-          "%d typedefs" % (count, len(t["layout"]), len(t["vtable"]), len(t["enum"]),
-                           len(t["constant"]), len(t["typedef"])))
+    print("%d difference(s); %s" % (count, summary))
     return 1 if diffs else 0
+
+
+def counts(d):
+    return "%d records, %d vtables" % (len(d["layout"]), len(d["vtable"]))
+
+
+def abi_main(ours, header):
+    with tempfile.TemporaryDirectory() as tmp:
+        host = describe(ours, header, abi_flags("msvc", tmp))
+        plugin = describe(ours, header, abi_flags("gnu", tmp))
+    diffs, notes = compare_abi(host, plugin)
+    for line in notes:
+        print(line)
+    if not host["vtable"] or not host["layout"]:
+        diffs.append("nothing compared: no record or vtable found in %s" % ours)
+    return report(diffs, "compared %s between MSVC and GNU" % counts(host))
+
+
+# (name, folder, header, file, [(text, replacement), ...]): each a fault the abi check must see.
+FAULTS = [
+    ("overloads in declaration order", "v2020", "SOP_CPlusPlusBase.h", "CPlusPlus_Common.h", [(
+        "    virtual const SOP_CustomAttribData* getCustomAttribute(const char* "
+        "customAttribName) const = 0;\n    virtual const SOP_CustomAttribData* "
+        "getCustomAttribute(int32_t customAttribIndex) const = 0;\n",
+        "    virtual const SOP_CustomAttribData* getCustomAttribute(int32_t "
+        "customAttribIndex) const = 0;\n    virtual const SOP_CustomAttribData* "
+        "getCustomAttribute(const char* customAttribName) const = 0;\n")]),
+    ("a virtual destructor in a host interface", "v2020", "CHOP_CPlusPlusBase.h",
+     "CPlusPlus_Common.h", [(
+         "#else\n    ~OP_String() = default;\n"
+         "    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;\n",
+         "#else\n    virtual ~OP_String() = default;\n")]),
+    ("the operator base's destructor first", "v2020", "SOP_CPlusPlusBase.h",
+     "SOP_CPlusPlusBase.h", [
+         ("#if !defined(_MSC_VER)\n  public:\n    virtual ~SOP_CPlusPlusBase() = default;\n"
+          "#endif\n", ""),
+         ("#else\n    // MSVC's scalar deleting destructor",
+          "#else\n    virtual ~SOP_CPlusPlusBase() = default;\n"
+          "    // MSVC's scalar deleting destructor")]),
+    ("a class returned by value", "v2023", "CHOP_CPlusPlusBase.h", "CPlusPlus_Common.h", [(
+        "    virtual OP_SmartRef<OP_TOPDownloadResult>* downloadTextureInto(\n",
+        "    virtual OP_SmartRef<OP_TOPDownloadResult> downloadTextureValue(\n"
+        "        const OP_TOPInputDownloadOptions& opts, void* reserved1) const = 0;\n"
+        "    virtual OP_SmartRef<OP_TOPDownloadResult>* downloadTextureInto(\n")]),
+]
+
+
+def faults_main(sdk):
+    import io
+    import shutil
+    from contextlib import redirect_stdout
+    unseen = 0
+    for name, folder, header, file, changes in FAULTS:
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, folder)
+            shutil.copytree(os.path.join(sdk, folder), copy)
+            path = os.path.join(copy, file)
+            source = open(path).read()
+            if any(source.count(text) != 1 for text, _ in changes):
+                print("%s: the text to change is no longer in %s/%s" % (name, folder, file))
+                unseen += 1
+                continue
+            for text, replacement in changes:
+                source = source.replace(text, replacement)
+            with open(path, "w") as f:
+                f.write(source)
+            out = io.StringIO()
+            with redirect_stdout(out):
+                status = abi_main(copy, header)
+            seen = status != 0 and "0 difference(s)" not in out.getvalue()
+            print("%s: %s" % (name, "seen" if seen else "NOT SEEN"))
+            unseen += 0 if seen else 1
+    return 1 if unseen else 0
+
+
+def layout_main(ours, theirs, header):
+    with tempfile.TemporaryDirectory() as tmp:
+        msvc, gnu = abi_flags("msvc", tmp), abi_flags("gnu", tmp)
+        theirs_msvc = describe(theirs, header, msvc)
+        ours_msvc = describe(ours, header, msvc)
+        ours_gnu = describe(ours, header, gnu)
+        theirs_gnu = describe(theirs, header, gnu)
+    status = 0
+    print("-- ours against published, both for MSVC")
+    status |= report(compare(theirs_msvc, ours_msvc), "compared %s, %d enums, %d constants, "
+                     "%d typedefs" % (counts(theirs_msvc), len(theirs_msvc["enum"]),
+                                      len(theirs_msvc["constant"]), len(theirs_msvc["typedef"])))
+    print("-- ours for GNU (our DLLs) against published for MSVC (the host)")
+    diffs, notes = compare_abi(theirs_msvc, ours_gnu, "published MSVC", "ours GNU")
+    for line in notes:
+        print(line)
+    status |= report(diffs, "compared %s" % counts(theirs_msvc))
+    print("-- ours against published, both for GNU (declarations and records)")
+    status |= report(compare(theirs_gnu, ours_gnu, vtables=False),
+                     "compared %d records, %d enums, %d constants, %d typedefs" % (
+                         len(theirs_gnu["layout"]), len(theirs_gnu["enum"]),
+                         len(theirs_gnu["constant"]), len(theirs_gnu["typedef"])))
+    return status
 
 
 # ---- compiling the plug-ins against the published headers ----
@@ -362,6 +600,10 @@ def compile_main(db_path, repo, published):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "abi":
+        sys.exit(abi_main(*sys.argv[2:]))
+    if len(sys.argv) == 3 and sys.argv[1] == "faults":
+        sys.exit(faults_main(sys.argv[2]))
     if len(sys.argv) == 5 and sys.argv[1] == "layout":
         sys.exit(layout_main(*sys.argv[2:]))
     if len(sys.argv) == 5 and sys.argv[1] == "compile":
