@@ -44,11 +44,29 @@ std::int32_t MemorySocket::GetExceptHandle(std::intptr_t& handle) {
     return -1;
 }
 
-std::int32_t MemorySocket::Receive(void* buffer, std::int32_t /*minimum*/, std::int32_t maximum,
+void MemorySocket::QueueReplies(std::vector<std::vector<std::uint8_t>> replies) {
+    queued_ = std::move(replies);
+}
+
+LBool MemorySocket::Push(std::int32_t) {
+    if (static_cast<std::size_t>(pushes_) < queued_.size()) {
+        const std::vector<std::uint8_t>& reply = queued_[static_cast<std::size_t>(pushes_)];
+        input_.insert(input_.end(), reply.begin(), reply.end());
+    }
+    ++pushes_;
+    return kLTrue;
+}
+
+std::int32_t MemorySocket::Receive(void* buffer, std::int32_t minimum, std::int32_t maximum,
                                    std::int32_t /*timeout*/, std::int32_t /*options*/) {
-    const std::size_t piece = std::min<std::size_t>(std::max(maximum, 0), Unread());
+    std::size_t piece = std::min<std::size_t>(std::max(maximum, 0), Unread());
+    if (pieceSize_ > 0) {
+        piece = std::min<std::size_t>(piece, static_cast<std::size_t>(pieceSize_));
+    }
     if (piece == 0) {
-        ++dryReads_;
+        if (minimum > 0) {
+            ++dryReads_;
+        }
         return 0;
     }
     std::memcpy(buffer, input_.data() + next_, piece);

@@ -1,8 +1,11 @@
 // A socket implementation over bytes in memory, standing in for a controller's connection: it
 // delivers its input as the peer would send it, answers a time-out at once when the input has
-// run dry, and records what is sent. Nothing touches the network.
+// run dry, and records what is sent. Replies can be queued to arrive one per pushed request,
+// as a controller answers a request only once it has it, and be delivered in pieces of a few
+// bytes, as TCP may hand them over. Nothing touches the network.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,10 +21,16 @@ class MemorySocket final : public LiSocketBase {
     static AMem<LiSocketBase> Create(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
                                      std::int32_t peerPort);
 
+    // Each of replies joins the input when a request is pushed, the first with the first push.
+    void QueueReplies(std::vector<std::vector<std::uint8_t>> replies);
+    // At most this many bytes per receive; 0 delivers all the input there is.
+    void SetPieceSize(std::int32_t bytes) { pieceSize_ = bytes; }
+
     const std::vector<std::uint8_t>& Sent() const { return sent_; }
     std::size_t Unread() const { return input_.size() - next_; }
-    // Reads that found the input dry and answered a time-out.
+    // Reads that waited for input, found it dry and answered a time-out (a poll is not one).
     int DryReads() const { return dryReads_; }
+    int Pushes() const { return pushes_; }
 
     LBool GetLocalAddress(std::uint32_t& address, std::int32_t& port) override;
     LBool GetPeerAddress(std::uint32_t& address, std::int32_t& port) override;
@@ -55,7 +64,7 @@ class MemorySocket final : public LiSocketBase {
                       std::int32_t options) override;
     std::int32_t SendTo(const void* data, std::int32_t length, std::int32_t timeout,
                         std::int32_t options, std::uint32_t address, std::int32_t port) override;
-    LBool Push(std::int32_t) override { return kLTrue; }
+    LBool Push(std::int32_t) override;
     LBool PushLater() override { return kLTrue; }
     LBool FlushNow() override { return kLTrue; }
     LBool FlushLater() override { return kLTrue; }
@@ -74,7 +83,10 @@ class MemorySocket final : public LiSocketBase {
     std::uint32_t peerAddress_;
     std::int32_t peerPort_;
     std::vector<std::uint8_t> sent_;
+    std::vector<std::vector<std::uint8_t>> queued_;
+    std::int32_t pieceSize_ = 0;
     int dryReads_ = 0;
+    int pushes_ = 0;
 };
 
 }  // namespace hsdsp::testing
