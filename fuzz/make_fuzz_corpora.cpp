@@ -3,6 +3,7 @@
 // streams from the fake controller's encoder, and the engine's and the texts' inputs in the
 // layout their targets read. Usage: make_fuzz_corpora <corpus folder>.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -402,6 +403,33 @@ void controllerSeeds() {
     seed("vformat", "full_buffer",
          formatted(
              255, [](Layout& l) { l.u8(0); }, "%%more"));
+    // Every real form in both precisions, with and without the . flag's argument.
+    seed("vformat", "real_forms",
+         formatted(
+             0,
+             [](Layout& l) {
+                 const auto real = [&](double v) {
+                     const auto bits = std::bit_cast<std::uint64_t>(v);
+                     l.u8(3).u32(static_cast<std::uint32_t>(bits >> 32));
+                     l.u32(static_cast<std::uint32_t>(bits));
+                 };
+                 const auto integer = [&](std::int32_t v) {
+                     l.u8(2).u32(static_cast<std::uint32_t>(v));
+                 };
+                 l.u8(11);
+                 real(123.456);
+                 real(0.1);
+                 real(-0.25);
+                 integer(3);
+                 real(2000000);
+                 real(1.0 / 3.0);
+                 integer(1);
+                 integer(9);
+                 real(3.14159);
+                 integer(1);
+                 integer(9);
+             },
+             "%u|%^u|%e|%.e|%^e|%f|%^.f"));
 }
 
 }  // namespace
