@@ -258,7 +258,7 @@ TEST(PicFile, HugeSparseFileLoadsOrFailsQuickly) {
     TempFolder folder;
     const uint32_t extensionLength = 0xFFFFFFF0u;
     const std::string path = folder.write("sparse.pic", picFile({}, {}, 4, extensionLength, 1));
-    const std::filesystem::path file = std::filesystem::u8path(path);
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
     std::error_code ec;
     const std::uintmax_t freeBefore = std::filesystem::space(folder.path(), ec).available;
     std::filesystem::resize_file(file, 14 + std::uintmax_t{extensionLength} + 8, ec);
