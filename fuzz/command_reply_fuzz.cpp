@@ -136,9 +136,10 @@ void checkReply(const CError& got, const Expected& want) {
     }
 }
 
-// One request on the model's connection: reads the next reply's error object and, when
-// readResults says so for it, the results with read. A cut or invalid reply kills the
-// connection; the controller's refusal stays the reply even when its results are cut.
+// One request on the model's connection: the next reply's error object, then its results
+// with read, whatever the reply holds (resultsAlways) or only when it holds no error. A cut or
+// invalid reply kills the connection; the controller's refusal stays the reply even when its
+// results are cut.
 template <class Read>
 Expected request(Model& model, bool resultsAlways, Read&& read) {
     Expected out;
