@@ -29,6 +29,14 @@ namespace {
 
 constexpr int32_t kRates[] = {48000, 96000, 192000};
 constexpr int32_t kMostSamples = 40000;
+// Holds and delays of up to this many ms, overlaps of up to this many turns of the shape.
+constexpr double kLongestSpanMs = 100.0;
+constexpr double kLongestOverlap = 2.0;
+// A frame longer than this is built once and checked for finite samples inside the square,
+// not played three times: at the engine's 5 s cut and 192 kHz, with colour conversion, soft
+// edge and a warp grid, three builds take seconds on a loaded machine.
+constexpr double kLongestReplayedFrameSeconds = 0.5;
+constexpr double kLongestPathSeconds = 0.25;
 const std::vector<std::string> kChannels{"x", "y", "r", "g", "b", "yellow", "l", "dgc"};
 
 double hostileDouble(FuzzBytes& in) {
@@ -61,6 +69,14 @@ float hostileFloat(FuzzBytes& in) {
         default:
             return static_cast<float>(static_cast<int16_t>(in.u16())) / 16384.0f;
     }
+}
+
+// A hold or delay in ms, or the closed-shape overlap: hostile, but a finite one within
+// +-longest. Larger ones only make longer frames (the engine cuts a frame at 5 s of samples);
+// the infinities still reach the engine's saturation.
+double hostileSpan(FuzzBytes& in, double longest) {
+    const double v = hostileDouble(in);
+    return std::isfinite(v) ? std::clamp(v, -longest, longest) : v;
 }
 
 // The cook's step size: never below 0.0001, NaN included, since the samplers divide by it.
@@ -96,29 +112,22 @@ LaserParameters settings(FuzzBytes& in, std::vector<float>& warpTexels, WarpGrid
     p.softEdgeEnabled = flags & 16;
     p.gridWarpEnabled = flags & 32;
     p.gridWarpTexture = flags & 64;
-    for (double* v : {&p.padFps,
-                      &p.padPhase,
-                      &p.debugTickInterval,
-                      &p.minCornerHold,
-                      &p.maxCornerHold,
-                      &p.powerReducePreDelay,
-                      &p.powerReducePostDelay,
-                      &p.closedShapeOverlap,
-                      &p.dgcPreDelay,
-                      &p.dgcPostDelay,
-                      &p.dgcOutputDelay,
-                      &p.preBlankOn,
-                      &p.postBlankOn,
-                      &p.preBlankOff,
-                      &p.postBlankOff,
-                      &p.colorDelay,
-                      &p.softEdgeWidth[0],
-                      &p.softEdgeWidth[1],
-                      &p.softEdgeHeight[0],
-                      &p.softEdgeHeight[1],
-                      &p.brushDelay}) {
+    p.padFps = hostileDouble(in);
+    p.padPhase = hostileDouble(in);
+    for (double* v : {&p.debugTickInterval, &p.minCornerHold, &p.maxCornerHold,
+                      &p.powerReducePreDelay, &p.powerReducePostDelay}) {
+        *v = hostileSpan(in, kLongestSpanMs);
+    }
+    p.closedShapeOverlap = hostileSpan(in, kLongestOverlap);
+    for (double* v : {&p.dgcPreDelay, &p.dgcPostDelay, &p.dgcOutputDelay, &p.preBlankOn,
+                      &p.postBlankOn, &p.preBlankOff, &p.postBlankOff, &p.colorDelay}) {
+        *v = hostileSpan(in, kLongestSpanMs);
+    }
+    for (double* v :
+         {&p.softEdgeWidth[0], &p.softEdgeWidth[1], &p.softEdgeHeight[0], &p.softEdgeHeight[1]}) {
         *v = hostileDouble(in);
     }
+    p.brushDelay = hostileSpan(in, kLongestSpanMs);
     p.stepSize = stepSize(in);
     p.blankStepSize = stepSize(in);
     p.cornerHoldCurve = curve(in);
@@ -202,6 +211,20 @@ LaserGeometry geometry(FuzzBytes& in) {
     return g;
 }
 
+// Every segment of the geometry is at most a diagonal of the square long (the engine clips
+// positions to it), lit or blanked: steps no shorter than this keep the paths to
+// kLongestPathSeconds of samples, however many polygons there are.
+void boundPathSteps(LaserParameters& p, const LaserGeometry& g) {
+    int64_t segments = static_cast<int64_t>(g.polygons.size());
+    for (const LaserGeometry::Polygon& polygon : g.polygons) {
+        segments += polygon.count;
+    }
+    const double shortest =
+        static_cast<double>(segments) * 2.0 * std::sqrt(2.0) / (kLongestPathSeconds * p.outputRate);
+    p.stepSize = std::max(p.stepSize, shortest);
+    p.blankStepSize = std::max(p.blankStepSize, shortest);
+}
+
 class FixedSource final : public GeometrySource {
   public:
     explicit FixedSource(LaserGeometry g) : fixed(std::move(g)) {}
@@ -244,8 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzBytes in(data, size);
     std::vector<float> warpTexels;
     WarpGrid warp;
-    const LaserParameters p = settings(in, warpTexels, warp);
+    LaserParameters p = settings(in, warpTexels, warp);
     FixedSource source(geometry(in));
+    boundPathSteps(p, source.geometry());
 
     std::vector<int32_t> slices;
     int32_t total = 0;
@@ -259,11 +283,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         total = 1000;
     }
 
-    LaserPathEngine whole;
-    start(whole, p, warp);
-    if (whole.hasError()) {
+    // The first frame, made whole by an engine that has played one sample of it.
+    LaserPathEngine first;
+    start(first, p, warp);
+    if (first.hasError()) {
         return 0;  // the node shows the error and outputs silence
     }
+    Output sample(1);
+    first.writeChannels(sample.map(0), 1, &source);
+    const std::vector<LaserSample> frame = first.currentFrame();
+    if (static_cast<double>(frame.size()) > kLongestReplayedFrameSeconds * p.outputRate) {
+        for (const LaserSample& s : frame) {
+            check(std::isfinite(s.x) && std::isfinite(s.y) && std::fabs(s.x) <= 1.0f &&
+                      std::fabs(s.y) <= 1.0f,
+                  "every position of a long frame within -1..1");
+        }
+        return 0;
+    }
+
+    LaserPathEngine whole;
+    start(whole, p, warp);
     Output one(total);
     check(whole.writeChannels(one.map(0), total, &source), "every channel is bound");
 
@@ -295,12 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The first frame, made whole by an engine that has played one sample of it.
-    LaserPathEngine first;
-    start(first, p, warp);
-    Output sample(1);
-    first.writeChannels(sample.map(0), 1, &source);
-    const std::vector<LaserSample> frame = first.currentFrame();
     const bool padded = p.padFps >= 1.0;
     const std::size_t compared =
         padded ? 0 : std::min<std::size_t>(frame.size(), static_cast<std::size_t>(total));

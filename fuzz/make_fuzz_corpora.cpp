@@ -3,6 +3,7 @@
 // streams from the fake controller's encoder, and the engine's and the texts' inputs in the
 // layout their targets read. Usage: make_fuzz_corpora <corpus folder>.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -268,43 +269,74 @@ void controllerSeeds() {
     cut.resize(30);
     seed("discovery_datagram", "cut_name", cut);
 
-    // Command replies: mode, three commands, then the replies in turn.
-    const auto replies = [](std::uint8_t mode, std::vector<std::array<std::uint8_t, 3>> commands,
-                            const std::function<void(fc::WireWriter&)>& body) {
+    // Command replies: mode, piece size, the commands, then each reply with its length.
+    using ReplyWriter = std::function<void(fc::WireWriter&)>;
+    const auto replies = [](std::uint8_t mode, std::uint8_t piece,
+                            std::vector<std::array<std::uint8_t, 3>> commands,
+                            const std::vector<ReplyWriter>& bodies) {
         Layout l;
-        l.u8(mode);
+        l.u8(mode).u8(piece);
         for (const auto& c : commands) {
             l.u8(c[0]).u8(c[1]).u8(c[2]);
         }
-        fc::WireWriter w;
-        body(w);
-        return l.raw(w.take()).bytes;
+        for (const ReplyWriter& body : bodies) {
+            fc::WireWriter w;
+            body(w);
+            const Bytes reply = w.take();
+            l.u16(static_cast<std::uint32_t>(reply.size())).raw(reply);
+        }
+        return l.bytes;
     };
     seed("command_reply", "global_value_names_faders",
-         replies(2, {{1, 5, 0}, {2, 0, 0}, {3, 0, 3}}, [](fc::WireWriter& w) {
-             w.error({}).i32(0).f64(2.5);
-             w.error({}).compact(2).text("Show").text("Intro");
-             w.error({}).u16(1).u16(2).u16(3);
-         }));
+         replies(2, 0, {{1, 5, 0}, {2, 0, 0}, {3, 0, 3}},
+                 {[](fc::WireWriter& w) { w.error({}).i32(0).f64(2.5); },
+                  [](fc::WireWriter& w) { w.error({}).compact(2).text("Show").text("Intro"); },
+                  [](fc::WireWriter& w) { w.error({}).u16(1).u16(2).u16(0xFFFE); }}));
     seed("command_reply", "shared_buttons_values",
-         replies(2, {{4, 0, 2}, {5, 0, 64}, {6, 5, 3}}, [](fc::WireWriter& w) {
-             w.error({}).f32(1.5f).f32(-1);
-             w.error({}).compact(4).u16(1).u16(2).u16(3).u16(4);
-             w.error({}).f64(1).f64(-2).f64(0.25);
-         }));
+         replies(3, 3, {{4, 0, 2}, {5, 14, 20}, {6, 5, 3}, {5, 60, 4}},
+                 {[](fc::WireWriter& w) { w.error({}).f32(1.5f).f32(-1); },
+                  [](fc::WireWriter& w) {
+                      w.error({}).compact(4).u16(0x8001).u16(0x4002).u16(3).u16(4);
+                  },
+                  [](fc::WireWriter& w) { w.error({}).f64(1).f64(-2).f64(0.25); },
+                  [](fc::WireWriter& w) { w.error({}).compact(2).u16(0xFFFF).u16(0x0001); }}));
     seed("command_reply", "entries_name_text",
-         replies(2, {{7, 1, 16}, {8, 1, 1}, {9, 0, 0}}, [](fc::WireWriter& w) {
-             w.error({}).u16(10).u8(0x81).u8(0x03);
-             w.error({}).u16(3).u8('a').u8('b').u8(0x84);
-             w.error({});
-         }));
-    seed("command_reply", "errors", replies(1, {{0, 0, 0}, {2, 1, 0}}, [](fc::WireWriter& w) {
-             w.error({2, 300, "Bad name"});
-             w.error({3, 7, "Disk"}).compact(70000);
-         }));
-    seed("command_reply", "handshake", replies(0x80, {{0, 0, 0}}, [](fc::WireWriter& w) {
-             w.compact(1).compact(0).compact(5000);
-         }));
+         replies(2, 1, {{7, 1, 16}, {8, 1, 1}, {9, 0, 0}},
+                 {[](fc::WireWriter& w) { w.error({}).u16(10).u8(0x81).u8(0x03); },
+                  [](fc::WireWriter& w) { w.error({}).u16(3).u8('a').u8('b').u8(0x84); },
+                  [](fc::WireWriter& w) { w.error({}); }}));
+    seed("command_reply", "errors",
+         replies(1, 0, {{0, 0, 0}, {2, 1, 0}},
+                 {[](fc::WireWriter& w) {
+                      w.error({2, 300, "Bad name"});
+                  },
+                  [](fc::WireWriter& w) {
+                      w.error({3, 7, "Disk"}).compact(70000);
+                  }}));
+    seed("command_reply", "warnings_and_refusals",
+         replies(3, 2, {{1, 9, 0}, {3, 2, 2}, {7, 0, 3}, {0, 0, 0}},
+                 {[](fc::WireWriter& w) {
+                      w.error({2, 5, "No value"}).i32(1).f64(9);
+                  },
+                  [](fc::WireWriter& w) {
+                      w.error({1, 2, "Fader warning"}).u16(7).u16(8);
+                  },
+                  [](fc::WireWriter& w) {
+                      w.error({3, 1, "Refused"}).u16(3).u8(5);
+                  },
+                  [](fc::WireWriter& w) { w.error({}); }}));
+    seed("command_reply", "handshake", [] {
+        Layout l;
+        l.u8(0x80).u8(0).u8(0).u8(0).u8(0);
+        fc::WireWriter versions;
+        versions.compact(1).compact(0);
+        fc::WireWriter port;
+        port.compact(5000);
+        const Bytes first = versions.take();
+        const Bytes second = port.take();
+        l.u16(static_cast<std::uint32_t>(first.size())).raw(first);
+        return l.u16(static_cast<std::uint32_t>(second.size())).raw(second).bytes;
+    }());
 
     // Archive reads: piece size, buffer size, the reads, then the stream.
     const auto reads = [](std::uint8_t piece, std::uint8_t capacity, const Bytes& ops,
@@ -371,6 +403,33 @@ void controllerSeeds() {
     seed("vformat", "full_buffer",
          formatted(
              255, [](Layout& l) { l.u8(0); }, "%%more"));
+    // Every real form in both precisions, with and without the . flag's argument.
+    seed("vformat", "real_forms",
+         formatted(
+             0,
+             [](Layout& l) {
+                 const auto real = [&](double v) {
+                     const auto bits = std::bit_cast<std::uint64_t>(v);
+                     l.u8(3).u32(static_cast<std::uint32_t>(bits >> 32));
+                     l.u32(static_cast<std::uint32_t>(bits));
+                 };
+                 const auto integer = [&](std::int32_t v) {
+                     l.u8(2).u32(static_cast<std::uint32_t>(v));
+                 };
+                 l.u8(11);
+                 real(123.456);
+                 real(0.1);
+                 real(-0.25);
+                 integer(3);
+                 real(2000000);
+                 real(1.0 / 3.0);
+                 integer(1);
+                 integer(9);
+                 real(3.14159);
+                 integer(1);
+                 integer(9);
+             },
+             "%u|%^u|%e|%.e|%^e|%f|%^.f"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The framework's formatted print with any format and hostile arguments: any directives, flags
 // and widths; texts, integers and reals of the wrong kind, missing, null, huge or not numbers;
 // a buffer already holding text of any length, with or without its terminating 0. Layout: the
-// buffer's text length, the argument count, the arguments, then the format. Oracles: the text
-// already in the buffer stays; the result ends with a 0 inside the 256 bytes; nothing is
-// written outside the buffer (the sanitizer watches its exact allocation).
+// buffer's text length, the argument count, the arguments, then the format. Oracles: the buffer
+// holds what a model of the print written from its rules gives (fuzz/print_model.h), byte for
+// byte up to its terminating 0; the text already in the buffer stays; the result ends with a 0
+// inside the 256 bytes; nothing is written outside the buffer (the sanitizer watches its exact
+// allocation).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +15,12 @@
 
 #include "controller/system/format.h"
 #include "fuzz/fuzz_bytes.h"
+#include "fuzz/print_model.h"
 
 using namespace hsdsp;
 using qv::fuzz::check;
 using qv::fuzz::FuzzBytes;
+namespace print_model = qv::fuzz::print_model;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
@@ -57,5 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(std::string(buffer.get(), kept) == std::string(kept, 'h'), "the text held stays");
     check(std::memchr(buffer.get(), 0, kFormatBufferSize) != nullptr, "the result ends with a 0");
     check(std::strlen(buffer.get()) >= kept, "the text held is not cut");
+
+    const print_model::Printed want = print_model::print(format, std::string(kept, 'h'), arguments);
+    check(std::memcmp(buffer.get(), want.text.data(), want.text.size()) == 0,
+          "the text the print model gives");
+    check(!want.whole || buffer[want.text.size()] == 0, "the model's text, and no more");
     return 0;
 }

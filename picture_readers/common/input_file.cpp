@@ -7,7 +7,7 @@
 
 namespace qv::readers {
 
-std::optional<InputFile> InputFile::open(std::string_view utf8Path) {
+std::optional<InputFile> InputFile::open(std::string_view utf8Path, Reads reads) {
     try {
         // From UTF-8 to the platform's own path form (UTF-16 on Windows).
         const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
@@ -15,7 +15,12 @@ std::optional<InputFile> InputFile::open(std::string_view utf8Path) {
         if (!std::filesystem::is_regular_file(path, ec) || ec) {
             return std::nullopt;
         }
-        std::ifstream stream(path, std::ios::binary);
+        std::ifstream stream;
+        if (reads == Reads::direct) {
+            // Before the open, where every standard library honours it.
+            stream.rdbuf()->pubsetbuf(nullptr, 0);
+        }
+        stream.open(path, std::ios::binary);
         if (!stream.is_open()) {
             return std::nullopt;
         }

@@ -13,9 +13,14 @@ namespace qv::readers {
 
 class InputFile {
   public:
+    // buffered: small reads come from the stream's own buffer. direct: every read goes to the
+    // system as asked, so a reader that keeps its own window does not pull a whole stream
+    // buffer after each seek.
+    enum class Reads { buffered, direct };
+
     // Empty when the path does not name a regular file or the file cannot be opened.
     // A FIFO or a device is refused before opening, so a load never blocks on one.
-    static std::optional<InputFile> open(std::string_view utf8Path);
+    static std::optional<InputFile> open(std::string_view utf8Path, Reads reads = Reads::buffered);
 
     // Reads up to out.size() bytes; returns how many arrived (fewer only at the end).
     std::size_t read(std::span<uint8_t> out);

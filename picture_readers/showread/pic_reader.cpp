@@ -8,6 +8,7 @@
 #include "picture_readers/common/big_endian.h"
 #include "picture_readers/common/input_file.h"
 #include "picture_readers/common/reader_messages.h"
+#include "picture_readers/showread/extension_window.h"
 
 namespace qv::readers {
 namespace {
@@ -17,6 +18,10 @@ constexpr std::size_t kChunkHeaderSize = 8;
 constexpr uint16_t kFirstKnownKind = 4;
 constexpr uint32_t kColorChunk = 2;
 constexpr const char* kUnknownFileFormat = "Unknown file format.";
+// A picture's extension area carries its colours and a few other chunks. The walk stops
+// here, so that a file of gigabytes of tiny chunks (a sparse one costs a few kilobytes of
+// disk) is refused in a fraction of a second instead of being walked 8 bytes at a time.
+constexpr std::size_t kMostExtensionChunks = std::size_t{1} << 17;
 
 constexpr std::array<RgbBytes, 16> kPaletteStart = {{
     {255, 255, 255},
@@ -102,7 +107,7 @@ std::string readPicFile(PicData& data, const std::string& path) {
     if (path.empty()) {
         return kNoFileSpecified;
     }
-    std::optional<InputFile> opened = InputFile::open(path);
+    std::optional<InputFile> opened = InputFile::open(path, InputFile::Reads::direct);
     if (!opened) {
         return kCannotOpenFile;
     }
@@ -119,28 +124,32 @@ std::string readPicFile(PicData& data, const std::string& path) {
     data.pointBuffer.resize(kMaxPicPoints * pic::kPicPointSize);
     data.colorBuffer.resize(kMaxPicPoints * pic::kPicColorSize);
 
-    uint64_t remaining = readU32BE(header.data() + 10);
+    const uint64_t extensionLength = readU32BE(header.data() + 10);
     // Refused before the walk: a sparse file can announce gigabytes of empty chunks.
-    if (remaining > file.remaining()) {
+    if (extensionLength > file.remaining()) {
         return kUnknownFileFormat;
     }
+    ExtensionWindow area(file, extensionLength);
     bool colorsPresent = false;
     bool unknownChunkReported = false;
-    while (remaining > 0) {
-        if (remaining < kChunkHeaderSize) {
-            if (!file.skip(remaining)) {
+    std::size_t chunks = 0;
+    while (area.remaining() > 0) {
+        if (area.remaining() < kChunkHeaderSize) {
+            if (!area.skip(area.remaining())) {
                 return kUnknownFileFormat;
             }
             break;
         }
-        std::array<uint8_t, kChunkHeaderSize> chunk{};
-        if (file.read(chunk) != chunk.size()) {
+        if (++chunks > kMostExtensionChunks) {
             return kUnknownFileFormat;
         }
-        remaining -= kChunkHeaderSize;
+        std::array<uint8_t, kChunkHeaderSize> chunk{};
+        if (!area.take(chunk)) {
+            return kUnknownFileFormat;
+        }
         const uint32_t id = readU32BE(chunk.data());
         uint64_t body = readU32BE(chunk.data() + 4);
-        if (body > remaining) {
+        if (body > area.remaining()) {
             return kUnknownFileFormat;
         }
         if (id != kColorChunk) {
@@ -152,17 +161,15 @@ std::string readPicFile(PicData& data, const std::string& path) {
             }
         } else if (body >= count * pic::kPicColorSize) {
             const std::size_t colorBytes = count * pic::kPicColorSize;
-            if (file.read(std::span(data.colorBuffer.data(), colorBytes)) != colorBytes) {
+            if (!area.take(std::span(data.colorBuffer.data(), colorBytes))) {
                 return kUnknownFileFormat;
             }
-            remaining -= colorBytes;
             body -= colorBytes;
             colorsPresent = true;
         }
-        if (!file.skip(body)) {
+        if (!area.skip(body)) {
             return kUnknownFileFormat;
         }
-        remaining -= body;
     }
 
     const std::size_t pointBytes = count * pic::kPicPointSize;

@@ -8,16 +8,13 @@
 namespace hsdsp::testing {
 
 MemorySocket::MemorySocket(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
-                           std::int32_t peerPort, Arrival arrival)
-    : input_(std::move(input)),
-      peerAddress_(peerAddress),
-      peerPort_(peerPort),
-      held_(arrival == Arrival::afterFirstSend) {}
+                           std::int32_t peerPort)
+    : input_(std::move(input)), peerAddress_(peerAddress), peerPort_(peerPort) {}
 
 AMem<LiSocketBase> MemorySocket::Create(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
-                                        std::int32_t peerPort, Arrival arrival) {
+                                        std::int32_t peerPort) {
     AMem<LiSocketBase> created;
-    created.AllocObject<MemorySocket>(std::move(input), peerAddress, peerPort, arrival);
+    created.AllocObject<MemorySocket>(std::move(input), peerAddress, peerPort);
     return created;
 }
 
@@ -48,13 +45,29 @@ std::int32_t MemorySocket::GetExceptHandle(std::intptr_t& handle) {
     return -1;
 }
 
-std::int32_t MemorySocket::Receive(void* buffer, std::int32_t /*minimum*/, std::int32_t maximum,
+void MemorySocket::QueueReplies(std::vector<std::vector<std::uint8_t>> replies) {
+    queued_ = std::move(replies);
+}
+
+LBool MemorySocket::Push(std::int32_t) {
+    if (static_cast<std::size_t>(pushes_) < queued_.size()) {
+        const std::vector<std::uint8_t>& reply = queued_[static_cast<std::size_t>(pushes_)];
+        input_.insert(input_.end(), reply.begin(), reply.end());
+    }
+    ++pushes_;
+    return kLTrue;
+}
+
+std::int32_t MemorySocket::Receive(void* buffer, std::int32_t minimum, std::int32_t maximum,
                                    std::int32_t timeout, std::int32_t /*options*/) {
     using std::chrono::milliseconds;
     const auto now = std::chrono::steady_clock::now();
     receiveCalls_.push_back(
         {timeout, std::chrono::duration_cast<milliseconds>(now - lastSend_).count()});
-    std::size_t piece = held_ ? 0 : std::min<std::size_t>(std::max(maximum, 0), Unread());
+    std::size_t piece = std::min<std::size_t>(std::max(maximum, 0), Unread());
+    if (pieceSize_ > 0) {
+        piece = std::min<std::size_t>(piece, static_cast<std::size_t>(pieceSize_));
+    }
     if (trickle_ > milliseconds(0) && piece > 0) {
         // The next byte comes after the wait, or the read times out first.
         if (milliseconds(std::int64_t{timeout} * 10) < trickle_) {
@@ -65,7 +78,9 @@ std::int32_t MemorySocket::Receive(void* buffer, std::int32_t /*minimum*/, std::
         piece = 1;
     }
     if (piece == 0) {
-        ++dryReads_;
+        if (minimum > 0) {
+            ++dryReads_;
+        }
         return 0;
     }
     std::memcpy(buffer, input_.data() + next_, piece);
@@ -84,7 +99,6 @@ std::int32_t MemorySocket::ReceiveFrom(void* buffer, std::int32_t minimum, std::
 std::int32_t MemorySocket::Send(const void* data, std::int32_t length, std::int32_t /*timeout*/,
                                 std::int32_t /*options*/) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    held_ = held_ && length <= 0;
     sent_.insert(sent_.end(), bytes, bytes + std::max(length, 0));
     lastSend_ = std::chrono::steady_clock::now();
     return std::max(length, 0);

@@ -1,9 +1,12 @@
 // A socket implementation over bytes in memory, standing in for a controller's connection: it
 // delivers its input as the peer would send it, answers a time-out at once when the input has
-// run dry, and records what is sent. Nothing touches the network.
+// run dry, and records what is sent. Replies can be queued to arrive one per pushed request,
+// as a controller answers a request only once it has it, and be delivered in pieces of a few
+// bytes, as TCP may hand them over. Nothing touches the network.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,15 +17,10 @@ namespace hsdsp::testing {
 
 class MemorySocket final : public LiSocketBase {
   public:
-    // When the input arrives: at once (a peer that speaks first), or once something has been
-    // sent (a peer that answers a request; a client drops what waits before its request).
-    enum class Arrival { atOnce, afterFirstSend };
-
-    MemorySocket(std::vector<std::uint8_t> input, std::uint32_t peerAddress, std::int32_t peerPort,
-                 Arrival arrival = Arrival::atOnce);
+    MemorySocket(std::vector<std::uint8_t> input, std::uint32_t peerAddress, std::int32_t peerPort);
     // A new implementation in a block of its own, for LSocket::Adopt.
     static AMem<LiSocketBase> Create(std::vector<std::uint8_t> input, std::uint32_t peerAddress,
-                                     std::int32_t peerPort, Arrival arrival = Arrival::atOnce);
+                                     std::int32_t peerPort);
 
     // A read of the socket: the time-out it was given, and the milliseconds since the last send.
     struct ReceiveCall {
@@ -30,13 +28,19 @@ class MemorySocket final : public LiSocketBase {
         std::int64_t msSinceSend;
     };
 
+    // Each of replies joins the input when a request is pushed, the first with the first push.
+    void QueueReplies(std::vector<std::vector<std::uint8_t>> replies);
+    // At most this many bytes per receive; 0 delivers all the input there is.
+    void SetPieceSize(std::int32_t bytes) { pieceSize_ = bytes; }
+
     const std::vector<std::uint8_t>& Sent() const { return sent_; }
     // From now on each read delivers one byte, after this long of real time; zero: all at once.
     void SetTrickle(std::chrono::milliseconds perByte) { trickle_ = perByte; }
     const std::vector<ReceiveCall>& ReceiveCalls() const { return receiveCalls_; }
     std::size_t Unread() const { return input_.size() - next_; }
-    // Reads that found the input dry and answered a time-out.
+    // Reads that waited for input, found it dry and answered a time-out (a poll is not one).
     int DryReads() const { return dryReads_; }
+    int Pushes() const { return pushes_; }
 
     LBool GetLocalAddress(std::uint32_t& address, std::int32_t& port) override;
     LBool GetPeerAddress(std::uint32_t& address, std::int32_t& port) override;
@@ -72,7 +76,7 @@ class MemorySocket final : public LiSocketBase {
                       std::int32_t options) override;
     std::int32_t SendTo(const void* data, std::int32_t length, std::int32_t timeout,
                         std::int32_t options, std::uint32_t address, std::int32_t port) override;
-    LBool Push(std::int32_t) override { return kLTrue; }
+    LBool Push(std::int32_t) override;
     LBool PushLater() override { return kLTrue; }
     LBool FlushNow() override { return kLTrue; }
     LBool FlushLater() override { return kLTrue; }
@@ -91,11 +95,13 @@ class MemorySocket final : public LiSocketBase {
     std::uint32_t peerAddress_;
     std::int32_t peerPort_;
     std::vector<std::uint8_t> sent_;
+    std::vector<std::vector<std::uint8_t>> queued_;
+    std::int32_t pieceSize_ = 0;
     int dryReads_ = 0;
-    bool held_ = false;
     std::chrono::milliseconds trickle_{0};
     std::chrono::steady_clock::time_point lastSend_ = std::chrono::steady_clock::now();
     std::vector<ReceiveCall> receiveCalls_;
+    int pushes_ = 0;
 };
 
 }  // namespace hsdsp::testing

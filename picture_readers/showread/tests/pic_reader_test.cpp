@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -212,6 +214,73 @@ TEST(PicFile, ManyUnknownChunksReportOnce) {
     const Loaded r = load(folder, picFile({{0, 1, 2, 3}}, extension));
     EXPECT_EQ(r.message, "");
     EXPECT_EQ(r.diagnostics, "Unknown Extension Chunk!\n");
+}
+
+// The reader walks the extension area through a window of its own: chunk headers that
+// straddle its edge, colours longer than it and bodies that end beyond it must read as they
+// would byte by byte. The last colour chunk is the one that counts.
+TEST(PicFile, ChunksAcrossTheReadWindow) {
+    std::vector<PicPoint> points(600);
+    std::vector<uint8_t> first, last;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].x = static_cast<int16_t>(i);
+        first.push_back(static_cast<uint8_t>(200 - i % 200));
+        last.push_back(static_cast<uint8_t>(i % 239));
+    }
+    std::vector<uint8_t> extension;
+    const auto append = [&](const std::vector<uint8_t>& bytes) {
+        extension.insert(extension.end(), bytes.begin(), bytes.end());
+    };
+    append(chunk(9, std::vector<uint8_t>(1010, 0x55)));  // the next header straddles 1 KiB
+    append(chunk(2, colours(first)));
+    append(chunk(5, std::vector<uint8_t>(5000, 0x66)));
+    std::vector<uint8_t> lastBody = colours(last);
+    lastBody.insert(lastBody.end(), {1, 2, 3});
+    append(chunk(2, lastBody));
+    append(chunk(8, std::vector<uint8_t>(700, 0x77)));
+    append({9, 9, 9, 9, 9});  // too short for a header
+
+    TempFolder folder;
+    const Loaded r = load(folder, picFile(points, extension));
+    ASSERT_EQ(r.message, "");
+    EXPECT_EQ(r.diagnostics, "Unknown Extension Chunk!\n");
+    ASSERT_EQ(r.data.frames.size(), 1u);
+    ASSERT_EQ(r.data.frames[0].points.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(r.data.frames[0].points[i].x, static_cast<int16_t>(i));
+        ASSERT_EQ(colorOf(r.data.frames[0].points[i]), hsvToRgb(last[i], 255, 255)) << i;
+    }
+}
+
+// A file of 4 GiB that costs a few kilobytes of disk, its extension area announcing nearly
+// all of it: the holes read as zeros, that is as half a billion empty chunks.
+TEST(PicFile, HugeSparseFileLoadsOrFailsQuickly) {
+    TempFolder folder;
+    const uint32_t extensionLength = 0xFFFFFFF0u;
+    const std::string path = folder.write("sparse.pic", picFile({}, {}, 4, extensionLength, 1));
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code ec;
+    const std::uintmax_t freeBefore = std::filesystem::space(folder.path(), ec).available;
+    std::filesystem::resize_file(file, 14 + std::uintmax_t{extensionLength} + 8, ec);
+    if (ec) {
+        GTEST_SKIP() << "cannot make a 4 GiB file here: " << ec.message();
+    }
+    const std::uintmax_t freeAfter = std::filesystem::space(folder.path(), ec).available;
+    if (ec || freeAfter + (std::uintmax_t{1} << 30) < freeBefore) {
+        std::filesystem::remove(file, ec);
+        GTEST_SKIP() << "this filesystem stores the holes of a sparse file";
+    }
+
+    PicData data;
+    const auto start = std::chrono::steady_clock::now();
+    ::testing::internal::CaptureStderr();
+    const std::string message = readPicFile(data, path);
+    ::testing::internal::GetCapturedStderr();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Well under a second here; walked 8 bytes at a time it took over a minute.
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_TRUE(message.empty() || message == "Unknown file format.") << message;
 }
 
 std::vector<uint8_t> sweepFile() {
