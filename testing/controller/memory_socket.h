@@ -50,9 +50,7 @@ class MemorySocket final : public LiSocketBase {
     LBool Connect(std::uint32_t, std::int32_t, std::int32_t) override { return kLTrue; }
     LBool WaitConnected(std::int32_t) override { return kLTrue; }
     bool IsAlive() override { return true; }
-    std::int32_t BytesReadable() override {
-        return held_ ? 0 : static_cast<std::int32_t>(Unread());
-    }
+    std::int32_t BytesReadable() override { return static_cast<std::int32_t>(Unread()); }
     std::int32_t Unsupported1() override { return -1; }
     std::int32_t Unsupported2() override { return -1; }
     std::int32_t Unsupported3() override { return -1; }
