@@ -1,10 +1,12 @@
 // The visualiser operator's cook at 192 kHz, 3200 samples per cook, four streams, all five
-// targets, against its first version; and the marker cut that the cook reads from the ring in
-// place against the plain copied tail.
+// targets, against its first version; the cook and the first cook of a new node with real
+// sockets at 4, 64 and 256 streams; and the marker cut that the cook reads from the ring in
+// place against the plain copied tail. Time is wall time, CPU the cooking thread's own.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/glowscope_first_version.h"
@@ -94,6 +96,80 @@ void BM_CookAllTargetsSockets(benchmark::State& state) {
     runCooks(state, op);
 }
 BENCHMARK(BM_CookAllTargetsSockets)->Unit(benchmark::kMicrosecond);
+
+// Slices of count streams replayed in turn: four slices span the streams' pattern (two frames
+// of 6400 samples, told apart by y), so the replay runs on without a seam.
+std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> streamSlices(std::size_t count) {
+    constexpr std::size_t kPatternSlices = 4;
+    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> slices;
+    for (std::size_t c = 0; c < kPatternSlices; ++c) {
+        qv::host::ChopChannels chop;
+        chop.sampleRate = kRate;
+        for (std::size_t s = 0; s < count; ++s) {
+            kStream.addTo(chop, kSamplesPerCook * c + 977 * s, kSamplesPerCook,
+                          s == 0 ? "" : std::to_string(s));
+        }
+        slices.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
+    }
+    return slices;
+}
+
+bool onlyLoopbackUp(benchmark::State& state) {
+    if (qv::platform::interfacesUp() == std::vector<std::string>{"lo"}) {
+        return true;
+    }
+    state.SkipWithError("real sockets only inside a private network namespace");
+    return false;
+}
+
+// Argument: the number of streams, all of them sent to all five targets.
+void BM_CookStreamsSockets(benchmark::State& state) {
+    if (!onlyLoopbackUp(state)) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(state.range(0));
+    Glowscope op(nullptr);
+    AllTargetInputs all(op);
+    auto slices = streamSlices(count);
+    std::size_t next = 0;
+    // The first cook sizes every history; it is measured on its own below.
+    cookSlices(all.inputs, slices, next,
+               [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+    for (auto _ : state) {
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamplesPerCook * count));
+}
+BENCHMARK(BM_CookStreamsSockets)->Arg(4)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The first cook of a new node, which creates and sizes every stream's history.
+void BM_FirstCookStreamsSockets(benchmark::State& state) {
+    if (!onlyLoopbackUp(state)) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(state.range(0));
+    auto slices = streamSlices(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto op = std::make_unique<Glowscope>(nullptr);
+        auto all = std::make_unique<AllTargetInputs>(*op);
+        std::size_t next = 0;
+        state.ResumeTiming();
+        cookSlices(all->inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op->execute(nullptr, &inputs, nullptr); });
+        state.PauseTiming();
+        all.reset();
+        op.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstCookStreamsSockets)
+    ->Arg(4)
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // A discarding sink, and the platform's random source or a fixed seed.
 qv::SenderEnvironment discarding(bool realRandom) {
