@@ -44,7 +44,10 @@ std::uint8_t packColor(float v) {
 }
 
 // The channels a point is made of, held as plain pointers so that writing the points cannot
-// make the compiler load them again; yellow and cyan are null when the frame has none.
+// make the compiler load them again; yellow and cyan are null when the frame has none. Each
+// holds count samples; the positions are read positionShift samples, the colours colorShift
+// samples late, and samples outside a channel read as 0: the colour-delayed frame, read in
+// place.
 struct SampleChannels {
     const float* x;
     const float* y;
@@ -53,34 +56,68 @@ struct SampleChannels {
     const float* b;
     const float* yellow;
     const float* cyan;
+    std::uint64_t count;
+    std::uint64_t positionShift;
+    std::uint64_t colorShift;
 };
 
-// One point per sample; Mixes: the frame has yellow or cyan to mix into the colours.
+template <bool Mixes>
+PackedPoint makePoint(float x, float y, float r, float g, float b, float yellow, float cyan,
+                      const SampleChannels& in) {
+    float red = positivePart(r);
+    float green = positivePart(g);
+    float blue = positivePart(b);
+    if constexpr (Mixes) {
+        if (in.yellow != nullptr) {
+            red += yellow;
+            green += yellow;
+        }
+        if (in.cyan != nullptr) {
+            green += cyan;
+            blue += cyan;
+        }
+        const float sum = (green + red) + blue;
+        if (sum > 1.0f) {
+            red /= sum;
+            green /= sum;
+            blue /= sum;
+        }
+    }
+    return PackedPoint(packPosition(x), packPosition(y), packColor(red), packColor(green),
+                       packColor(blue));
+}
+
+// Point i where a shift runs a channel off either end.
+template <bool Mixes>
+PackedPoint pointAtEdge(const SampleChannels& in, std::uint64_t i) {
+    const auto at = [&](const float* channel, std::uint64_t shift) {
+        return channel != nullptr && i >= shift && i - shift < in.count ? channel[i - shift] : 0.0f;
+    };
+    const std::uint64_t p = in.positionShift;
+    const std::uint64_t c = in.colorShift;
+    return makePoint<Mixes>(at(in.x, p), at(in.y, p), at(in.r, c), at(in.g, c), at(in.b, c),
+                            at(in.yellow, c), at(in.cyan, c), in);
+}
+
+// One point per sample of the delayed frame; Mixes: the frame has yellow or cyan to mix in.
 template <bool Mixes>
 void packSamples(const SampleChannels& in, std::span<PackedPoint> points) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        float red = positivePart(in.r[i]);
-        float green = positivePart(in.g[i]);
-        float blue = positivePart(in.b[i]);
-        if constexpr (Mixes) {
-            if (in.yellow != nullptr) {
-                red += in.yellow[i];
-                green += in.yellow[i];
-            }
-            if (in.cyan != nullptr) {
-                green += in.cyan[i];
-                blue += in.cyan[i];
-            }
-            const float sum = (green + red) + blue;
-            if (sum > 1.0f) {
-                red /= sum;
-                green /= sum;
-                blue /= sum;
-            }
-        }
-        points[i] = PackedPoint(packPosition(in.x[i]), packPosition(in.y[i]), packColor(red),
-                                packColor(green), packColor(blue));
+    // Within [shift, count) every channel has its sample; one of the shifts is 0.
+    const std::uint64_t shift = std::max(in.positionShift, in.colorShift);
+    const std::uint64_t begin = std::min<std::uint64_t>(shift, points.size());
+    const std::uint64_t end = std::max(begin, std::min<std::uint64_t>(in.count, points.size()));
+    for (std::uint64_t i = 0; i < begin; ++i)
+        points[i] = pointAtEdge<Mixes>(in, i);
+    const std::uint64_t p = in.positionShift;
+    const std::uint64_t c = in.colorShift;
+    for (std::uint64_t i = begin; i < end; ++i) {
+        const float yellow = Mixes && in.yellow != nullptr ? in.yellow[i - c] : 0.0f;
+        const float cyan = Mixes && in.cyan != nullptr ? in.cyan[i - c] : 0.0f;
+        points[i] = makePoint<Mixes>(in.x[i - p], in.y[i - p], in.r[i - c], in.g[i - c],
+                                     in.b[i - c], yellow, cyan, in);
     }
+    for (std::uint64_t i = end; i < points.size(); ++i)
+        points[i] = pointAtEdge<Mixes>(in, i);
 }
 
 }  // namespace
@@ -89,8 +126,7 @@ CombinedVisualizationSender::CombinedVisualizationSender(std::string sourceName,
                                                          SenderEnvironment environment)
     : VisualizationSender(std::move(sourceName)),
       targets_(makeTargets(this->sourceName(), environment,
-                           std::make_index_sequence<std::size(kVisualiserTargets)>())),
-      delayed_(xyRgbFormat(), 48000) {
+                           std::make_index_sequence<std::size(kVisualiserTargets)>())) {
     for (const auto& [id, target] : targets_)
         enabled_[id] = false;
 }
@@ -132,18 +168,28 @@ void CombinedVisualizationSender::visualize(const SampleFrame& frame, std::uint6
     const std::int32_t yellow = format.indexOf("Y", "");
     const std::int32_t cyan = format.indexOf("C", "");
 
-    // The copy keeps the rate of 48000 it was made with.
-    frame.withColorDelay(colorDelayMs, delayed_);
-    const std::uint64_t n = delayed_.sampleCount();
+    // The colour-delayed copy of the frame is read in place: positions (delay < 0) or colours
+    // (delay > 0) start d samples late, and every channel ends in zeros where it runs short.
+    const std::uint64_t count = frame.evenCount();
+    const std::uint64_t d = frame.colorDelaySamples(colorDelayMs);
+    const std::uint64_t n = count + d;
     if (n == 0)
         return;
 
-    const auto& ch = delayed_.channels();
+    const auto& ch = frame.channels();
     const auto samples = [&](std::int32_t index) {
         return index >= 0 ? ch[static_cast<std::size_t>(index)].data() : nullptr;
     };
-    const SampleChannels channels{ch[0].data(), ch[1].data(),    ch[2].data(), ch[3].data(),
-                                  ch[4].data(), samples(yellow), samples(cyan)};
+    const SampleChannels channels{ch[0].data(),
+                                  ch[1].data(),
+                                  ch[2].data(),
+                                  ch[3].data(),
+                                  ch[4].data(),
+                                  samples(yellow),
+                                  samples(cyan),
+                                  count,
+                                  colorDelayMs < 0 ? d : 0,
+                                  colorDelayMs > 0 ? d : 0};
     points_.resize(n, PackedPoint(0, 0, 0, 0, 0));
     if (yellow >= 0 || cyan >= 0) {
         packSamples<true>(channels, points_);

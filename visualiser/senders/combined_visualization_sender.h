@@ -38,8 +38,7 @@ class CombinedVisualizationSender final : public VisualizationSender {
   private:
     std::map<TargetId, std::shared_ptr<VisualizationSender>> targets_;
     std::map<TargetId, bool> enabled_;
-    // The colour-delayed copy of the frame and its points, kept for the next frame.
-    SampleFrame delayed_;
+    // The points of the last frame, kept for the next.
     std::vector<PackedPoint> points_;
 };
 

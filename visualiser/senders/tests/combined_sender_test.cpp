@@ -185,6 +185,15 @@ TEST(CombinedSender, AppliesTheColorDelayBeforePacking) {
     ASSERT_EQ(q.size(), 5u);
     EXPECT_EQ(q[0], (dd::Point{0, 0, 255, 0, 0}));
     EXPECT_EQ(q[2], (dd::Point{16368, 16368, 0, 0, 255}));
+
+    // Yellow is a colour: it comes late with red, green and blue (the mix of 0.6, 0.3, 0.1 and
+    // 0.4 sums to 1.8 and gives 141, 99, 14), and the samples before it stay black.
+    const SampleFrame yellow =
+        frameOf("XY RGB Y", {{0.5f, 0.5f, 0.6f, 0.3f, 0.1f, 0.4f}, {0.25f, 0.25f, 0, 0, 0, 0}});
+    const auto y = capturedPoints(yellow, 0.05);
+    ASSERT_EQ(y.size(), 4u);
+    EXPECT_EQ(y[0], (dd::Point{16368, 16368, 0, 0, 0}));
+    EXPECT_EQ(y[2], (dd::Point{0, 0, 141, 99, 14}));
 }
 
 TEST(CombinedSender, RejectsFormatsWithoutXYAndRGB) {
