@@ -16,10 +16,10 @@ namespace {
 
 // One sender of each target's own class, under the target's id.
 template <std::size_t... Row>
-std::map<TargetId, std::shared_ptr<VisualizationSender>> makeTargets(
-    const std::string& sourceName, const SenderEnvironment& environment,
-    std::index_sequence<Row...>) {
-    std::map<TargetId, std::shared_ptr<VisualizationSender>> targets;
+std::map<TargetId, std::shared_ptr<TargetSender>> makeTargets(const std::string& sourceName,
+                                                              const SenderEnvironment& environment,
+                                                              std::index_sequence<Row...>) {
+    std::map<TargetId, std::shared_ptr<TargetSender>> targets;
     (targets.emplace(
          kVisualiserTargets[Row].id,
          std::make_shared<LayoutSender<*kVisualiserTargets[Row].layout>>(sourceName, environment)),
@@ -61,9 +61,11 @@ struct SampleChannels {
     std::uint64_t colorShift;
 };
 
+// Inlined into both loops, so that the one over the frame's middle runs without calls.
 template <bool Mixes>
-PackedPoint makePoint(float x, float y, float r, float g, float b, float yellow, float cyan,
-                      const SampleChannels& in) {
+[[gnu::always_inline]] inline PackedPoint makePoint(float x, float y, float r, float g, float b,
+                                                    float yellow, float cyan,
+                                                    const SampleChannels& in) {
     float red = positivePart(r);
     float green = positivePart(g);
     float blue = positivePart(b);
@@ -140,9 +142,14 @@ void CombinedVisualizationSender::nextFrame() {
 
 void CombinedVisualizationSender::send(std::span<const PackedPoint> points, std::uint8_t rate,
                                        std::uint8_t stream) {
+    packed_.reset(points);
     for (const auto& [id, target] : targets_) {
         if (isEnabled(id))
-            target->send(points, rate, stream);
+            target->expect(packed_);
+    }
+    for (const auto& [id, target] : targets_) {
+        if (isEnabled(id))
+            target->sendPacked(packed_, rate, stream);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "visualiser/senders/point_packing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -75,6 +76,42 @@ void packPoints(PointPacking packing, std::span<const PackedPoint> points,
             return packAll<6, lightConverse>(points, out.data());
         case PointPacking::capture:
             return packAll<6, capture>(points, out.data());
+    }
+}
+
+std::size_t dweltCount(std::span<const PackedPoint> points, std::size_t dwell) {
+    return points.empty() ? 0 : points.size() + 2 * dwell;
+}
+
+void packDwelt(PointPacking packing, std::span<const PackedPoint> points, std::size_t dwell,
+               std::size_t begin, std::size_t count, std::span<std::uint8_t> out) {
+    if (points.empty() || count == 0)
+        return;
+    const std::size_t size = packedPointBytes(packing);
+    const std::size_t n = points.size();
+    std::uint8_t* o = out.data();
+    // One blanked point packed, then copied into each place it dwells at.
+    const auto dwellAt = [&](const PackedPoint& at, std::size_t places) {
+        std::uint8_t blank[8];
+        packPoints(packing, std::span(&at, 1), blank);
+        for (std::size_t i = 0; i < places; ++i, o += size)
+            std::memcpy(o, blank, size);
+    };
+    const std::size_t end = begin + count;
+    if (begin < dwell) {
+        const PackedPoint& first = points.front();
+        dwellAt(PackedPoint(first.x, first.y, 0, 0, 0), std::min(end, dwell) - begin);
+    }
+    const std::size_t from = std::clamp(begin, dwell, dwell + n);
+    const std::size_t to = std::clamp(end, dwell, dwell + n);
+    if (from < to) {
+        packPoints(packing, points.subspan(from - dwell, to - from),
+                   std::span(o, (to - from) * size));
+        o += (to - from) * size;
+    }
+    if (end > dwell + n) {
+        const PackedPoint& last = points.back();
+        dwellAt(PackedPoint(last.x, last.y, 0, 0, 0), end - std::max(begin, dwell + n));
     }
 }
 
