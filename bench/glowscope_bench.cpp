@@ -132,9 +132,12 @@ void BM_CookStreamsSockets(benchmark::State& state) {
     AllTargetInputs all(op);
     auto slices = streamSlices(count);
     std::size_t next = 0;
-    // The first cook sizes every history; it is measured on its own below.
-    cookSlices(all.inputs, slices, next,
-               [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+    // The first cook sizes every history, and is measured on its own below; the cooks of the
+    // first second write every page of the histories for the first time.
+    for (std::size_t c = 0; c < kSlices; ++c) {
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+    }
     for (auto _ : state) {
         cookSlices(all.inputs, slices, next,
                    [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
