@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -9,6 +10,16 @@
 
 #include "visualiser/senders/layout_sender.h"
 #include "visualiser/senders/visualiser_targets.h"
+
+// Where the points are little-endian words of x, y, r, g, b and a zero byte, SSE2 makes four
+// at a time.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+static_assert(sizeof(qv::PackedPoint) == 8 && offsetof(qv::PackedPoint, y) == 2 &&
+              offsetof(qv::PackedPoint, r) == 4 && offsetof(qv::PackedPoint, g) == 5 &&
+              offsetof(qv::PackedPoint, b) == 6);
+#define QV_POINTS_BY_FOUR 1
+#endif
 
 namespace qv {
 
@@ -101,6 +112,36 @@ PackedPoint pointAtEdge(const SampleChannels& in, std::uint64_t i) {
                             at(in.yellow, c), at(in.cyan, c), in);
 }
 
+#ifdef QV_POINTS_BY_FOUR
+
+// Four points without yellow or cyan at once, with the scalar path's arithmetic: minps and maxps
+// answer their second operand for a NaN, which takes a NaN colour to 0 as positivePart does,
+// and a NaN position is masked to 0.
+void pointsByFour(const float* x, const float* y, const float* r, const float* g, const float* b,
+                  PackedPoint* out) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const auto position = [&](const float* v) {
+        const __m128 in = _mm_loadu_ps(v);
+        const __m128 clamped = _mm_max_ps(_mm_min_ps(in, one), _mm_set1_ps(-1.0f));
+        const __m128 number = _mm_andnot_ps(_mm_cmpunord_ps(in, in), clamped);
+        return _mm_cvttps_epi32(_mm_mul_ps(number, _mm_set1_ps(32767.0f)));
+    };
+    const auto color = [&](const float* v) {
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v), zero), one);
+        return _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
+    };
+    // x and y as 16-bit halves of one 32-bit lane; r, g, b as the low bytes of another.
+    const __m128i xy = _mm_or_si128(_mm_and_si128(position(x), _mm_set1_epi32(0xFFFF)),
+                                    _mm_slli_epi32(position(y), 16));
+    const __m128i rgb = _mm_or_si128(_mm_or_si128(color(r), _mm_slli_epi32(color(g), 8)),
+                                     _mm_slli_epi32(color(b), 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(xy, rgb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), _mm_unpackhi_epi32(xy, rgb));
+}
+
+#endif
+
 // One point per sample of the delayed frame; Mixes: the frame has yellow or cyan to mix in.
 template <bool Mixes>
 void packSamples(const SampleChannels& in, std::span<PackedPoint> points) {
@@ -112,7 +153,16 @@ void packSamples(const SampleChannels& in, std::span<PackedPoint> points) {
         points[i] = pointAtEdge<Mixes>(in, i);
     const std::uint64_t p = in.positionShift;
     const std::uint64_t c = in.colorShift;
-    for (std::uint64_t i = begin; i < end; ++i) {
+    std::uint64_t i = begin;
+#ifdef QV_POINTS_BY_FOUR
+    if constexpr (!Mixes) {
+        for (; i + 4 <= end; i += 4) {
+            pointsByFour(in.x + (i - p), in.y + (i - p), in.r + (i - c), in.g + (i - c),
+                         in.b + (i - c), &points[i]);
+        }
+    }
+#endif
+    for (; i < end; ++i) {
         const float yellow = Mixes && in.yellow != nullptr ? in.yellow[i - c] : 0.0f;
         const float cyan = Mixes && in.cyan != nullptr ? in.cyan[i - c] : 0.0f;
         points[i] = makePoint<Mixes>(in.x[i - p], in.y[i - p], in.r[i - c], in.g[i - c],
