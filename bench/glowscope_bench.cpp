@@ -35,18 +35,21 @@ class DiscardingSink final : public qv::DatagramSink {
     }
 };
 
-std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> fourStreamSlices() {
-    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> slices;
-    for (std::size_t c = 0; c < kSlices; ++c) {
+// Slices of count streams replayed in turn. Four slices span the streams' pattern (two frames
+// of 6400 samples, told apart by y), so any multiple of four replays without a seam.
+std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> streamSlices(std::size_t count,
+                                                                      std::size_t slices) {
+    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> out;
+    for (std::size_t c = 0; c < slices; ++c) {
         qv::host::ChopChannels chop;
         chop.sampleRate = kRate;
-        for (std::size_t s = 0; s < kStreams; ++s) {
+        for (std::size_t s = 0; s < count; ++s) {
             kStream.addTo(chop, kSamplesPerCook * c + 977 * s, kSamplesPerCook,
                           s == 0 ? "" : std::to_string(s));
         }
-        slices.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
+        out.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
     }
-    return slices;
+    return out;
 }
 
 // The parameters of a node with all five targets on, declared by a Glowscope.
@@ -73,7 +76,7 @@ void cookSlices(CookInputs& inputs,
 
 void runCooks(benchmark::State& state, Glowscope& op) {
     AllTargetInputs all(op);
-    auto slices = fourStreamSlices();
+    auto slices = streamSlices(kStreams, kSlices);
     std::size_t next = 0;
     for (auto _ : state) {
         cookSlices(all.inputs, slices, next,
@@ -97,23 +100,6 @@ void BM_CookAllTargetsSockets(benchmark::State& state) {
 }
 BENCHMARK(BM_CookAllTargetsSockets)->Unit(benchmark::kMicrosecond);
 
-// Slices of count streams replayed in turn: four slices span the streams' pattern (two frames
-// of 6400 samples, told apart by y), so the replay runs on without a seam.
-std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> streamSlices(std::size_t count) {
-    constexpr std::size_t kPatternSlices = 4;
-    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> slices;
-    for (std::size_t c = 0; c < kPatternSlices; ++c) {
-        qv::host::ChopChannels chop;
-        chop.sampleRate = kRate;
-        for (std::size_t s = 0; s < count; ++s) {
-            kStream.addTo(chop, kSamplesPerCook * c + 977 * s, kSamplesPerCook,
-                          s == 0 ? "" : std::to_string(s));
-        }
-        slices.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
-    }
-    return slices;
-}
-
 bool onlyLoopbackUp(benchmark::State& state) {
     if (qv::platform::interfacesUp() == std::vector<std::string>{"lo"}) {
         return true;
@@ -130,7 +116,7 @@ void BM_CookStreamsSockets(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     Glowscope op(nullptr);
     AllTargetInputs all(op);
-    auto slices = streamSlices(count);
+    auto slices = streamSlices(count, 4);
     std::size_t next = 0;
     // The first cook sizes every history, and is measured on its own below; the cooks of the
     // first second write every page of the histories for the first time.
@@ -152,7 +138,7 @@ void BM_FirstCookStreamsSockets(benchmark::State& state) {
         return;
     }
     const auto count = static_cast<std::size_t>(state.range(0));
-    auto slices = streamSlices(count);
+    auto slices = streamSlices(count, 4);
     for (auto _ : state) {
         state.PauseTiming();
         auto op = std::make_unique<Glowscope>(nullptr);
@@ -200,7 +186,7 @@ void BM_CookAllTargetsNoSocketsFirstVersion(benchmark::State& state) {
     first_version::GlowscopeCook cook(discarding(realRandom));
     Glowscope declaring(nullptr, discarding(false));
     AllTargetInputs all(declaring);
-    auto slices = fourStreamSlices();
+    auto slices = streamSlices(kStreams, kSlices);
     std::size_t next = 0;
     for (auto _ : state) {
         cookSlices(all.inputs, slices, next, [&](const OP_Inputs& inputs) { cook.cook(inputs); });
@@ -232,7 +218,7 @@ void checkSameOutput() {
     Glowscope op(nullptr, environment(current));
     first_version::GlowscopeCook cook(environment(first));
     AllTargetInputs all(op);
-    auto slices = fourStreamSlices();
+    auto slices = streamSlices(kStreams, kSlices);
     std::size_t next = 0;
     std::size_t nextFirst = 0;
     for (std::size_t c = 0; c < kSlices; ++c) {

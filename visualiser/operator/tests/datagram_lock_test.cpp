@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,28 @@ struct Locked {
     uint64_t digest;
 };
 
+// Wires the channels, cooks once and digests every datagram the cook sent, in order.
+Locked cookAndDigest(Glowscope& op, test::CookInputs& inputs, qv::test::RecordingSink& sink,
+                     host::ChopChannels chop) {
+    inputs.wire(std::move(chop));
+    sink.sent.clear();
+    op.execute(nullptr, &inputs, nullptr);
+    EXPECT_TRUE(inputs.undeclared.empty()) << inputs.undeclared.front();
+    Digest digest;
+    for (const qv::test::SentDatagram& d : sink.sent) {
+        digest.add(d);
+    }
+    return {sink.sent.size(), digest.value};
+}
+
+void expectLocked(const std::vector<Locked>& seen, std::span<const Locked> locked) {
+    ASSERT_EQ(seen.size(), locked.size());
+    for (std::size_t c = 0; c < seen.size(); ++c) {
+        EXPECT_EQ(seen[c].datagrams, locked[c].datagrams) << "cook " << c;
+        EXPECT_EQ(seen[c].digest, locked[c].digest) << "cook " << c;
+    }
+}
+
 TEST(DatagramLock, EveryDatagramOfARunStaysAsItWas) {
     const std::vector<CookStep> steps = {
         {48000.0, 800, {}},
@@ -105,22 +128,9 @@ TEST(DatagramLock, EveryDatagramOfARunStaysAsItWas) {
             kinds[s].addTo(chop, begin + 311 * s, step.samples, std::to_string(s));
         }
         begin += step.samples;
-        inputs.wire(std::move(chop));
-        sink->sent.clear();
-        op.execute(nullptr, &inputs, nullptr);
-        ASSERT_TRUE(inputs.undeclared.empty()) << inputs.undeclared.front();
-        Digest digest;
-        for (const qv::test::SentDatagram& d : sink->sent) {
-            digest.add(d);
-        }
-        seen.push_back({sink->sent.size(), digest.value});
+        seen.push_back(cookAndDigest(op, inputs, *sink, std::move(chop)));
     }
-
-    ASSERT_EQ(seen.size(), std::size(locked));
-    for (std::size_t c = 0; c < seen.size(); ++c) {
-        EXPECT_EQ(seen[c].datagrams, locked[c].datagrams) << "cook " << c;
-        EXPECT_EQ(seen[c].digest, locked[c].digest) << "cook " << c;
-    }
+    expectLocked(seen, locked);
 }
 
 // Eight streams at 192 kHz from the first cook of a new node on, to all five targets: marker
@@ -163,22 +173,9 @@ TEST(DatagramLock, EveryDatagramOfManyStreamsAt192kHzStaysAsItWas) {
             kinds[s].addTo(chop, 40000 + cook * kSamples + 1013 * s, kSamples,
                            s == 0 ? "" : std::to_string(s));
         }
-        inputs.wire(std::move(chop));
-        sink->sent.clear();
-        op.execute(nullptr, &inputs, nullptr);
-        ASSERT_TRUE(inputs.undeclared.empty()) << inputs.undeclared.front();
-        Digest digest;
-        for (const qv::test::SentDatagram& d : sink->sent) {
-            digest.add(d);
-        }
-        seen.push_back({sink->sent.size(), digest.value});
+        seen.push_back(cookAndDigest(op, inputs, *sink, std::move(chop)));
     }
-
-    ASSERT_EQ(seen.size(), std::size(locked));
-    for (std::size_t c = 0; c < seen.size(); ++c) {
-        EXPECT_EQ(seen[c].datagrams, locked[c].datagrams) << "cook " << c;
-        EXPECT_EQ(seen[c].digest, locked[c].digest) << "cook " << c;
-    }
+    expectLocked(seen, locked);
 }
 
 }  // namespace
