@@ -1,10 +1,12 @@
 // The visualiser operator's cook at 192 kHz, 3200 samples per cook, four streams, all five
-// targets, against its first version; and the marker cut that the cook reads from the ring in
-// place against the plain copied tail.
+// targets, against its first version; the cook and the first cook of a new node with real
+// sockets at 4, 64 and 256 streams; and the marker cut that the cook reads from the ring in
+// place against the plain copied tail. Time is wall time, CPU the cooking thread's own.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/glowscope_first_version.h"
@@ -33,18 +35,21 @@ class DiscardingSink final : public qv::DatagramSink {
     }
 };
 
-std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> fourStreamSlices() {
-    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> slices;
-    for (std::size_t c = 0; c < kSlices; ++c) {
+// Slices of count streams replayed in turn. Four slices span the streams' pattern (two frames
+// of 6400 samples, told apart by y), so any multiple of four replays without a seam.
+std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> streamSlices(std::size_t count,
+                                                                      std::size_t slices) {
+    std::vector<std::unique_ptr<qv::host::v2020::ChopInput>> out;
+    for (std::size_t c = 0; c < slices; ++c) {
         qv::host::ChopChannels chop;
         chop.sampleRate = kRate;
-        for (std::size_t s = 0; s < kStreams; ++s) {
+        for (std::size_t s = 0; s < count; ++s) {
             kStream.addTo(chop, kSamplesPerCook * c + 977 * s, kSamplesPerCook,
                           s == 0 ? "" : std::to_string(s));
         }
-        slices.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
+        out.push_back(std::make_unique<qv::host::v2020::ChopInput>(std::move(chop)));
     }
-    return slices;
+    return out;
 }
 
 // The parameters of a node with all five targets on, declared by a Glowscope.
@@ -71,7 +76,7 @@ void cookSlices(CookInputs& inputs,
 
 void runCooks(benchmark::State& state, Glowscope& op) {
     AllTargetInputs all(op);
-    auto slices = fourStreamSlices();
+    auto slices = streamSlices(kStreams, kSlices);
     std::size_t next = 0;
     for (auto _ : state) {
         cookSlices(all.inputs, slices, next,
@@ -94,6 +99,66 @@ void BM_CookAllTargetsSockets(benchmark::State& state) {
     runCooks(state, op);
 }
 BENCHMARK(BM_CookAllTargetsSockets)->Unit(benchmark::kMicrosecond);
+
+bool onlyLoopbackUp(benchmark::State& state) {
+    if (qv::platform::interfacesUp() == std::vector<std::string>{"lo"}) {
+        return true;
+    }
+    state.SkipWithError("real sockets only inside a private network namespace");
+    return false;
+}
+
+// Argument: the number of streams, all of them sent to all five targets.
+void BM_CookStreamsSockets(benchmark::State& state) {
+    if (!onlyLoopbackUp(state)) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(state.range(0));
+    Glowscope op(nullptr);
+    AllTargetInputs all(op);
+    auto slices = streamSlices(count, 4);
+    std::size_t next = 0;
+    // The first cook sizes every history, and is measured on its own below; the cooks of the
+    // first second write every page of the histories for the first time.
+    for (std::size_t c = 0; c < kSlices; ++c) {
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+    }
+    for (auto _ : state) {
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamplesPerCook * count));
+}
+BENCHMARK(BM_CookStreamsSockets)->Arg(4)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The first cook of a new node, which creates and sizes every stream's history.
+void BM_FirstCookStreamsSockets(benchmark::State& state) {
+    if (!onlyLoopbackUp(state)) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(state.range(0));
+    auto slices = streamSlices(count, 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto op = std::make_unique<Glowscope>(nullptr);
+        auto all = std::make_unique<AllTargetInputs>(*op);
+        std::size_t next = 0;
+        state.ResumeTiming();
+        cookSlices(all->inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op->execute(nullptr, &inputs, nullptr); });
+        state.PauseTiming();
+        all.reset();
+        op.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstCookStreamsSockets)
+    ->Arg(4)
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // A discarding sink, and the platform's random source or a fixed seed.
 qv::SenderEnvironment discarding(bool realRandom) {
@@ -121,7 +186,7 @@ void BM_CookAllTargetsNoSocketsFirstVersion(benchmark::State& state) {
     first_version::GlowscopeCook cook(discarding(realRandom));
     Glowscope declaring(nullptr, discarding(false));
     AllTargetInputs all(declaring);
-    auto slices = fourStreamSlices();
+    auto slices = streamSlices(kStreams, kSlices);
     std::size_t next = 0;
     for (auto _ : state) {
         cookSlices(all.inputs, slices, next, [&](const OP_Inputs& inputs) { cook.cook(inputs); });
@@ -153,7 +218,7 @@ void checkSameOutput() {
     Glowscope op(nullptr, environment(current));
     first_version::GlowscopeCook cook(environment(first));
     AllTargetInputs all(op);
-    auto slices = fourStreamSlices();
+    auto slices = streamSlices(kStreams, kSlices);
     std::size_t next = 0;
     std::size_t nextFirst = 0;
     for (std::size_t c = 0; c < kSlices; ++c) {

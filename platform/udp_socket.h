@@ -1,9 +1,11 @@
 // A send-only IPv4 UDP socket: neither bound nor connected, no options set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -21,6 +23,19 @@ struct UdpSendFailure {
     };
     Step step = Step::sendFailed;
     int system = 0;
+};
+
+// One datagram of a batch and where it goes, as sendTo takes them; address is zero-terminated.
+struct UdpDatagram {
+    std::span<const std::uint8_t> bytes;
+    const char* address;
+    std::uint16_t port;
+};
+
+// A datagram of a batch that was not sent: its index in the batch and why.
+struct UdpBatchFailure {
+    std::size_t index;
+    UdpSendFailure failure;
 };
 
 // Move-only owner of one socket handle. A default-constructed object holds no socket; sending
@@ -49,12 +64,21 @@ class UdpSocket {
     Result<void, UdpSendFailure> sendTo(std::span<const std::uint8_t> datagram,
                                         const std::string& address, std::uint16_t port);
 
+    // Sends the datagrams in order, each as sendTo would, in as few system calls as the system
+    // allows, and answers the ones not sent, in order. Linux hands up to 64 to one sendmmsg,
+    // and passes a run of datagrams of one size to one destination that lie one after another
+    // in memory as one send that the system cuts into those datagrams (UDP segmentation); where
+    // that is refused the run goes one datagram at a time. Windows has no call that sends
+    // datagrams to several destinations at once, and sends them one by one.
+    std::vector<UdpBatchFailure> sendBatch(std::span<const UdpDatagram> datagrams);
+
   private:
     void close();
 
     // A SOCKET (Windows) or file descriptor (POSIX); -1 / INVALID_SOCKET when none.
     std::intptr_t handle_ = -1;
-    bool startedUp_ = false;  // Windows: this object holds a WSAStartup reference
+    bool startedUp_ = false;        // Windows: this object holds a WSAStartup reference
+    bool segmentsRefused_ = false;  // Linux: the system refused a segmented send once
 };
 
 }  // namespace qv::platform

@@ -58,6 +58,17 @@ Result<void, UdpSendFailure> UdpSocket::sendTo(std::span<const std::uint8_t> dat
     return {};
 }
 
+std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> datagrams) {
+    std::vector<UdpBatchFailure> failures;
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        const UdpDatagram& d = datagrams[i];
+        const auto sent = sendTo(d.bytes, d.address, d.port);
+        if (!sent)
+            failures.push_back({i, sent.error().code});
+    }
+    return failures;
+}
+
 void UdpSocket::close() {
     if (handle_ != noSocket)
         ::closesocket(static_cast<SOCKET>(handle_));

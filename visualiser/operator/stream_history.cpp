@@ -21,9 +21,25 @@ float sampleAt(const SampleFrame::Channel& channel, uint64_t index) {
 
 StreamHistory::StreamHistory()
     : capacity_(kInitialCapacity),
-      store_(xyRgbFormat(), kInitialRate),
+      format_(xyRgbFormat()),
+      sampleRate_(kInitialRate),
       samplesSinceMarker_(kInitialCapacity) {
-    store_.resize(capacity_);
+    allocateRing();
+}
+
+void StreamHistory::allocateRing() {
+    ring_.clear();
+    try {
+        ring_.reserve(format_.size());
+        for (std::size_t c = 0; c < format_.size(); ++c) {
+            ring_.push_back(std::make_unique_for_overwrite<float[]>(capacity_));
+        }
+    } catch (...) {
+        // No room at all rather than room for some channels.
+        capacity_ = 0;
+        ring_.clear();
+        throw;
+    }
 }
 
 void StreamHistory::setCapacity(uint64_t n, const ChannelFormat& format) {
@@ -31,10 +47,12 @@ void StreamHistory::setCapacity(uint64_t n, const ChannelFormat& format) {
     fill_ = 0;
     writePosition_ = 0;
     samplesSinceMarker_ = 0;
-    // A resize in place would keep the old storage when the ring shrinks.
-    store_ = SampleFrame(format.empty() ? store_.format() : format, store_.sampleRate());
-    store_.resize(n);
+    ring_.clear();
+    if (!format.empty() && format != format_) {
+        format_ = format;
+    }
     capacity_ = n;
+    allocateRing();
     samplesSinceMarker_ = n;
 }
 
@@ -44,14 +62,21 @@ uint64_t StreamHistory::storageBytes(uint64_t n, const ChannelFormat& format) {
 
 void StreamHistory::reset(const SampleFrame& like) {
     fill_ = 0;
-    store_.resize(capacity_, like.format());
+    // What the ring held is never read again, so only a change of channel count needs new room.
+    if (!like.format().empty() && like.format() != format_) {
+        const bool sameCount = like.format().size() == format_.size();
+        format_ = like.format();
+        if (!sameCount) {
+            allocateRing();
+        }
+    }
     writePosition_ = 0;
     samplesSinceMarker_ = capacity_;
-    store_.setSampleRate(like.sampleRate());
+    sampleRate_ = like.sampleRate();
 }
 
 void StreamHistory::append(const SampleFrame& frame) {
-    if (frame.sampleRate() != store_.sampleRate() || frame.format() != store_.format()) {
+    if (frame.sampleRate() != sampleRate_ || frame.format() != format_) {
         reset(frame);
     }
     const uint64_t n = frame.sampleCount();
@@ -90,10 +115,9 @@ void StreamHistory::copySamples(const SampleFrame& frame) {
     const uint64_t count = n - skipped;
     const uint64_t start = (writePosition_ + skipped % capacity_) % capacity_;
     const uint64_t firstPart = std::min(count, capacity_ - start);
-    auto& ring = store_.channels();
     const auto& source = frame.channels();
-    for (std::size_t c = 0; c < ring.size(); ++c) {
-        float* target = ring[c].data();
+    for (std::size_t c = 0; c < ring_.size(); ++c) {
+        float* target = ring_[c].get();
         if (c < source.size() && source[c].size() >= n) {
             const float* from = source[c].data() + skipped;
             std::copy(from, from + firstPart, target + start);
@@ -112,24 +136,23 @@ void StreamHistory::copySamples(const SampleFrame& frame) {
 void StreamHistory::copyOut(uint64_t position, uint64_t count, SampleFrame& out) const {
     out.resize(0);
     const uint64_t firstPart = std::min(count, capacity_ - position);
-    const auto& ring = store_.channels();
     auto& channels = out.channels();
-    for (std::size_t c = 0; c < ring.size(); ++c) {
-        const float* from = ring[c].data();
+    for (std::size_t c = 0; c < ring_.size() && c < channels.size(); ++c) {
+        const float* from = ring_[c].get();
         channels[c].assign(from + position, from + position + firstPart);
         channels[c].insert(channels[c].end(), from, from + (count - firstPart));
     }
 }
 
 SampleFrame StreamHistory::tail(uint64_t n) const {
-    SampleFrame result(store_.format(), store_.sampleRate());
+    SampleFrame result(format_, sampleRate_);
     tail(n, result);
     return result;
 }
 
 void StreamHistory::tail(uint64_t n, SampleFrame& out) const {
-    out.resize(0, store_.format());
-    out.setSampleRate(store_.sampleRate());
+    out.resize(0, format_);
+    out.setSampleRate(sampleRate_);
     const uint64_t m = std::min(n, fill_);
     if (m > 0) {
         copyOut((writePosition_ + capacity_ - m) % capacity_, m, out);
@@ -137,18 +160,17 @@ void StreamHistory::tail(uint64_t n, SampleFrame& out) const {
 }
 
 bool StreamHistory::latestMarkerFrame(uint64_t n, SampleFrame& out) const {
-    out.resize(0, store_.format());
-    out.setSampleRate(store_.sampleRate());
+    out.resize(0, format_);
+    out.setSampleRate(sampleRate_);
     const uint64_t m = std::min(n, fill_);
-    const auto& ring = store_.channels();
-    if (m == 0 || ring.size() < 5 ||
+    if (m == 0 || ring_.size() < 5 ||
         m > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
         return false;
     }
     const uint64_t start = (writePosition_ + capacity_ - m) % capacity_;
-    const float* r = ring[2].data();
-    const float* g = ring[3].data();
-    const float* b = ring[4].data();
+    const float* r = ring_[2].get();
+    const float* g = ring_[3].get();
+    const float* b = ring_[4].get();
     int64_t first = -1;
     int64_t last = -1;
     uint64_t position = (start + m - 1) % capacity_;

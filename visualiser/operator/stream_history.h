@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "visualiser/senders/channel_format.h"
 #include "visualiser/senders/sample_frame.h"
@@ -19,7 +21,7 @@ class StreamHistory {
 
     // Empties the ring and sizes it for n samples of the given format. The old ring is freed
     // first, so the two never take memory at once; when the allocation fails the ring is left
-    // empty with no room.
+    // empty with no room. The room is not cleared: nothing is read that was not appended.
     void setCapacity(uint64_t n, const ChannelFormat& format);
     // Appends every sample of frame; a change of rate or format empties the ring first.
     void append(const SampleFrame& frame);
@@ -36,11 +38,13 @@ class StreamHistory {
     uint64_t fill() const { return fill_; }
     uint64_t samplesSinceMarker() const { return samplesSinceMarker_; }
     // What the ring's storage takes, and what a ring of n samples of the format would take.
-    uint64_t storageBytes() const { return storageBytes(capacity_, store_.format()); }
+    uint64_t storageBytes() const { return storageBytes(capacity_, format_); }
     static uint64_t storageBytes(uint64_t n, const ChannelFormat& format);
 
   private:
     void reset(const SampleFrame& like);
+    // capacity_ samples of room per channel of format_, left unwritten.
+    void allocateRing();
     void countMarkers(const SampleFrame& frame);
     void copySamples(const SampleFrame& frame);
     // Resizes out to count samples and copies them from the ring, starting at position and
@@ -49,7 +53,13 @@ class StreamHistory {
 
     uint64_t capacity_;
     uint64_t fill_ = 0;
-    SampleFrame store_;
+    // The samples held: their format and rate, and one block of capacity samples per channel.
+    // Only the fill samples before the write position are ever read, so the blocks are not
+    // cleared: a second of history per stream would be written twice, and every page touched
+    // on the cook that sizes it.
+    ChannelFormat format_;
+    uint64_t sampleRate_;
+    std::vector<std::unique_ptr<float[]>> ring_;
     uint64_t writePosition_ = 0;
     uint64_t samplesSinceMarker_;
 };

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "visualiser/senders/packed_frames.h"
 #include "visualiser/senders/sample_frame.h"
 #include "visualiser/senders/sender_environment.h"
 #include "visualiser/senders/target_id.h"
+#include "visualiser/senders/target_sender.h"
 #include "visualiser/senders/visualization_sender.h"
 
 namespace qv {
@@ -36,11 +38,12 @@ class CombinedVisualizationSender final : public VisualizationSender {
     void visualize(const SampleFrame& frame, std::uint64_t stream, double colorDelayMs);
 
   private:
-    std::map<TargetId, std::shared_ptr<VisualizationSender>> targets_;
+    std::map<TargetId, std::shared_ptr<TargetSender>> targets_;
     std::map<TargetId, bool> enabled_;
-    // The colour-delayed copy of the frame and its points, kept for the next frame.
-    SampleFrame delayed_;
+    // The points of the last frame and their packings, kept for the next; the targets that
+    // share a packing share its bytes.
     std::vector<PackedPoint> points_;
+    PackedFrames packed_;
 };
 
 }  // namespace qv

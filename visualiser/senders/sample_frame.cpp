@@ -63,7 +63,7 @@ void SampleFrame::withColorDelay(double delayMs, SampleFrame& target) const {
         return;
     }
     const std::uint64_t n = evenCount();
-    const std::uint64_t d = delaySamples(sampleRate_, delayMs);
+    const std::uint64_t d = colorDelaySamples(delayMs);
     target.resize(0, format_);
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         const bool shifted = c < 2 ? delayMs < 0 : delayMs > 0;
@@ -73,6 +73,10 @@ void SampleFrame::withColorDelay(double delayMs, SampleFrame& target) const {
         out.insert(out.end(), samples, samples + static_cast<std::ptrdiff_t>(n));
         out.resize(n + d, 0.0f);
     }
+}
+
+std::uint64_t SampleFrame::colorDelaySamples(double delayMs) const {
+    return delaySamples(sampleRate_, delayMs);
 }
 
 std::uint64_t SampleFrame::evenCount() const {

@@ -27,6 +27,10 @@ class SampleFrame {
     // Copies into target with the colours (delay > 0) or the positions (delay < 0) starting
     // |delay| milliseconds later; target keeps its own sample rate.
     void withColorDelay(double delayMs, SampleFrame& target) const;
+    // The samples by which withColorDelay shifts, and the samples it copies: the length all
+    // channels share (sampleCount() when the channels are even).
+    std::uint64_t colorDelaySamples(double delayMs) const;
+    std::uint64_t evenCount() const;
     // Cuts the frame to its stretch from the first dark sample to just before the last one.
     void trimToBlank();
     // Dwells n dark samples at the first point before and at the last point after the frame.
@@ -42,8 +46,6 @@ class SampleFrame {
 
   private:
     bool isDark(std::size_t index) const;
-    // The length all channels share; sampleCount() when the channels are even.
-    std::uint64_t evenCount() const;
 
     std::vector<Channel> channels_;
     ChannelFormat format_;

@@ -7,7 +7,12 @@
 #include <span>
 #include <string>
 
+#include "platform/udp_socket.h"
+
 namespace qv {
+
+// One datagram and where it goes.
+using OutgoingDatagram = platform::UdpDatagram;
 
 class DatagramSink {
   public:
@@ -15,6 +20,12 @@ class DatagramSink {
     // Hands one datagram on; failures are reported and dropped by the sink itself.
     virtual void sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
                         std::uint16_t port) = 0;
+    // Hands the datagrams on in order, as that many sendTo calls would; a sink that can send
+    // them together does.
+    virtual void sendAll(std::span<const OutgoingDatagram> datagrams) {
+        for (const OutgoingDatagram& d : datagrams)
+            sendTo(d.bytes, d.address, d.port);
+    }
 };
 
 // Empty members take the real thing: each sender's own UDP socket, the platform's random

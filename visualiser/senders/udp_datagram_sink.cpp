@@ -13,13 +13,9 @@ UdpDatagramSink::UdpDatagramSink(platform::UdpSocket socket) : socket_(std::move
         std::cerr << "Unable to create socket!" << std::endl;
 }
 
-void UdpDatagramSink::sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
-                             std::uint16_t port) {
-    const auto sent = socket_.sendTo(datagram, address, port);
-    if (sent) {
-        return;
-    }
-    const platform::UdpSendFailure& failure = sent.error().code;
+namespace {
+
+void report(const platform::UdpSendFailure& failure) {
     switch (failure.step) {
         case platform::UdpSendFailure::Step::badAddress:
             std::cerr << "InetPtonW: return code " << failure.system << std::endl;
@@ -28,6 +24,20 @@ void UdpDatagramSink::sendTo(std::span<const std::uint8_t> datagram, const std::
             std::cerr << "sendto() failed with error code: " << failure.system << std::endl;
             break;
     }
+}
+
+}  // namespace
+
+void UdpDatagramSink::sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
+                             std::uint16_t port) {
+    const auto sent = socket_.sendTo(datagram, address, port);
+    if (!sent)
+        report(sent.error().code);
+}
+
+void UdpDatagramSink::sendAll(std::span<const OutgoingDatagram> datagrams) {
+    for (const platform::UdpBatchFailure& failed : socket_.sendBatch(datagrams))
+        report(failed.failure);
 }
 
 }  // namespace qv

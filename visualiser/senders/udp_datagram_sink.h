@@ -14,6 +14,8 @@ class UdpDatagramSink final : public DatagramSink {
 
     void sendTo(std::span<const std::uint8_t> datagram, const std::string& address,
                 std::uint16_t port) override;
+    // One batch through the socket; each datagram that fails is reported as sendTo would.
+    void sendAll(std::span<const OutgoingDatagram> datagrams) override;
 
   private:
     platform::UdpSocket socket_;

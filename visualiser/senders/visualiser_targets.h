@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "visualiser/senders/datagram_layout.h"
+#include "visualiser/senders/point_packing.h"
 #include "visualiser/senders/sample_frame.h"
 #include "visualiser/senders/target_id.h"
 
@@ -45,11 +46,13 @@ consteval const VisualiserTarget& targetOf(const DatagramLayout& layout) {
 
 namespace visualiser_targets_checks {
 
-// Every point of every datagram fits in front of the datagram's end; and a colour delay longer
+// A point takes the bytes its packing makes; every point of every datagram fits in front of the
+// datagram's end; and a colour delay longer
 // than the colour-delay cap could not change a datagram, since no target sends more points.
 constexpr bool holdsItsPoints(const VisualiserTarget& t) {
     const DatagramLayout& l = *t.layout;
-    return l.firstPointOffset + l.pointsPerDatagram * l.bytesPerPoint <= l.size &&
+    return l.bytesPerPoint == packedPointBytes(l.packing) &&
+           l.firstPointOffset + l.pointsPerDatagram * l.bytesPerPoint <= l.size &&
            kMaxPacketsPerFrame * l.pointsPerDatagram <= kMaxColorDelaySamples;
 }
 static_assert(std::ranges::all_of(kVisualiserTargets, holdsItsPoints));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,28 @@ struct Locked {
     uint64_t digest;
 };
 
+// Wires the channels, cooks once and digests every datagram the cook sent, in order.
+Locked cookAndDigest(Glowscope& op, test::CookInputs& inputs, qv::test::RecordingSink& sink,
+                     host::ChopChannels chop) {
+    inputs.wire(std::move(chop));
+    sink.sent.clear();
+    op.execute(nullptr, &inputs, nullptr);
+    EXPECT_TRUE(inputs.undeclared.empty()) << inputs.undeclared.front();
+    Digest digest;
+    for (const qv::test::SentDatagram& d : sink.sent) {
+        digest.add(d);
+    }
+    return {sink.sent.size(), digest.value};
+}
+
+void expectLocked(const std::vector<Locked>& seen, std::span<const Locked> locked) {
+    ASSERT_EQ(seen.size(), locked.size());
+    for (std::size_t c = 0; c < seen.size(); ++c) {
+        EXPECT_EQ(seen[c].datagrams, locked[c].datagrams) << "cook " << c;
+        EXPECT_EQ(seen[c].digest, locked[c].digest) << "cook " << c;
+    }
+}
+
 TEST(DatagramLock, EveryDatagramOfARunStaysAsItWas) {
     const std::vector<CookStep> steps = {
         {48000.0, 800, {}},
@@ -105,22 +128,54 @@ TEST(DatagramLock, EveryDatagramOfARunStaysAsItWas) {
             kinds[s].addTo(chop, begin + 311 * s, step.samples, std::to_string(s));
         }
         begin += step.samples;
-        inputs.wire(std::move(chop));
-        sink->sent.clear();
-        op.execute(nullptr, &inputs, nullptr);
-        ASSERT_TRUE(inputs.undeclared.empty()) << inputs.undeclared.front();
-        Digest digest;
-        for (const qv::test::SentDatagram& d : sink->sent) {
-            digest.add(d);
-        }
-        seen.push_back({sink->sent.size(), digest.value});
+        seen.push_back(cookAndDigest(op, inputs, *sink, std::move(chop)));
     }
+    expectLocked(seen, locked);
+}
 
-    ASSERT_EQ(seen.size(), std::size(locked));
-    for (std::size_t c = 0; c < seen.size(); ++c) {
-        EXPECT_EQ(seen[c].datagrams, locked[c].datagrams) << "cook " << c;
-        EXPECT_EQ(seen[c].digest, locked[c].digest) << "cook " << c;
+// Eight streams at 192 kHz from the first cook of a new node on, to all five targets: marker
+// cuts of several lengths, colour delays both ways and fixed-size cuts of 20000 samples. The
+// digests are those of the build before the senders sent their datagrams in batches (commit
+// d7471a6, with this test added to it), per cook over all datagrams in the order sent.
+TEST(DatagramLock, EveryDatagramOfManyStreamsAt192kHzStaysAsItWas) {
+    const Locked locked[] = {
+        {196, 0xE2CF6E73FB4877E5u},  {189, 0x2E1808872AE9B11Fu}, {164, 0x48DDA7A1B7DF1D35u},
+        {2092, 0x70C75F94F5D065EAu}, {809, 0x87DCD55D5A881245u}, {882, 0x619B2D538AC7E027u},
+    };
+    const LaserStream kinds[] = {{6400, 100}, {1600, 50},  {12800, 200}, {192000, 100},
+                                 {3200, 40},  {6400, 300}, {25600, 100}, {800, 30}};
+    constexpr double kRate = 192000.0;
+    constexpr uint64_t kSamples = 3200;
+
+    auto sink = std::make_shared<qv::test::RecordingSink>();
+    Glowscope op(nullptr, SenderEnvironment{sink, counting(0x85EBCA6Bu), counting(31u)});
+    test::CookInputs inputs(op);
+    for (const char* toggle : {"Sendcapture", "Senddepence", "Sendlightconverse", "Sendwysiwyg"}) {
+        inputs.parameters.setNumber(toggle, 1);
     }
+    const std::vector<std::pair<const char*, double>> changes[] = {
+        {},
+        {},
+        {{"Colordelay", -0.2}},
+        {{"Ignoremarkers", 1}, {"Nomarkerframesize", 20000}},
+        {{"Ignoremarkers", 0}, {"Colordelay", 0.5}},
+        {},
+    };
+
+    std::vector<Locked> seen;
+    for (std::size_t cook = 0; cook < std::size(changes); ++cook) {
+        for (const auto& [name, value] : changes[cook]) {
+            inputs.parameters.setNumber(name, value);
+        }
+        host::ChopChannels chop;
+        chop.sampleRate = kRate;
+        for (std::size_t s = 0; s < std::size(kinds); ++s) {
+            kinds[s].addTo(chop, 40000 + cook * kSamples + 1013 * s, kSamples,
+                           s == 0 ? "" : std::to_string(s));
+        }
+        seen.push_back(cookAndDigest(op, inputs, *sink, std::move(chop)));
+    }
+    expectLocked(seen, locked);
 }
 
 }  // namespace

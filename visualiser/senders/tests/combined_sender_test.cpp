@@ -146,6 +146,33 @@ TEST(CombinedSender, ScalesPositionsByTruncation) {
     EXPECT_EQ(p[2].y, -32768);
 }
 
+// Eight samples, so that a path taking points four at a time meets every kind of value: in
+// range, beyond it, infinite, NaN and negative zero, in positions and in colours.
+TEST(CombinedSender, PacksEveryKindOfValueAlikeInLongFrames) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct Row {
+        std::vector<float> sample;  // x, y, r, g, b
+        dd::Point point;            // as Capture carries it: x and y to 12 bits
+    };
+    const Row rows[] = {
+        {{0.5f, 0.25f, 0.5f, -0.2f, 0.25f}, {16368, 8176, 127, 0, 63}},
+        {{1.5f, -1.0f, 1.5f, 0.5f, 0}, {32752, -32768, 255, 127, 0}},
+        {{kNaN, -7.0f, kNaN, 1, 1}, {0, -32768, 0, 255, 255}},
+        {{-0.0f, kInf, kInf, -kInf, -0.0f}, {0, 32752, 255, 0, 0}},
+        {{-kInf, kNaN, 0.999f, 0.004f, 1.0f}, {-32768, 0, 254, 1, 255}},
+        {{0.25f, -0.5f, 0, 0, 0}, {8176, -16384, 0, 0, 0}},
+        {{0.1f, 0.9f, 0.2f, 0.3f, 0.4f}, {3264, 29488, 51, 76, 102}},
+        {{-0.1f, -0.9f, 2.0f, -1.0f, 0.5f}, {-3280, -29504, 255, 0, 127}},
+    };
+    std::vector<std::vector<float>> samples;
+    for (const Row& row : rows)
+        samples.push_back(row.sample);
+    const auto p = capturedPoints(frameOf("XY RGB", samples));
+    ASSERT_EQ(p.size(), std::size(rows));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        EXPECT_EQ(p[i], rows[i].point) << "sample " << i;
+}
+
 TEST(CombinedSender, MixesYellowAndCyanAndClampsColors) {
     struct Case {
         const char* format;
@@ -185,6 +212,15 @@ TEST(CombinedSender, AppliesTheColorDelayBeforePacking) {
     ASSERT_EQ(q.size(), 5u);
     EXPECT_EQ(q[0], (dd::Point{0, 0, 255, 0, 0}));
     EXPECT_EQ(q[2], (dd::Point{16368, 16368, 0, 0, 255}));
+
+    // Yellow is a colour: it comes late with red, green and blue (the mix of 0.6, 0.3, 0.1 and
+    // 0.4 sums to 1.8 and gives 141, 99, 14), and the samples before it stay black.
+    const SampleFrame yellow =
+        frameOf("XY RGB Y", {{0.5f, 0.5f, 0.6f, 0.3f, 0.1f, 0.4f}, {0.25f, 0.25f, 0, 0, 0, 0}});
+    const auto y = capturedPoints(yellow, 0.05);
+    ASSERT_EQ(y.size(), 4u);
+    EXPECT_EQ(y[0], (dd::Point{16368, 16368, 0, 0, 0}));
+    EXPECT_EQ(y[2], (dd::Point{0, 0, 141, 99, 14}));
 }
 
 TEST(CombinedSender, RejectsFormatsWithoutXYAndRGB) {
