@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "laser_output/engine/laser_color.h"
@@ -158,6 +160,20 @@ class FrameChannels {
             yellows[i] = c.yellow;
             brushes[i] = c.brush;
         }
+    }
+
+    // Replaces the position of every sample.
+    template <class F>
+    void mapPositions(F&& f) {
+        for (std::size_t i = 0; i < count; ++i)
+            std::tie(xs[i], ys[i]) = f(xs[i], ys[i]);
+    }
+
+    // Sample i as the channels show it, with the whole-frame steps applied: the fields no
+    // channel shows are left at their defaults.
+    LaserSample shown(std::size_t i) const {
+        return LaserSample(xs[i], ys[i], levels[i],
+                           LaserColor{rs[i], gs[i], bs[i], yellows[i], 0.0f, brushes[i]}, 1, 1.0);
     }
 
     void assign(std::span<const LaserSample> samples) {

@@ -37,13 +37,6 @@ void LaserPathEngine::setParameters(const LaserParameters& p) {
     }
 }
 
-bool LaserPathEngine::canStreamFrame() const {
-    // Padding needs the frame's length up front, and the colour calibration and the warp
-    // texture may change from one cook to the next.
-    return !(params.padFps >= 1.0) && !params.colorConversion &&
-           !(params.gridWarpEnabled && params.gridWarpTexture);
-}
-
 bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
                                     GeometrySource* source) {
     return writer.write(channels, numSamples, builder, [this, source] { makeFrame(source); });
@@ -59,12 +52,15 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
         GeometryReader::read(source->geometry(), params.interpolateColors, lines);
     else
         lines.clear();
-    if (canStreamFrame()) {
-        builder.startStreamed();
-        return;
-    }
-    builder.makeWhole(lines,
-                      params.gridWarpEnabled && params.gridWarpTexture ? &gridWarp : nullptr);
+    // A download that arrived is read as a frame starts, and warps that frame to its end.
+    const bool warped = params.gridWarpEnabled && params.gridWarpTexture;
+    if (warped)
+        gridWarp.consumeDownload();
+    const GridWarpMap* const warp = warped && gridWarp.isValid() ? &gridWarp : nullptr;
+    if (wholeFrames)
+        builder.makeWhole(lines, warp);
+    else
+        builder.startStreamed(warp);
 }
 
 }  // namespace qv::laser

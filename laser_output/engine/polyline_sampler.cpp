@@ -8,6 +8,7 @@
 #include "laser_output/engine/frame_channels.h"
 #include "laser_output/engine/laser_path_engine.h"
 #include "laser_output/engine/sample_count.h"
+#include "laser_output/engine/sample_tally.h"
 
 namespace qv::laser {
 
@@ -347,6 +348,7 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     runs.clear();
     const std::vector<LaserPoint>& pts = line.points;
     const std::size_t n = pts.size();
+    started = progress;
     if (n == 0)
         return nullptr;
 
@@ -397,7 +399,15 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     }
     if (at.fade > 0)
         at.first.color.scale(overlapFade(0, at.fade));
+    started = at;
     return &at.first;
+}
+
+const LaserSample* PolylineSampler::restartLine() {
+    progress = started;
+    if (!progress.line || progress.line->points.empty())
+        return nullptr;
+    return &progress.first;
 }
 
 PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
@@ -513,11 +523,14 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
 
 template bool PolylineSampler::continueLine(std::vector<LaserSample>&, std::size_t);
 template bool PolylineSampler::continueLine(FrameChannels&, std::size_t);
+template bool PolylineSampler::continueLine(SampleTally&, std::size_t);
 template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool,
                                          std::vector<LaserSample>&, std::size_t);
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, std::vector<LaserSample>&,
                                            std::size_t) const;
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, FrameChannels&,
+                                           std::size_t) const;
+template void PolylineSampler::expandHolds(std::span<const LaserSample>, SampleTally&,
                                            std::size_t) const;
 
 }  // namespace qv::laser

@@ -31,6 +31,10 @@ class PolylineSampler {
     // the first sample of its path (null when it draws nothing), which the holds before it
     // need.
     const LaserSample* startLine(const LaserPolyline& line, int32_t level);
+    // Starts the line last started again, without its first pass over the points: for a
+    // line made twice in one frame (counted, then made), or replayed. The line and the
+    // settings must be those it was started with.
+    const LaserSample* restartLine();
     // Appends the started line's next drawn samples to out until out holds `budget` more or
     // the line ends; true at its end. Parts joined are the line made at once.
     template <class Out>
@@ -131,6 +135,8 @@ class PolylineSampler {
     int64_t frameLimit = 0;
 
     LineProgress progress;
+    // The progress of the line last started, as it stood when it was started.
+    LineProgress started;
     std::vector<Run> runs;
     // The run prepared for sampleRun: its samples, normalised arc lengths and counts.
     std::span<const LaserSample> runSamples;
