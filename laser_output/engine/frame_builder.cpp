@@ -219,8 +219,10 @@ void FrameBuilder::startStreamed(const GridWarpMap* warp) {
         // the count ends in is then started again without its first pass.
         Progress counting = progress;
         SampleTally tally;
+        sampler.countOnly(true);
         if (makeLines(counting, tally, 0, target))
             framePadding = paddingCounts(tally.size());
+        sampler.countOnly(false);
     }
     playFromStart();
     if (framePadding.before > 0 || framePadding.after > 0) {

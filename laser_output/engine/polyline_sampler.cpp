@@ -101,7 +101,7 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
 
     const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
     LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
-    if (params.colorConversion) {
+    if (params.colorConversion && !counting) {
         const DriveLevels levels =
             colorCalibration->xyzToLaser(colorCalibration->rgbToXyz(p.r, p.g, p.b)).levels;
         color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
@@ -346,6 +346,8 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     pointWindow.clear();
     windowStart = 0;
     runs.clear();
+    // Never more runs than points: one allocation, and no copies as it grows.
+    runs.reserve(line.points.size());
     const std::vector<LaserPoint>& pts = line.points;
     const std::size_t n = pts.size();
     started = progress;
@@ -389,6 +391,19 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     }
     at.next = at.ranges[0].from;
 
+    started = at;
+    return findFirst();
+}
+
+const LaserSample* PolylineSampler::restartLine() {
+    progress = started;
+    if (!progress.line || progress.line->points.empty())
+        return nullptr;
+    return findFirst();
+}
+
+const LaserSample* PolylineSampler::findFirst() {
+    LineProgress& at = progress;
     const PathPiece piece = locate(at.next, true);
     if (piece.point) {
         at.first = *piece.point;
@@ -399,15 +414,17 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     }
     if (at.fade > 0)
         at.first.color.scale(overlapFade(0, at.fade));
-    started = at;
     return &at.first;
 }
 
-const LaserSample* PolylineSampler::restartLine() {
-    progress = started;
-    if (!progress.line || progress.line->points.empty())
-        return nullptr;
-    return &progress.first;
+void PolylineSampler::countOnly(bool on) {
+    if (on == counting)
+        return;
+    counting = on;
+    // The point samples made so far have the other colours.
+    pointWindow.clear();
+    windowStart = 0;
+    preparedRun = kNoRun;
 }
 
 PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {

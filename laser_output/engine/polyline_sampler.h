@@ -35,6 +35,9 @@ class PolylineSampler {
     // line made twice in one frame (counted, then made), or replayed. The line and the
     // settings must be those it was started with.
     const LaserSample* restartLine();
+    // While on, samples are made only to be counted: their colours are not converted, which
+    // changes no count.
+    void countOnly(bool on);
     // Appends the started line's next drawn samples to out until out holds `budget` more or
     // the line ends; true at its end. Parts joined are the line made at once.
     template <class Out>
@@ -123,6 +126,8 @@ class PolylineSampler {
         int64_t count = 0;
     };
     PathPiece locate(int64_t index, bool seek);
+    // Makes the first sample of the started line's path, with its fade.
+    const LaserSample* findFirst();
     // The brightness of the i-th sample from either end of k that a closed overlap fades.
     float overlapFade(int64_t i, int64_t k) const;
 
@@ -133,6 +138,7 @@ class PolylineSampler {
     int32_t holdPre = 0;
     int32_t holdPost = 0;
     int64_t frameLimit = 0;
+    bool counting = false;
 
     LineProgress progress;
     // The progress of the line last started, as it stood when it was started.
