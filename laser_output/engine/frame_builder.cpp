@@ -25,7 +25,6 @@ void FrameBuilder::setSettings(const LaserParameters& p, const ColorCalibration*
         calibration = &frameCalibration;
     }
     sampler.setSettings(p, calibration);
-    startedLine = nullptr;
 }
 
 int32_t FrameBuilder::msToSamples(double ms) const {
@@ -40,7 +39,6 @@ void FrameBuilder::clear() {
     frameOffset = 0;
     isStreaming = false;
     frameWarp = nullptr;
-    startedLine = nullptr;
     progress = Progress{};
 }
 
@@ -107,7 +105,7 @@ void FrameBuilder::buildFrame(const std::vector<LaserPolyline>& lines) {
 }
 
 void FrameBuilder::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
-    startedLine = nullptr;
+    linesScanned = false;
     Progress at;
     at.lines = &lines;
     at.start = lastSample;
@@ -154,9 +152,8 @@ bool FrameBuilder::beginLine(const LaserPolyline& line, const BlankingHolds& hol
     const int32_t level = polylineDgcLevel(line);
     // The drawn samples go into the frame after the move and holds that lead to them, which
     // need the first of them.
-    const LaserSample* const pathStart =
-        &line == startedLine ? sampler.restartLine() : sampler.startLine(line, level);
-    startedLine = &line;
+    const LaserSample* const pathStart = sampler.startLine(line, level, linesScanned);
+    linesScanned = true;
     if (!pathStart)
         return false;
     const LaserSample first = sampler.firstHoldCopy(*pathStart);
@@ -207,7 +204,9 @@ void FrameBuilder::endLine(const BlankingHolds& holds, bool lastLine, int32_t le
     sampler.expandHolds(pending, out, before + out.size());
 }
 
-void FrameBuilder::startStreamed(const GridWarpMap* warp) {
+void FrameBuilder::startStreamed(const GridWarpMap* warp, bool sameLines) {
+    if (!sameLines)
+        linesScanned = false;
     isStreaming = true;
     frameWarp = warp;
     progress = Progress{};
@@ -216,7 +215,7 @@ void FrameBuilder::startStreamed(const GridWarpMap* warp) {
     framePadding = {};
     if (const std::size_t target = paddedLength(); target > 0) {
         // Counted only as far as the padded length: a longer frame is not padded. The line
-        // the count ends in is then started again without its first pass.
+        // the count ends in is then made without a second pass over its points.
         Progress counting = progress;
         SampleTally tally;
         sampler.countOnly(true);

@@ -39,7 +39,8 @@ class FrameBuilder {
     std::vector<LaserPolyline>& frameLines() { return polylines; }
     // Starts a frame of frameLines() made in parts while it plays, with its first part; each
     // part is warped by warp when given, which must stay unchanged while the frame plays.
-    void startStreamed(const GridWarpMap* warp);
+    // sameLines: frameLines() holds what it held for the frame before.
+    void startStreamed(const GridWarpMap* warp, bool sameLines);
     // Makes the next part of a frame made in parts into played(); false at its end.
     bool nextPart();
     // Plays a frame made in parts again from its start; one made in a single part is kept.
@@ -164,8 +165,9 @@ class FrameBuilder {
     const GridWarpMap* frameWarp = nullptr;
     // The last sample of the parts made so far, as shown.
     LaserSample lastShown;
-    // The line the sampler last started, which it can start again without its first pass.
-    const LaserPolyline* startedLine = nullptr;
+    // Whether the lines the sampler started since they were last read still hold what they
+    // held then, so that it may start them again without a first pass over their points.
+    bool linesScanned = false;
     std::vector<LaserPolyline> polylines;
     Progress progress;
     // The moves and holds of a line on their way into the frame.

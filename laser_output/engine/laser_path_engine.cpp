@@ -48,10 +48,19 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     builder.clear();
     // Into the storage of the lines of the frame before, which has ended.
     std::vector<LaserPolyline>& lines = builder.frameLines();
-    if (source)
-        GeometryReader::read(source->geometry(), params.interpolateColors, lines);
-    else
-        lines.clear();
+    // Geometry of the version the lines were read from gives the same lines again.
+    const LaserGeometry* const geometry = source ? &source->geometry() : nullptr;
+    const bool sameLines = geometry && geometry->version != 0 &&
+                           geometry->version == linesVersion &&
+                           params.interpolateColors == linesInterpolated;
+    if (!sameLines) {
+        if (geometry)
+            GeometryReader::read(*geometry, params.interpolateColors, lines);
+        else
+            lines.clear();
+        linesVersion = geometry ? geometry->version : 0;
+        linesInterpolated = params.interpolateColors;
+    }
     // A download that arrived is read as a frame starts, and warps that frame to its end.
     const bool warped = params.gridWarpEnabled && params.gridWarpTexture;
     if (warped)
@@ -60,7 +69,7 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     if (wholeFrames)
         builder.makeWhole(lines, warp);
     else
-        builder.startStreamed(warp);
+        builder.startStreamed(warp, sameLines);
 }
 
 }  // namespace qv::laser

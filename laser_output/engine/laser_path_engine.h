@@ -60,6 +60,9 @@ class LaserPathEngine {
     FrameBuilder builder;
     StreamWriter writer;
     bool wholeFrames = false;
+    // The version of the geometry the builder's lines were read from (0: none), and how.
+    uint64_t linesVersion = 0;
+    bool linesInterpolated = true;
 };
 
 }  // namespace qv::laser

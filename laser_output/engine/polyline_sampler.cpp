@@ -338,21 +338,48 @@ void PolylineSampler::expandHolds(std::span<const LaserSample> samples, Out& out
     }
 }
 
-const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t level) {
+const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t level,
+                                              bool sameLines) {
     progress = LineProgress{};
     progress.line = &line;
     progress.level = level;
     preparedRun = kNoRun;
     pointWindow.clear();
     windowStart = 0;
+    if (line.points.empty())
+        return nullptr;
+    if (!sameLines || scannedLine != &line || !(scannedStep == params.stepSize) ||
+        scannedLimit != frameLimit) {
+        scanRuns(line);
+    }
+
+    // A closed line retraces the end of its path before it and its start after it.
+    LineProgress& at = progress;
+    const int64_t pathSize = scannedPathSize;
+    at.pathSize = pathSize;
+    const int64_t k =
+        line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
+    if (k > 0) {
+        at.ranges = {PathRange{pathSize - k, pathSize - 1, 0}, PathRange{0, pathSize, k - 1},
+                     PathRange{1, k, k - 1 + pathSize}};
+        at.rangeCount = 3;
+        at.overlappedSize = pathSize + 2 * k - 2;
+        at.fade = params.debugBlanking ? 0 : k;
+    } else {
+        at.ranges[0] = PathRange{0, pathSize, 0};
+        at.rangeCount = 1;
+        at.overlappedSize = pathSize;
+    }
+    at.next = at.ranges[0].from;
+    return findFirst();
+}
+
+void PolylineSampler::scanRuns(const LaserPolyline& line) {
     runs.clear();
     // Never more runs than points: one allocation, and no copies as it grows.
     runs.reserve(line.points.size());
     const std::vector<LaserPoint>& pts = line.points;
     const std::size_t n = pts.size();
-    started = progress;
-    if (n == 0)
-        return nullptr;
 
     // The runs between corners and the size of the path: its first point, then each run's
     // new samples and its last point. Lengths add up as the resampler adds them.
@@ -372,34 +399,10 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
         start = i;
         length = 0.0;
     }
-
-    // A closed line retraces the end of its path before it and its start after it.
-    LineProgress& at = progress;
-    at.pathSize = pathSize;
-    const int64_t k =
-        line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
-    if (k > 0) {
-        at.ranges = {PathRange{pathSize - k, pathSize - 1, 0}, PathRange{0, pathSize, k - 1},
-                     PathRange{1, k, k - 1 + pathSize}};
-        at.rangeCount = 3;
-        at.overlappedSize = pathSize + 2 * k - 2;
-        at.fade = params.debugBlanking ? 0 : k;
-    } else {
-        at.ranges[0] = PathRange{0, pathSize, 0};
-        at.rangeCount = 1;
-        at.overlappedSize = pathSize;
-    }
-    at.next = at.ranges[0].from;
-
-    started = at;
-    return findFirst();
-}
-
-const LaserSample* PolylineSampler::restartLine() {
-    progress = started;
-    if (!progress.line || progress.line->points.empty())
-        return nullptr;
-    return findFirst();
+    scannedLine = &line;
+    scannedStep = params.stepSize;
+    scannedLimit = frameLimit;
+    scannedPathSize = pathSize;
 }
 
 const LaserSample* PolylineSampler::findFirst() {

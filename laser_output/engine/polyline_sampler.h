@@ -29,12 +29,11 @@ class PolylineSampler {
     std::vector<LaserSample> sampleLine(const LaserPolyline& line, int32_t level);
     // Starts making the drawn samples of a line, which must outlive their making, and returns
     // the first sample of its path (null when it draws nothing), which the holds before it
-    // need.
-    const LaserSample* startLine(const LaserPolyline& line, int32_t level);
-    // Starts the line last started again, without its first pass over the points: for a
-    // line made twice in one frame (counted, then made), or replayed. The line and the
-    // settings must be those it was started with.
-    const LaserSample* restartLine();
+    // need. With sameLines, the caller vouches that the line holds what it held when last
+    // started here: then a line started before, at the same step size, is started without its
+    // first pass over the points (a line counted, then made, or played again, or a frame made
+    // of the same geometry as the one before).
+    const LaserSample* startLine(const LaserPolyline& line, int32_t level, bool sameLines = false);
     // While on, samples are made only to be counted: their colours are not converted, which
     // changes no count.
     void countOnly(bool on);
@@ -126,6 +125,8 @@ class PolylineSampler {
         int64_t count = 0;
     };
     PathPiece locate(int64_t index, bool seek);
+    // The runs between the corners of a line and the size of its path.
+    void scanRuns(const LaserPolyline& line);
     // Makes the first sample of the started line's path, with its fade.
     const LaserSample* findFirst();
     // The brightness of the i-th sample from either end of k that a closed overlap fades.
@@ -141,9 +142,12 @@ class PolylineSampler {
     bool counting = false;
 
     LineProgress progress;
-    // The progress of the line last started, as it stood when it was started.
-    LineProgress started;
+    // The runs of the line scanned last, and what they were scanned for.
     std::vector<Run> runs;
+    const LaserPolyline* scannedLine = nullptr;
+    double scannedStep = 0.0;
+    int64_t scannedLimit = 0;
+    int64_t scannedPathSize = 0;
     // The run prepared for sampleRun: its samples, normalised arc lengths and counts.
     std::span<const LaserSample> runSamples;
     std::vector<double> arcLengths;
