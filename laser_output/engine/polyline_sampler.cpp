@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "laser_output/engine/frame_channels.h"
 #include "laser_output/engine/laser_path_engine.h"
@@ -374,6 +376,9 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     return findFirst();
 }
 
+// A run's counts stop at what one frame may hold, which its 32-bit fields hold.
+static_assert(kMaxCountSeconds * kFastestOutputRate < int64_t{INT32_MAX});
+
 void PolylineSampler::scanRuns(const LaserPolyline& line) {
     runs.clear();
     // Never more runs than points: one allocation, and no copies as it grows.
@@ -394,7 +399,9 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
             continue;
         const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
                                            static_cast<std::size_t>(pathSize));
-        runs.push_back({start, i, pathSize, length, counts.steps, counts.newSamples});
+        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), pathSize, length,
+                        static_cast<int32_t>(counts.steps),
+                        static_cast<int32_t>(counts.newSamples)});
         pathSize += counts.newSamples + 1;
         start = i;
         length = 0.0;

@@ -62,13 +62,15 @@ class PolylineSampler {
   private:
     // A run of a line's path between two corners: its points first..last, the index in the
     // path of its first new sample, its arc length, its steps and the new samples it makes.
+    // A long line has one per point, so it is kept small: points are counted in 32 bits by the
+    // SOP, and steps and new samples stop at what one frame may hold.
     struct Run {
-        std::size_t first = 0;
-        std::size_t last = 0;
+        uint32_t first = 0;
+        uint32_t last = 0;
         int64_t pathIndex = 0;
         double length = 0.0;
-        int64_t steps = 0;
-        int64_t newSamples = 0;
+        int32_t steps = 0;
+        int32_t newSamples = 0;
     };
     // Path indices from..to-1, which start at `position` in the path with its overlap.
     struct PathRange {
