@@ -376,7 +376,8 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     return findFirst();
 }
 
-// A run's counts stop at what one frame may hold, which its 32-bit fields hold.
+// A path's size stops at what one frame may hold plus one sample per point, which a run's
+// 32-bit index holds for any line of a SOP's 32-bit point count.
 static_assert(kMaxCountSeconds * kFastestOutputRate < int64_t{INT32_MAX});
 
 void PolylineSampler::scanRuns(const LaserPolyline& line) {
@@ -399,9 +400,7 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
             continue;
         const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
                                            static_cast<std::size_t>(pathSize));
-        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), pathSize, length,
-                        static_cast<int32_t>(counts.steps),
-                        static_cast<int32_t>(counts.newSamples)});
+        runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
         pathSize += counts.newSamples + 1;
         start = i;
         length = 0.0;
@@ -447,13 +446,13 @@ PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
     if (seek) {
         const auto after =
             std::upper_bound(runs.begin(), runs.end(), index,
-                             [](int64_t i, const Run& run) { return i < run.pathIndex; });
+                             [](int64_t i, const Run& run) { return i < int64_t{run.pathIndex}; });
         at.run = static_cast<std::size_t>(after - runs.begin()) - 1;
     }
-    while (runs[at.run].pathIndex + runs[at.run].newSamples < index)
+    while (runs[at.run].pathIndex + newSamplesOf(at.run) < index)
         ++at.run;
     const Run& run = runs[at.run];
-    const int64_t lastIndex = run.pathIndex + run.newSamples;
+    const int64_t lastIndex = run.pathIndex + newSamplesOf(at.run);
     if (index < lastIndex) {
         prepareRun(at.run);
         return {nullptr, index - run.pathIndex + 1, lastIndex - index};
@@ -480,15 +479,13 @@ std::span<const LaserSample> PolylineSampler::linePoints(std::size_t first, std:
 void PolylineSampler::prepareRun(std::size_t r) {
     if (preparedRun == r)
         return;
-    const Run& run = runs[r];
-    const std::span<const LaserSample> points = linePoints(run.first, run.last);
-    // The arc lengths add up as the run's length did; two points need no adding.
-    if (points.size() > 2) {
-        addArcLengths(points);
-    } else {
-        arcLengths.assign({0.0, run.length});
-    }
-    startRun(points, run.length, {run.steps, run.newSamples});
+    const std::size_t first = runFirst(r);
+    const std::span<const LaserSample> points = linePoints(first, runs[r].last);
+    // Added up as the scan added the run's length, so the counts come out as they did there.
+    const double length = addArcLengths(points);
+    const double step = params.stepSize * stepFactorOf(progress.line->points[first]);
+    const RunCounts counts = runCounts(length, step, runs[r].pathIndex);
+    startRun(points, length, counts);
     preparedRun = r;
 }
 

@@ -60,17 +60,14 @@ class PolylineSampler {
     LaserSample firstHoldCopy(const LaserSample& s);
 
   private:
-    // A run of a line's path between two corners: its points first..last, the index in the
-    // path of its first new sample, its arc length, its steps and the new samples it makes.
-    // A long line has one per point, so it is kept small: points are counted in 32 bits by the
-    // SOP, and steps and new samples stop at what one frame may hold.
+    // A run of a line's path between two corners: it ends at point `last` and its first new
+    // sample is at index pathIndex of the path. It starts where the run before ends (the first
+    // at point 0); its new samples reach up to the next run's pathIndex, and its length and
+    // steps are worked out again from its points when it is made. A long line has one run
+    // per point, so they are kept this small; the SOP counts points and vertices in 32 bits.
     struct Run {
-        uint32_t first = 0;
         uint32_t last = 0;
-        int64_t pathIndex = 0;
-        double length = 0.0;
-        int32_t steps = 0;
-        int32_t newSamples = 0;
+        uint32_t pathIndex = 0;
     };
     // Path indices from..to-1, which start at `position` in the path with its overlap.
     struct PathRange {
@@ -131,6 +128,12 @@ class PolylineSampler {
     void scanRuns(const LaserPolyline& line);
     // Makes the first sample of the started line's path, with its fade.
     const LaserSample* findFirst();
+    // The first point of run r, and the new samples it makes.
+    std::size_t runFirst(std::size_t r) const { return r == 0 ? 0 : runs[r - 1].last; }
+    int64_t newSamplesOf(std::size_t r) const {
+        const int64_t end = r + 1 < runs.size() ? runs[r + 1].pathIndex : scannedPathSize;
+        return end - runs[r].pathIndex - 1;
+    }
     // The brightness of the i-th sample from either end of k that a closed overlap fades.
     float overlapFade(int64_t i, int64_t k) const;
 
