@@ -107,7 +107,7 @@ class FrameBuilder {
     };
     // Samples one part of a frame made while it plays holds, give or take one hold or one
     // line's holds: the bound on the work of a cook that starts or plays on a frame.
-    static constexpr std::size_t kPartSamples = 4096;
+    static constexpr std::size_t kPartSamples = 2048;
 
     int32_t msToSamples(double ms) const;
     BlankingHolds blankingHolds() const;

@@ -493,13 +493,12 @@ template <class Out>
 bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
     LineProgress& at = progress;
     const std::size_t start = out.size();
-    bool seek = false;
     while (at.range < at.rangeCount) {
         const PathRange& range = at.ranges[at.range];
         if (at.next >= range.to) {
             if (++at.range < at.rangeCount)
                 at.next = at.ranges[at.range].from;
-            seek = true;
+            at.seek = true;
             continue;
         }
         const std::size_t made = out.size() - start;
@@ -517,8 +516,8 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
         else if (at.fade > 0 && position < fadeOut)
             count = std::min(count, fadeOut - position);
 
-        const PathPiece piece = locate(at.next, seek);
-        seek = false;
+        const PathPiece piece = locate(at.next, at.seek);
+        at.seek = false;
         count = std::min(count, piece.count);
         const std::size_t before = out.size();
         if (faded) {

@@ -87,9 +87,12 @@ class PolylineSampler {
         std::array<PathRange, 3> ranges{};
         std::size_t rangeCount = 0;
         std::size_t range = 0;
-        // The next path index to make, and the run it lies in.
+        // The next path index to make, and the run it lies in; seek: that run is to be found
+        // afresh, as the next index has gone back to the start of another stretch of the path
+        // (kept across parts: a part may end right there).
         int64_t next = 0;
         std::size_t run = 0;
+        bool seek = false;
         // Drawn samples appended so far, which bound the holds.
         std::size_t drawn = 0;
         LaserSample first;
