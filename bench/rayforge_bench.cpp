@@ -1,8 +1,9 @@
 // Cost of one cook of QV.rayforge, loaded as a plug-in by the stand-in host, streaming the
-// host's example shapes. "realtime" is seconds of output per second of CPU. The worst-cook
-// cases time every cook of 10 s of host frames on one long line, the curve cases a cook with
-// a long lookup curve CHOP; with QV_BASELINE_PLUGIN set to another build of the plug-in they
-// run for that build too, side by side.
+// host's example shapes. "realtime" is seconds of output per second of CPU. On one long line in
+// each mode, the first-cook cases time the first cook of a new node on a line of its own and the
+// worst-cook cases every cook of 10 s of host frames, by the thread's CPU time beside wall time;
+// the curve cases time a cook with a long lookup curve CHOP. With QV_BASELINE_PLUGIN set to
+// another build of the plug-in they run for that build too, side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
 #include "platform/library.h"
+#include "platform/thread_cpu_time.h"
 
 namespace {
 
@@ -81,43 +83,147 @@ qv::host::SopGeometry longLine(bool closed) {
     return g;
 }
 
-// range(0): output rate; range(1): open line or closed curve. After a first cook that sets the
-// node up, each iteration cooks 600 host frames at 60 per second and keeps the worst, the 99th
-// percentile and the mean.
-void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
-    const auto rate = static_cast<int>(state.range(0));
-    qv::host::Node node("laser", *library);
-    node.setMenu("Outputrate", std::to_string(rate));
+// The modes a long line is timed in: plain; padded to 30 frames per second; warped by a grid
+// with colour conversion; and all of these with a soft edge.
+enum class CookMode { Plain, Padding, WarpColor, All };
+
+// A 4 x 4 warp grid of small offsets, so that every sample moves a little.
+qv::host::TopTexture warpGrid() {
+    std::vector<float> offsets;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            offsets.push_back(0.01f * static_cast<float>(i - j));
+            offsets.push_back(0.005f * static_cast<float>(i + j - 3));
+        }
+    }
+    return qv::host::TopTexture::fromValues(4, 4, qv::host::PixelFormat::RG32Float, offsets);
+}
+
+// range(0): output rate; range(1): open line or closed curve; range(2): the CookMode.
+void setUpLongLine(qv::host::Node& node, const benchmark::State& state) {
+    const auto mode = static_cast<CookMode>(state.range(2));
+    node.setMenu("Outputrate", std::to_string(state.range(0)));
     node.setSop("Sop", longLine(state.range(1) != 0), "line");
+    if (mode == CookMode::Padding || mode == CookMode::All) {
+        node.setPar("Padfps", "30");
+        node.setPar("Padphase", "0.25");
+    }
+    if (mode == CookMode::WarpColor || mode == CookMode::All) {
+        node.setPar("Colorconversion", "on");
+        node.setPar("Enablegridwarp", "on");
+        node.setTop("Gridwarp", warpGrid(), "warp");
+    }
+    if (mode == CookMode::All) {
+        node.setPar("Enablesoftedge", "on");
+        node.setParValue("Softedgew", 0.1, 0);
+        node.setParValue("Softedgew", 0.1, 1);
+        node.setParValue("Softedgeh", 0.1, 0);
+        node.setParValue("Softedgeh", 0.1, 1);
+    }
+}
+
+// One cook's thread CPU time and wall time, in microseconds.
+struct CookTime {
+    double cpu = 0.0;
+    double wall = 0.0;
+};
+
+CookTime timedCook(qv::host::Node& node) {
+    using Microseconds = std::chrono::duration<double, std::micro>;
+    const auto cpu = qv::platform::threadCpuTime();
+    const auto start = std::chrono::steady_clock::now();
     node.cook(60.0);
-    std::vector<double> cooks;
+    const auto stop = std::chrono::steady_clock::now();
+    return {Microseconds(qv::platform::threadCpuTime() - cpu).count(),
+            Microseconds(stop - start).count()};
+}
+
+// Worst, 99th percentile and mean of the times, as counters named prefix_max_us and so on.
+void reportSpread(benchmark::State& state, const std::string& prefix, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    state.counters[prefix + "_max_us"] = times.back();
+    state.counters[prefix + "_p99_us"] = times[times.size() * 99 / 100];
+    state.counters[prefix + "_mean_us"] =
+        std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+}
+
+// The first cook of a new node, which makes the first frame and allocates what the node keeps:
+// each iteration sets up a fresh node and times its first cook alone, with the page faults it
+// takes.
+void firstCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    double faults = 0.0;
     for (auto _ : state) {
-        cooks.clear();
+        state.PauseTiming();
+        qv::host::Node node("laser", *library);
+        setUpLongLine(node, state);
+        state.ResumeTiming();
+        const int64_t faultsBefore = qv::platform::pageFaults();
+        const CookTime t = timedCook(node);
+        faults += static_cast<double>(qv::platform::pageFaults() - faultsBefore);
+        cpu.push_back(t.cpu);
+        wall.push_back(t.wall);
+        state.PauseTiming();
+        if (!node.error().empty()) {
+            state.SkipWithError(node.error().c_str());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_max_us"] = cpu.back();
+    state.counters["cpu_first_us"] = cpu.front();
+    state.counters["wall_max_us"] = *std::max_element(wall.begin(), wall.end());
+    state.counters["faults"] = faults / static_cast<double>(cpu.size());
+}
+
+// After a first cook that sets the node up, each iteration cooks 600 host frames at 60 per
+// second and keeps the worst, the 99th percentile and the mean of their thread CPU times and
+// of their wall times.
+void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
+    qv::host::Node node("laser", *library);
+    setUpLongLine(node, state);
+    node.cook(60.0);
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (auto _ : state) {
+        cpu.clear();
+        wall.clear();
         for (int frame = 0; frame < 600; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            node.cook(60.0);
-            const auto stop = std::chrono::steady_clock::now();
-            cooks.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+            const CookTime t = timedCook(node);
+            cpu.push_back(t.cpu);
+            wall.push_back(t.wall);
         }
         if (!node.error().empty()) {
             state.SkipWithError(node.error().c_str());
             return;
         }
     }
-    std::sort(cooks.begin(), cooks.end());
-    state.counters["max_us"] = cooks.back();
-    state.counters["p99_us"] = cooks[cooks.size() * 99 / 100];
-    state.counters["mean_us"] =
-        std::accumulate(cooks.begin(), cooks.end(), 0.0) / static_cast<double>(cooks.size());
+    reportSpread(state, "cpu", cpu);
+    reportSpread(state, "wall", wall);
+}
+
+void longLineCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"rate", "closed", "mode"});
+    for (const int64_t mode : {0, 1, 2, 3}) {
+        for (const int64_t rate : {48000, 192000}) {
+            for (const int64_t closed : {0, 1})
+                b->Args({rate, closed, mode});
+        }
+    }
+}
+
+void registerFirstCook(const char* name, const qv::host::PluginLibrary* library) {
+    benchmark::RegisterBenchmark(name, firstCook, library)
+        ->Apply(longLineCases)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 }
 
 void registerWorstCook(const char* name, const qv::host::PluginLibrary* library) {
     benchmark::RegisterBenchmark(name, worstCook, library)
-        ->ArgNames({"rate", "closed"})
-        ->Args({48000, 0})
-        ->Args({48000, 1})
-        ->Args({192000, 0})
-        ->Args({192000, 1})
+        ->Apply(longLineCases)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
@@ -156,11 +262,13 @@ void registerCurveChopCook(const char* name, const qv::host::PluginLibrary* libr
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerFirstCook("BM_RayforgeFirstCook", &rayforgeLibrary());
     registerWorstCook("BM_RayforgeWorstCook", &rayforgeLibrary());
     registerCurveChopCook("BM_RayforgeCurveChopCook", &rayforgeLibrary());
     std::unique_ptr<qv::host::PluginLibrary> baseline;
     if (const char* path = std::getenv("QV_BASELINE_PLUGIN")) {
         baseline = std::make_unique<qv::host::PluginLibrary>(qv::host::PluginLibrary::load(path));
+        registerFirstCook("BM_RayforgeFirstCookBaseline", baseline.get());
         registerWorstCook("BM_RayforgeWorstCookBaseline", baseline.get());
         registerCurveChopCook("BM_RayforgeCurveChopCookBaseline", baseline.get());
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "laser_output/engine/sample_count.h"
+#include "laser_output/engine/sample_tally.h"
 
 namespace qv::laser {
 
@@ -17,6 +18,12 @@ constexpr double kExtraBlankMs = static_cast<double>(0.05f);
 
 void FrameBuilder::setSettings(const LaserParameters& p, const ColorCalibration* calibration) {
     params = p;
+    // The engine sets its calibration up afresh whenever a cook changes the colour settings.
+    if (p.colorConversion && calibration) {
+        if (calibration != &frameCalibration)
+            frameCalibration = *calibration;
+        calibration = &frameCalibration;
+    }
     sampler.setSettings(p, calibration);
 }
 
@@ -28,18 +35,21 @@ void FrameBuilder::clear() {
     frame.clear();
     playing.clear();
     framePadding = {};
+    partPadding = {};
     frameOffset = 0;
     isStreaming = false;
+    frameWarp = nullptr;
     progress = Progress{};
 }
 
-void FrameBuilder::makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMap* warp) {
+void FrameBuilder::makeWhole(const std::vector<LaserPolyline>& lines, const GridWarpMap* warp) {
     buildWholeFrame(lines);
     applySoftEdge(frame);
     if (warp)
-        warp->apply(frame);
+        warp->warp(frame);
     // The writer writes the padding as fills; currentFrame adds it to its copy.
     framePadding = padding();
+    partPadding = framePadding;
     playing.assign(frame);
 }
 
@@ -95,6 +105,7 @@ void FrameBuilder::buildFrame(const std::vector<LaserPolyline>& lines) {
 }
 
 void FrameBuilder::buildWholeFrame(const std::vector<LaserPolyline>& lines) {
+    linesScanned = false;
     Progress at;
     at.lines = &lines;
     at.start = lastSample;
@@ -141,7 +152,8 @@ bool FrameBuilder::beginLine(const LaserPolyline& line, const BlankingHolds& hol
     const int32_t level = polylineDgcLevel(line);
     // The drawn samples go into the frame after the move and holds that lead to them, which
     // need the first of them.
-    const LaserSample* const pathStart = sampler.startLine(line, level);
+    const LaserSample* const pathStart = sampler.startLine(line, level, linesScanned);
+    linesScanned = true;
     if (!pathStart)
         return false;
     const LaserSample first = sampler.firstHoldCopy(*pathStart);
@@ -192,18 +204,39 @@ void FrameBuilder::endLine(const BlankingHolds& holds, bool lastLine, int32_t le
     sampler.expandHolds(pending, out, before + out.size());
 }
 
-void FrameBuilder::startStreamed() {
+void FrameBuilder::startStreamed(const GridWarpMap* warp, bool sameLines) {
+    if (!sameLines)
+        linesScanned = false;
     isStreaming = true;
+    frameWarp = warp;
     progress = Progress{};
     progress.lines = &polylines;
     progress.start = lastSample;
+    framePadding = {};
+    if (const std::size_t target = paddedLength(); target > 0) {
+        // Counted only as far as the padded length: a longer frame is not padded. The line
+        // the count ends in is then made without a second pass over its points.
+        Progress counting = progress;
+        SampleTally tally;
+        sampler.countOnly(true);
+        if (makeLines(counting, tally, 0, target))
+            framePadding = paddingCounts(tally.size());
+        sampler.countOnly(false);
+    }
     playFromStart();
+    if (framePadding.before > 0 || framePadding.after > 0) {
+        // The frame is not empty, so neither is its first part.
+        framePadding.head = playing.shown(0);
+        framePadding.head.color.clearFrameMarker();
+        updatePartPadding();
+    }
 }
 
 void FrameBuilder::restart() {
     // A frame made in one part is still whole in what is played.
     if (progress.kept) {
         frameOffset = 0;
+        updatePartPadding();
         return;
     }
     const LaserSample start = progress.start;
@@ -220,19 +253,41 @@ void FrameBuilder::playFromStart() {
     nextPart();
 }
 
+void FrameBuilder::finishPart() {
+    if (playing.empty())
+        return;
+    applySoftEdge(playing);
+    if (frameWarp)
+        frameWarp->warp(playing);
+    lastShown = playing.shown(playing.size() - 1);
+}
+
+void FrameBuilder::updatePartPadding() {
+    partPadding = {};
+    if (frameOffset == 0) {
+        partPadding.before = framePadding.before;
+        partPadding.head = framePadding.head;
+    }
+    if (progress.done) {
+        partPadding.after = framePadding.after;
+        partPadding.tail = framePadding.tail;
+    }
+}
+
 bool FrameBuilder::nextPart() {
     if (!isStreaming || progress.done)
         return false;
     frameOffset += playing.size();
     playing.clear();
     progress.done = makeLines(progress, playing, frameOffset, kPartSamples);
-    if (!playing.empty())
-        applySoftEdge(playing);
+    finishPart();
     if (progress.done) {
         lastSample = progress.drawing ? progress.last : LaserSample();
         progress.kept = frameOffset == 0;
+        framePadding.tail = lastShown;
     }
-    return !playing.empty();
+    updatePartPadding();
+    return playedSize() > 0;
 }
 
 std::vector<LaserSample> FrameBuilder::currentFrame() {
@@ -248,9 +303,8 @@ std::vector<LaserSample> FrameBuilder::currentFrame() {
     FrameBuilder apart;
     apart.setSettings(params, sampler.calibration());
     apart.lastSample = progress.start;
-    apart.buildWholeFrame(polylines);
-    apart.applySoftEdge(apart.frame);
-    return std::move(apart.frame);
+    apart.makeWhole(polylines, frameWarp);
+    return apart.currentFrame();
 }
 
 bool FrameBuilder::softEdgeActive() const {
@@ -272,20 +326,30 @@ void FrameBuilder::applySoftEdge(FrameChannels& samples) const {
     samples.mapColors([this](const LaserColor& c, float x, float y) { return softEdge(c, x, y); });
 }
 
-FrameBuilder::Padding FrameBuilder::padding() const {
-    if (!(params.padFps >= 1.0) || frame.empty())
-        return {};
-    const uint64_t target = static_cast<uint64_t>(
+std::size_t FrameBuilder::paddedLength() const {
+    if (!(params.padFps >= 1.0))
+        return 0;
+    return static_cast<std::size_t>(
         saturatingCount(static_cast<double>(params.outputRate) / params.padFps,
                         sampleCountLimit(params.outputRate)));
-    const uint64_t size = frame.size();
-    if (size >= target)
+}
+
+FrameBuilder::Padding FrameBuilder::paddingCounts(std::size_t size) const {
+    const uint64_t target = paddedLength();
+    if (size == 0 || size >= target)
         return {};
     // A phase outside 0..1 would make the counts underflow.
     const double phase = std::isnan(params.padPhase) ? 0.0 : std::clamp(params.padPhase, 0.0, 1.0);
     Padding p;
     p.before = static_cast<uint64_t>(static_cast<double>(target - size) * phase);
     p.after = target - size - p.before;
+    return p;
+}
+
+FrameBuilder::Padding FrameBuilder::padding() const {
+    Padding p = paddingCounts(frame.size());
+    if (p.before == 0 && p.after == 0)
+        return {};
     p.head = frame.front();
     p.head.color.clearFrameMarker();
     p.tail = frame.back();

@@ -1,9 +1,10 @@
 // The frame builder: makes a frame of laser samples from polylines, with the blanked moves
-// between them, the frame marker, the blanking holds and DGC changes, the soft edge and the
-// frame-rate padding. A frame is made at once when a whole-frame step needs it (padding, grid
-// warp, colour conversion); otherwise in parts of bounded size while it plays, each part's samples
-// written out while they are still in the cache. Either way it is made with the settings it
-// started with, whatever later cooks set.
+// between them, the frame marker, the blanking holds and DGC changes, the soft edge, the grid
+// warp and the frame-rate padding. A frame is made in parts of bounded size while it plays,
+// each part's samples written out while they are still in the cache; padding, which needs the
+// frame's length before it plays, first counts the frame without keeping it. It can also be
+// made at once, which is what currentFrame shows. Either way it is made with the settings,
+// colour calibration and warp grid it started with, whatever later cooks set.
 #pragma once
 
 #include <cstddef>
@@ -23,21 +24,23 @@ namespace qv::laser {
 
 class FrameBuilder {
   public:
-    // The settings the next frame is made with; calibration (may be null when colour
-    // conversion is off) must outlive the frame.
+    // The settings the next frame is made with; the calibration (may be null when colour
+    // conversion is off) is copied, so a frame keeps the one it started with.
     void setSettings(const LaserParameters& p, const ColorCalibration* calibration);
 
     // Drops the frame being played.
     void clear();
     // Makes a frame at once: the soft edge, then the warp (when given), then the padding.
-    void makeWhole(const std::vector<LaserPolyline>& lines, GridWarpMap* warp);
+    void makeWhole(const std::vector<LaserPolyline>& lines, const GridWarpMap* warp);
     // The frame of lines, as makeWhole does before its whole-frame steps.
     void buildFrame(const std::vector<LaserPolyline>& lines);
     // Where the next frame's lines go before makeWhole or startStreamed, once clear() has
     // ended the frame before: its lines, whose storage they reuse.
     std::vector<LaserPolyline>& frameLines() { return polylines; }
-    // Starts a frame of frameLines() made in parts while it plays, with its first part.
-    void startStreamed();
+    // Starts a frame of frameLines() made in parts while it plays, with its first part; each
+    // part is warped by warp when given, which must stay unchanged while the frame plays.
+    // sameLines: frameLines() holds what it held for the frame before.
+    void startStreamed(const GridWarpMap* warp, bool sameLines);
     // Makes the next part of a frame made in parts into played(); false at its end.
     bool nextPart();
     // Plays a frame made in parts again from its start; one made in a single part is kept.
@@ -54,13 +57,16 @@ class FrameBuilder {
     };
 
     // What the writer plays out: the whole frame between its padding, or the current part of
-    // a frame made in parts, which starts playedOffset() samples into the frame.
+    // a frame made in parts between the padding it holds (before the first part, after the
+    // last), which starts playedOffset() samples into the padded frame.
     const FrameChannels& played() const { return playing; }
-    const Padding& playedPadding() const { return framePadding; }
+    const Padding& playedPadding() const { return partPadding; }
     std::size_t playedSize() const {
-        return framePadding.before + playing.size() + framePadding.after;
+        return partPadding.before + playing.size() + partPadding.after;
     }
-    std::size_t playedOffset() const { return frameOffset; }
+    std::size_t playedOffset() const {
+        return frameOffset == 0 ? 0 : framePadding.before + frameOffset;
+    }
     // The whole frame being played out, also while it is made in parts.
     std::vector<LaserSample> currentFrame();
     // Set once a frame has been made to its end; while one is made in parts, the last
@@ -101,7 +107,7 @@ class FrameBuilder {
     };
     // Samples one part of a frame made while it plays holds, give or take one hold or one
     // line's holds: the bound on the work of a cook that starts or plays on a frame.
-    static constexpr std::size_t kPartSamples = 4096;
+    static constexpr std::size_t kPartSamples = 2048;
 
     int32_t msToSamples(double ms) const;
     BlankingHolds blankingHolds() const;
@@ -126,23 +132,42 @@ class FrameBuilder {
                  std::size_t before);
     // Makes the first part of the streamed frame.
     void playFromStart();
+    // The soft edge and the warp on the part just made.
+    void finishPart();
+    // The padding the part being played holds.
+    void updatePartPadding();
     template <class Out>
     void appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const;
     bool softEdgeActive() const;
     void applySoftEdge(std::span<LaserSample> samples) const;
     void applySoftEdge(FrameChannels& samples) const;
+    // The padding of the frame made at once.
     Padding padding() const;
+    // The samples a padded frame lasts; 0 without padding.
+    std::size_t paddedLength() const;
+    // The padding's counts for a frame of `size` samples.
+    Padding paddingCounts(std::size_t size) const;
 
     LaserParameters params;
+    // The calibration of the frame being made, when colour conversion is on.
+    ColorCalibration frameCalibration;
     PolylineSampler sampler;
     LaserSample lastSample;
     // The frame when it is made at once; empty while one is made in parts.
     std::vector<LaserSample> frame;
     FrameChannels playing;
-    // The padding of a frame made at once, which only the played frame holds.
+    // The padding of the frame, and the part of it the part being played holds.
     Padding framePadding;
+    Padding partPadding;
     std::size_t frameOffset = 0;
     bool isStreaming = false;
+    // The warp of the frame made in parts, if any.
+    const GridWarpMap* frameWarp = nullptr;
+    // The last sample of the parts made so far, as shown.
+    LaserSample lastShown;
+    // Whether the lines the sampler started since they were last read still hold what they
+    // held then, so that it may start them again without a first pass over their points.
+    bool linesScanned = false;
     std::vector<LaserPolyline> polylines;
     Progress progress;
     // The moves and holds of a line on their way into the frame.

@@ -8,34 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "laser_output/engine/laser_color.h"
 #include "laser_output/engine/laser_sample.h"
+#include "laser_output/engine/sample_tally.h"
 
 namespace qv::laser {
 
-// The colour at fraction h of the change dc from c, as the resampler makes it.
-inline LaserColor alongColor(const LaserColor& c, const LaserColor& dc, bool interpolate, float h) {
-    return interpolate
-               ? LaserColor{dc.r * h + c.r,           dc.g * h + c.g,       dc.b * h + c.b,
-                            dc.yellow * h + c.yellow, dc.cyan * h + c.cyan, dc.brush * h + c.brush}
-               : c;
-}
-
-// The sample at fraction h along a segment from a.
-inline LaserSample alongSample(const LaserSample& a, float dx, float dy, const LaserColor& dc,
-                               bool interpolate, float h) {
-    return LaserSample(a.x + h * dx, a.y + h * dy, a.dgcLevel,
-                       alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
-}
-
 class FrameChannels {
   public:
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    void clear() { count = 0; }
-    const LaserSample& back() const { return last; }
+    std::size_t size() const { return made.size(); }
+    bool empty() const { return made.empty(); }
+    void clear() { made.restart(); }
+    const LaserSample& back() const { return made.back(); }
 
     const float* x() const { return xs.data(); }
     const float* y() const { return ys.data(); }
@@ -47,19 +35,20 @@ class FrameChannels {
     const int32_t* dgcLevel() const { return levels.data(); }
 
     void reserveMore(std::size_t extra) {
+        const std::size_t count = made.size();
         if (xs.size() - count < extra)
             grow(std::max(count + extra, 2 * xs.size()));
     }
 
     void push_back(const LaserSample& s) {
         put(s.x, s.y, s.dgcLevel, s.color);
-        last = s;
+        made.push_back(s);
     }
 
     void emplace_back(float x, float y, int32_t level, const LaserColor& c, int32_t hold,
                       double factor) {
         put(x, y, level, c);
-        last = LaserSample(x, y, level, c, hold, factor);
+        made.push_back(LaserSample(x, y, level, c, hold, factor));
     }
 
     // Samples along a segment from a: at fractions hs of the way (dx, dy) and, when
@@ -71,6 +60,7 @@ class FrameChannels {
         if (n == 0)
             return;
         reserveMore(n);
+        const std::size_t count = made.size();
         const float* const h = hs.data();
         positionsAlong(xs.data() + count, a.x, dx, h, n);
         positionsAlong(ys.data() + count, a.y, dy, h, n);
@@ -89,8 +79,7 @@ class FrameChannels {
             std::fill_n(brushes.data() + count, n, c.brush);
         }
         std::fill_n(levels.data() + count, n, a.dgcLevel);
-        count += n;
-        last = alongSample(a, dx, dy, dc, interpolate, h[n - 1]);
+        made.appendAlong(a, dx, dy, dc, interpolate, hs);
     }
 
     // n copies of s, each standing for one output sample.
@@ -98,7 +87,7 @@ class FrameChannels {
         if (n == 0)
             return;
         reserveMore(n);
-        const auto at = static_cast<std::ptrdiff_t>(count);
+        const auto at = static_cast<std::ptrdiff_t>(made.size());
         const auto end = at + static_cast<std::ptrdiff_t>(n);
         std::fill(xs.begin() + at, xs.begin() + end, s.x);
         std::fill(ys.begin() + at, ys.begin() + end, s.y);
@@ -108,9 +97,7 @@ class FrameChannels {
         std::fill(yellows.begin() + at, yellows.begin() + end, s.color.yellow);
         std::fill(brushes.begin() + at, brushes.begin() + end, s.color.brush);
         std::fill(levels.begin() + at, levels.begin() + end, s.dgcLevel);
-        count += n;
-        last = s;
-        last.holdCount = 1;
+        made.appendCopies(s, n);
     }
 
     // Samples that each stand for one output sample.
@@ -121,7 +108,7 @@ class FrameChannels {
         reserveMore(n);
         const LaserSample* const s = samples.data();
         // Plain indexed stores: no room check per sample.
-        for (std::size_t i = 0, o = count; i < n; ++i, ++o) {
+        for (std::size_t i = 0, o = made.size(); i < n; ++i, ++o) {
             xs[o] = s[i].x;
             ys[o] = s[i].y;
             rs[o] = s[i].color.r;
@@ -131,9 +118,7 @@ class FrameChannels {
             brushes[o] = s[i].color.brush;
             levels[o] = s[i].dgcLevel;
         }
-        count += n;
-        last = samples.back();
-        last.holdCount = 1;
+        made.appendRun(samples);
     }
 
     // Scales the colour of sample i as LaserColor::scale does.
@@ -142,14 +127,13 @@ class FrameChannels {
         gs[i] *= f;
         bs[i] *= f;
         yellows[i] *= f;
-        if (i + 1 == count)
-            last.color.scale(f);
+        made.scaleColor(i, f);
     }
 
     // Replaces the colour of sample i; cyan, which no channel shows, goes in as 0.
     template <class F>
     void mapColors(F&& f) {
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0, count = made.size(); i < count; ++i) {
             const LaserColor c =
                 f(LaserColor{rs[i], gs[i], bs[i], yellows[i], 0.0f, brushes[i]}, xs[i], ys[i]);
             rs[i] = c.r;
@@ -160,10 +144,25 @@ class FrameChannels {
         }
     }
 
+    // Replaces the position of every sample.
+    template <class F>
+    void mapPositions(F&& f) {
+        for (std::size_t i = 0, count = made.size(); i < count; ++i)
+            std::tie(xs[i], ys[i]) = f(xs[i], ys[i]);
+    }
+
+    // Sample i as the channels show it, with the whole-frame steps applied: the fields no
+    // channel shows are left at their defaults.
+    LaserSample shown(std::size_t i) const {
+        return LaserSample(xs[i], ys[i], levels[i],
+                           LaserColor{rs[i], gs[i], bs[i], yellows[i], 0.0f, brushes[i]}, 1, 1.0);
+    }
+
     void assign(std::span<const LaserSample> samples) {
         clear();
         appendRun(samples);
-        last = samples.empty() ? LaserSample() : samples.back();
+        if (samples.empty())
+            made = SampleTally();
     }
 
   private:
@@ -179,6 +178,7 @@ class FrameChannels {
     }
 
     void put(float x, float y, int32_t level, const LaserColor& c) {
+        const std::size_t count = made.size();
         if (count == xs.size())
             grow(std::max<std::size_t>(64, 2 * count));
         xs[count] = x;
@@ -189,7 +189,6 @@ class FrameChannels {
         yellows[count] = c.yellow;
         brushes[count] = c.brush;
         levels[count] = level;
-        ++count;
     }
 
     void grow(std::size_t capacity) {
@@ -200,26 +199,9 @@ class FrameChannels {
 
     std::vector<float> xs, ys, rs, gs, bs, yellows, brushes;
     std::vector<int32_t> levels;
-    std::size_t count = 0;
-    LaserSample last;
+    // The count of samples and the last one in full.
+    SampleTally made;
 };
-
-inline void reserveFor(FrameChannels& out, std::size_t extra) {
-    out.reserveMore(extra);
-}
-inline void appendRun(FrameChannels& out, std::span<const LaserSample> samples) {
-    out.appendRun(samples);
-}
-inline void appendCopies(FrameChannels& out, const LaserSample& s, std::size_t n) {
-    out.appendCopies(s, n);
-}
-inline void scaleColor(FrameChannels& out, std::size_t i, float f) {
-    out.scaleColor(i, f);
-}
-inline void appendAlong(FrameChannels& out, const LaserSample& a, float dx, float dy,
-                        const LaserColor& dc, bool interpolate, std::span<const float> hs) {
-    out.appendAlong(a, dx, dy, dc, interpolate, hs);
-}
 
 // Grows v geometrically so that extra more elements fit.
 template <class T>

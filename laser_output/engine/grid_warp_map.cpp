@@ -40,13 +40,26 @@ bool GridWarpMap::consumeDownload() {
 
 void GridWarpMap::apply(std::vector<LaserSample>& frame) {
     consumeDownload();
+    warp(frame);
+}
+
+void GridWarpMap::warp(std::span<LaserSample> samples) const {
     if (!valid)
         return;
-    for (LaserSample& s : frame) {
+    for (LaserSample& s : samples) {
         const auto [dx, dy] = lookup(s.x, s.y);
         s.x = std::clamp(s.x + dx, -1.0f, 1.0f);
         s.y = std::clamp(s.y + dy, -1.0f, 1.0f);
     }
+}
+
+void GridWarpMap::warp(FrameChannels& samples) const {
+    if (!valid)
+        return;
+    samples.mapPositions([this](float x, float y) {
+        const auto [dx, dy] = lookup(x, y);
+        return std::pair{std::clamp(x + dx, -1.0f, 1.0f), std::clamp(y + dy, -1.0f, 1.0f)};
+    });
 }
 
 std::pair<float, float> GridWarpMap::lookup(float x, float y) const {

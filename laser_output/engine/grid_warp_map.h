@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "laser_output/engine/frame_channels.h"
 #include "laser_output/engine/laser_sample.h"
 
 namespace qv::laser {
@@ -26,14 +28,18 @@ struct WarpGrid {
 class GridWarpMap {
   public:
     void offer(const WarpGrid& grid) { offered = grid; }
+    // Reads the grid offered, if any, and then warps the frame by the grid in use.
     void apply(std::vector<LaserSample>& frame);
+    // Reads the grid offered, if any, as a frame starts; false when none was.
+    bool consumeDownload();
+    // Warps samples by the grid in use, which stays until the next download is read.
+    void warp(std::span<LaserSample> samples) const;
+    void warp(FrameChannels& samples) const;
     std::pair<float, float> lookup(float x, float y) const;
 
     bool isValid() const { return valid; }
 
   private:
-    bool consumeDownload();
-
     WarpGrid offered;
     std::vector<float> grid;
     uint32_t width = 0;

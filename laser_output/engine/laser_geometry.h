@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "laser_output/engine/laser_polyline.h"
 
 namespace qv::laser {
+
+// A version no geometry has had yet.
+inline uint64_t newGeometryVersion() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 struct LaserGeometry {
     struct Point {
@@ -40,6 +47,9 @@ struct LaserGeometry {
     // Point indices, polygon after polygon.
     std::vector<int32_t> vertices;
     std::vector<Polygon> polygons;
+    // Names the content: two reads of the same non-zero version hold the same values bit for
+    // bit, so what was made of the one is what would be made of the other. 0 names nothing.
+    uint64_t version = 0;
 
     int32_t addPoint(float x, float y) {
         points.push_back({x, y});
@@ -59,6 +69,7 @@ struct LaserGeometry {
             a.clear();
         vertices.clear();
         polygons.clear();
+        version = 0;
     }
 };
 

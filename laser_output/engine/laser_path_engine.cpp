@@ -37,13 +37,6 @@ void LaserPathEngine::setParameters(const LaserParameters& p) {
     }
 }
 
-bool LaserPathEngine::canStreamFrame() const {
-    // Padding needs the frame's length up front, and the colour calibration and the warp
-    // texture may change from one cook to the next.
-    return !(params.padFps >= 1.0) && !params.colorConversion &&
-           !(params.gridWarpEnabled && params.gridWarpTexture);
-}
-
 bool LaserPathEngine::writeChannels(const ChannelMap& channels, int32_t numSamples,
                                     GeometrySource* source) {
     return writer.write(channels, numSamples, builder, [this, source] { makeFrame(source); });
@@ -55,16 +48,28 @@ void LaserPathEngine::makeFrame(GeometrySource* source) {
     builder.clear();
     // Into the storage of the lines of the frame before, which has ended.
     std::vector<LaserPolyline>& lines = builder.frameLines();
-    if (source)
-        GeometryReader::read(source->geometry(), params.interpolateColors, lines);
-    else
-        lines.clear();
-    if (canStreamFrame()) {
-        builder.startStreamed();
-        return;
+    // Geometry of the version the lines were read from gives the same lines again.
+    const LaserGeometry* const geometry = source ? &source->geometry() : nullptr;
+    const bool sameLines = geometry && geometry->version != 0 &&
+                           geometry->version == linesVersion &&
+                           params.interpolateColors == linesInterpolated;
+    if (!sameLines) {
+        if (geometry)
+            GeometryReader::read(*geometry, params.interpolateColors, lines);
+        else
+            lines.clear();
+        linesVersion = geometry ? geometry->version : 0;
+        linesInterpolated = params.interpolateColors;
     }
-    builder.makeWhole(lines,
-                      params.gridWarpEnabled && params.gridWarpTexture ? &gridWarp : nullptr);
+    // A download that arrived is read as a frame starts, and warps that frame to its end.
+    const bool warped = params.gridWarpEnabled && params.gridWarpTexture;
+    if (warped)
+        gridWarp.consumeDownload();
+    const GridWarpMap* const warp = warped && gridWarp.isValid() ? &gridWarp : nullptr;
+    if (wholeFrames)
+        builder.makeWhole(lines, warp);
+    else
+        builder.startStreamed(warp, sameLines);
 }
 
 }  // namespace qv::laser

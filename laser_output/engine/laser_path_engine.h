@@ -46,11 +46,11 @@ class LaserPathEngine {
     // sample of the frame before it.
     const LaserSample& lastFrameSample() const { return builder.lastFrameSample(); }
     const GridWarpMap& gridWarpMap() const { return gridWarp; }
+    // Makes every frame at once before it plays instead of in parts while it plays: the same
+    // output by a plainer way, which the parts are checked against.
+    void makeFramesWhole(bool whole) { wholeFrames = whole; }
 
   private:
-    // A frame that needs no whole-frame step (padding, grid warp, colour conversion) is made
-    // in parts while it plays.
-    bool canStreamFrame() const;
     void makeFrame(GeometrySource* source);
 
     LaserParameters params;
@@ -59,6 +59,10 @@ class LaserPathEngine {
     GridWarpMap gridWarp;
     FrameBuilder builder;
     StreamWriter writer;
+    bool wholeFrames = false;
+    // The version of the geometry the builder's lines were read from (0: none), and how.
+    uint64_t linesVersion = 0;
+    bool linesInterpolated = true;
 };
 
 }  // namespace qv::laser

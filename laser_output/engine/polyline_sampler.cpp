@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "laser_output/engine/frame_channels.h"
 #include "laser_output/engine/laser_path_engine.h"
 #include "laser_output/engine/sample_count.h"
+#include "laser_output/engine/sample_tally.h"
 
 namespace qv::laser {
 
@@ -100,7 +103,7 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
 
     const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
     LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
-    if (params.colorConversion) {
+    if (params.colorConversion && !counting) {
         const DriveLevels levels =
             colorCalibration->xyzToLaser(colorCalibration->rgbToXyz(p.r, p.g, p.b)).levels;
         color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
@@ -337,40 +340,24 @@ void PolylineSampler::expandHolds(std::span<const LaserSample> samples, Out& out
     }
 }
 
-const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t level) {
+const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t level,
+                                              bool sameLines) {
     progress = LineProgress{};
     progress.line = &line;
     progress.level = level;
     preparedRun = kNoRun;
     pointWindow.clear();
     windowStart = 0;
-    runs.clear();
-    const std::vector<LaserPoint>& pts = line.points;
-    const std::size_t n = pts.size();
-    if (n == 0)
+    if (line.points.empty())
         return nullptr;
-
-    // The runs between corners and the size of the path: its first point, then each run's
-    // new samples and its last point. Lengths add up as the resampler adds them.
-    int64_t pathSize = 1;
-    std::size_t start = 0;
-    double length = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        const double dx = static_cast<double>(pts[i].x) - pts[i - 1].x;
-        const double dy = static_cast<double>(pts[i].y) - pts[i - 1].y;
-        length += std::sqrt(dx * dx + dy * dy);
-        if (!isCornerPoint(pts[i]) && i != n - 1)
-            continue;
-        const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
-                                           static_cast<std::size_t>(pathSize));
-        runs.push_back({start, i, pathSize, length, counts.steps, counts.newSamples});
-        pathSize += counts.newSamples + 1;
-        start = i;
-        length = 0.0;
+    if (!sameLines || scannedLine != &line || !(scannedStep == params.stepSize) ||
+        scannedLimit != frameLimit) {
+        scanRuns(line);
     }
 
     // A closed line retraces the end of its path before it and its start after it.
     LineProgress& at = progress;
+    const int64_t pathSize = scannedPathSize;
     at.pathSize = pathSize;
     const int64_t k =
         line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
@@ -386,7 +373,46 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
         at.overlappedSize = pathSize;
     }
     at.next = at.ranges[0].from;
+    return findFirst();
+}
 
+// A path's size stops at what one frame may hold plus one sample per point, which a run's
+// 32-bit index holds for any line of a SOP's 32-bit point count.
+static_assert(kMaxCountSeconds * kFastestOutputRate < int64_t{INT32_MAX});
+
+void PolylineSampler::scanRuns(const LaserPolyline& line) {
+    runs.clear();
+    // Never more runs than points: one allocation, and no copies as it grows.
+    runs.reserve(line.points.size());
+    const std::vector<LaserPoint>& pts = line.points;
+    const std::size_t n = pts.size();
+
+    // The runs between corners and the size of the path: its first point, then each run's
+    // new samples and its last point. Lengths add up as the resampler adds them.
+    int64_t pathSize = 1;
+    std::size_t start = 0;
+    double length = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double dx = static_cast<double>(pts[i].x) - pts[i - 1].x;
+        const double dy = static_cast<double>(pts[i].y) - pts[i - 1].y;
+        length += std::sqrt(dx * dx + dy * dy);
+        if (!isCornerPoint(pts[i]) && i != n - 1)
+            continue;
+        const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
+                                           static_cast<std::size_t>(pathSize));
+        runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
+        pathSize += counts.newSamples + 1;
+        start = i;
+        length = 0.0;
+    }
+    scannedLine = &line;
+    scannedStep = params.stepSize;
+    scannedLimit = frameLimit;
+    scannedPathSize = pathSize;
+}
+
+const LaserSample* PolylineSampler::findFirst() {
+    LineProgress& at = progress;
     const PathPiece piece = locate(at.next, true);
     if (piece.point) {
         at.first = *piece.point;
@@ -400,6 +426,16 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
     return &at.first;
 }
 
+void PolylineSampler::countOnly(bool on) {
+    if (on == counting)
+        return;
+    counting = on;
+    // The point samples made so far have the other colours.
+    pointWindow.clear();
+    windowStart = 0;
+    preparedRun = kNoRun;
+}
+
 PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
     LineProgress& at = progress;
     if (index == 0) {
@@ -410,13 +446,13 @@ PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
     if (seek) {
         const auto after =
             std::upper_bound(runs.begin(), runs.end(), index,
-                             [](int64_t i, const Run& run) { return i < run.pathIndex; });
+                             [](int64_t i, const Run& run) { return i < int64_t{run.pathIndex}; });
         at.run = static_cast<std::size_t>(after - runs.begin()) - 1;
     }
-    while (runs[at.run].pathIndex + runs[at.run].newSamples < index)
+    while (runs[at.run].pathIndex + newSamplesOf(at.run) < index)
         ++at.run;
     const Run& run = runs[at.run];
-    const int64_t lastIndex = run.pathIndex + run.newSamples;
+    const int64_t lastIndex = run.pathIndex + newSamplesOf(at.run);
     if (index < lastIndex) {
         prepareRun(at.run);
         return {nullptr, index - run.pathIndex + 1, lastIndex - index};
@@ -443,15 +479,13 @@ std::span<const LaserSample> PolylineSampler::linePoints(std::size_t first, std:
 void PolylineSampler::prepareRun(std::size_t r) {
     if (preparedRun == r)
         return;
-    const Run& run = runs[r];
-    const std::span<const LaserSample> points = linePoints(run.first, run.last);
-    // The arc lengths add up as the run's length did; two points need no adding.
-    if (points.size() > 2) {
-        addArcLengths(points);
-    } else {
-        arcLengths.assign({0.0, run.length});
-    }
-    startRun(points, run.length, {run.steps, run.newSamples});
+    const std::size_t first = runFirst(r);
+    const std::span<const LaserSample> points = linePoints(first, runs[r].last);
+    // Added up as the scan added the run's length, so the counts come out as they did there.
+    const double length = addArcLengths(points);
+    const double step = params.stepSize * stepFactorOf(progress.line->points[first]);
+    const RunCounts counts = runCounts(length, step, runs[r].pathIndex);
+    startRun(points, length, counts);
     preparedRun = r;
 }
 
@@ -459,13 +493,12 @@ template <class Out>
 bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
     LineProgress& at = progress;
     const std::size_t start = out.size();
-    bool seek = false;
     while (at.range < at.rangeCount) {
         const PathRange& range = at.ranges[at.range];
         if (at.next >= range.to) {
             if (++at.range < at.rangeCount)
                 at.next = at.ranges[at.range].from;
-            seek = true;
+            at.seek = true;
             continue;
         }
         const std::size_t made = out.size() - start;
@@ -483,8 +516,8 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
         else if (at.fade > 0 && position < fadeOut)
             count = std::min(count, fadeOut - position);
 
-        const PathPiece piece = locate(at.next, seek);
-        seek = false;
+        const PathPiece piece = locate(at.next, at.seek);
+        at.seek = false;
         count = std::min(count, piece.count);
         const std::size_t before = out.size();
         if (faded) {
@@ -513,11 +546,14 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
 
 template bool PolylineSampler::continueLine(std::vector<LaserSample>&, std::size_t);
 template bool PolylineSampler::continueLine(FrameChannels&, std::size_t);
+template bool PolylineSampler::continueLine(SampleTally&, std::size_t);
 template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool,
                                          std::vector<LaserSample>&, std::size_t);
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, std::vector<LaserSample>&,
                                            std::size_t) const;
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, FrameChannels&,
+                                           std::size_t) const;
+template void PolylineSampler::expandHolds(std::span<const LaserSample>, SampleTally&,
                                            std::size_t) const;
 
 }  // namespace qv::laser

@@ -29,8 +29,14 @@ class PolylineSampler {
     std::vector<LaserSample> sampleLine(const LaserPolyline& line, int32_t level);
     // Starts making the drawn samples of a line, which must outlive their making, and returns
     // the first sample of its path (null when it draws nothing), which the holds before it
-    // need.
-    const LaserSample* startLine(const LaserPolyline& line, int32_t level);
+    // need. With sameLines, the caller vouches that the line holds what it held when last
+    // started here: then a line started before, at the same step size, is started without its
+    // first pass over the points (a line counted, then made, or played again, or a frame made
+    // of the same geometry as the one before).
+    const LaserSample* startLine(const LaserPolyline& line, int32_t level, bool sameLines = false);
+    // While on, samples are made only to be counted: their colours are not converted, which
+    // changes no count.
+    void countOnly(bool on);
     // Appends the started line's next drawn samples to out until out holds `budget` more or
     // the line ends; true at its end. Parts joined are the line made at once.
     template <class Out>
@@ -54,15 +60,14 @@ class PolylineSampler {
     LaserSample firstHoldCopy(const LaserSample& s);
 
   private:
-    // A run of a line's path between two corners: its points first..last, the index in the
-    // path of its first new sample, its arc length, its steps and the new samples it makes.
+    // A run of a line's path between two corners: it ends at point `last` and its first new
+    // sample is at index pathIndex of the path. It starts where the run before ends (the first
+    // at point 0); its new samples reach up to the next run's pathIndex, and its length and
+    // steps are worked out again from its points when it is made. A long line has one run
+    // per point, so they are kept this small; the SOP counts points and vertices in 32 bits.
     struct Run {
-        std::size_t first = 0;
-        std::size_t last = 0;
-        int64_t pathIndex = 0;
-        double length = 0.0;
-        int64_t steps = 0;
-        int64_t newSamples = 0;
+        uint32_t last = 0;
+        uint32_t pathIndex = 0;
     };
     // Path indices from..to-1, which start at `position` in the path with its overlap.
     struct PathRange {
@@ -82,9 +87,12 @@ class PolylineSampler {
         std::array<PathRange, 3> ranges{};
         std::size_t rangeCount = 0;
         std::size_t range = 0;
-        // The next path index to make, and the run it lies in.
+        // The next path index to make, and the run it lies in; seek: that run is to be found
+        // afresh, as the next index has gone back to the start of another stretch of the path
+        // (kept across parts: a part may end right there).
         int64_t next = 0;
         std::size_t run = 0;
+        bool seek = false;
         // Drawn samples appended so far, which bound the holds.
         std::size_t drawn = 0;
         LaserSample first;
@@ -119,6 +127,16 @@ class PolylineSampler {
         int64_t count = 0;
     };
     PathPiece locate(int64_t index, bool seek);
+    // The runs between the corners of a line and the size of its path.
+    void scanRuns(const LaserPolyline& line);
+    // Makes the first sample of the started line's path, with its fade.
+    const LaserSample* findFirst();
+    // The first point of run r, and the new samples it makes.
+    std::size_t runFirst(std::size_t r) const { return r == 0 ? 0 : runs[r - 1].last; }
+    int64_t newSamplesOf(std::size_t r) const {
+        const int64_t end = r + 1 < runs.size() ? runs[r + 1].pathIndex : scannedPathSize;
+        return end - runs[r].pathIndex - 1;
+    }
     // The brightness of the i-th sample from either end of k that a closed overlap fades.
     float overlapFade(int64_t i, int64_t k) const;
 
@@ -129,9 +147,15 @@ class PolylineSampler {
     int32_t holdPre = 0;
     int32_t holdPost = 0;
     int64_t frameLimit = 0;
+    bool counting = false;
 
     LineProgress progress;
+    // The runs of the line scanned last, and what they were scanned for.
     std::vector<Run> runs;
+    const LaserPolyline* scannedLine = nullptr;
+    double scannedStep = 0.0;
+    int64_t scannedLimit = 0;
+    int64_t scannedPathSize = 0;
     // The run prepared for sampleRun: its samples, normalised arc lengths and counts.
     std::span<const LaserSample> runSamples;
     std::vector<double> arcLengths;

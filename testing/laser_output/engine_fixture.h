@@ -29,7 +29,10 @@ LaserGeometry polylineGeometry(
 // The same geometry for every frame.
 class FixedGeometry final : public GeometrySource {
   public:
-    explicit FixedGeometry(LaserGeometry g) : fixed(std::move(g)) {}
+    // Never changed, so it keeps one version.
+    explicit FixedGeometry(LaserGeometry g) : fixed(std::move(g)) {
+        fixed.version = newGeometryVersion();
+    }
     const LaserGeometry& geometry() override { return fixed; }
 
   private:

@@ -1,6 +1,7 @@
-// A frame is made either at once or line by line while it plays (with the delay lines stepped
-// in blocks either way). Both must stream the same bits, whatever the geometry, the settings
-// changed between cooks and the slice sizes: random cases against each other.
+// A frame is made either at once or in parts while it plays (with the delay lines stepped in
+// blocks either way). Both must stream the same bits, whatever the geometry, the settings
+// changed between cooks (padding, colour conversion and grid warp among them) and the slice
+// sizes: random cases against each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,13 +116,25 @@ LaserParameters randomSettings(FixedRandom& random, int32_t rate) {
                        random.uniform(0, 0.4f)};
     p.softEdgeHeight = {random.uniform(0, 0.4f),
                         random.chance(0.3f) ? 0.0 : random.uniform(0, 0.4f)};
-    // Padding makes both engines build whole frames for a while. (So does colour conversion,
-    // whose setup is too slow to repeat here on every cook.)
     if (random.chance(0.15f)) {
         p.padFps = random.uniform(20, 120);
         p.padPhase = random.uniform(-0.2f, 1.2f);
     }
+    // One of two projectors, so that a frame playing on must keep the calibration it started
+    // with (setting one up is slow, so there are only two).
+    p.colorConversion = random.chance(0.15f);
+    if (random.chance(0.5f))
+        p.powers = {6000.0, 9000.0, 7000.0, 0.0, 0.0};
+    p.gridWarpEnabled = random.chance(0.2f);
+    p.gridWarpTexture = p.gridWarpEnabled;
     return p;
+}
+
+// A 3 x 2 warp grid of offsets large enough to push samples onto the borders.
+WarpGrid warpGrid() {
+    static const std::vector<float> texels{0.1f,  -0.05f, 0.0f,  0.2f, -0.3f, 0.0f,
+                                           0.05f, 0.05f,  -0.1f, 0.0f, 0.25f, -0.2f};
+    return {texels.data(), texels.size() * sizeof(float), 3, 2, 1, true};
 }
 
 // One to three long polylines along curves, some closed, with colours and runs between
@@ -169,16 +182,17 @@ int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
     return -1;
 }
 
-// One cook of n samples by both engines, the second made to build whole frames (a warp
-// texture named but never downloaded warps nothing, yet makes every frame whole): the same
-// bits in every channel.
+// One cook of n samples by both engines, the second set to make whole frames, the grid offered
+// to both while the warp is on: the same bits in every channel.
 void cookBoth(LaserPathEngine& lines, LaserPathEngine& whole, const LaserParameters& settings,
               const std::vector<std::string>& layout, int n, GeometrySource* sop) {
-    LaserParameters forced = settings;
-    forced.gridWarpEnabled = true;
-    forced.gridWarpTexture = true;
+    whole.makeFramesWhole(true);
     lines.setParameters(settings);
-    whole.setParameters(forced);
+    whole.setParameters(settings);
+    if (settings.gridWarpEnabled) {
+        lines.offerGridWarp(warpGrid());
+        whole.offerGridWarp(warpGrid());
+    }
     StreamChannels a(layout, n);
     StreamChannels b(layout, n);
     ASSERT_TRUE(lines.writeChannels(a.map(), n, sop));
@@ -192,8 +206,6 @@ void cookBoth(LaserPathEngine& lines, LaserPathEngine& whole, const LaserParamet
 }
 
 TEST(FramePaths, LineByLineStreamsTheBitsOfTheWholeFrame) {
-    // A warp texture named but never downloaded warps nothing, yet makes every frame whole,
-    // as in the first cook after the warp is switched on.
     FixedRandom random(12);
     const std::array<int32_t, 3> rates{48000, 96000, 192000};
     for (int c = 0; c < 300; ++c) {
@@ -225,15 +237,12 @@ TEST(FramePaths, PartsOfLongLinesStreamTheBitsOfTheWholeFrame) {
         const std::vector<std::string>& layout = kLayouts[static_cast<size_t>(random.below(5))];
         auto sop = makeSop(longLines(random));
         LaserParameters settings = randomSettings(random, rate);
-        settings.padFps = 0.0;
         settings.closedShapeOverlap = random.uniform(0, 2);
         LaserPathEngine lines;
         LaserPathEngine whole;
         for (int cook = 0; cook < 40; ++cook) {
-            if (cook > 0 && random.chance(0.3f)) {
+            if (cook > 0 && random.chance(0.3f))
                 settings = randomSettings(random, rate);
-                settings.padFps = 0.0;
-            }
             cookBoth(lines, whole, settings, layout, random.below(8001), sop.get());
             ASSERT_FALSE(HasFatalFailure()) << "case " << c << ", cook " << cook;
         }

@@ -365,5 +365,15 @@ TEST(PolylineSampler, LinesMadeInPartsAreThePathMadeAtOnce) {
         for (size_t i = 0; i < whole.size(); ++i)
             ASSERT_EQ(parts[i], whole[i]) << "case " << c << ", sample " << i;
         EXPECT_LE(calls, whole.size() / budget + 2) << "case " << c;
+
+        // Parts of one piece each end at every boundary there is, among them the ends of the
+        // closed overlap's stretches, after which the next part must find its run afresh.
+        if (whole.size() > 20000)
+            continue;
+        ASSERT_NE(sampler.startLine(line, 3), nullptr);
+        std::vector<LaserSample> pieces;
+        while (!sampler.continueLine(pieces, 1)) {
+        }
+        ASSERT_EQ(pieces, whole) << "case " << c;
     }
 }

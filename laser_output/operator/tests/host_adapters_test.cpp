@@ -1,6 +1,8 @@
 // The operator's adapters from host inputs to the engine's plain values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -59,6 +61,61 @@ TEST(SopGeometrySource, KeepsEveryPrimitivesPlaceAndColorsByTheirClass) {
     EXPECT_EQ(read.colorIndex, LaserGeometry::ColorIndex::Primitive);
     ASSERT_EQ(read.colors.size(), 3u);
     EXPECT_EQ(read.colors[2].g, 0.8f);
+}
+
+// Two lines with colours and an attribute, which the edits below change one value at a time.
+qv::host::SopGeometry coloredLines() {
+    qv::host::SopGeometry g = openLine();
+    g.addPolygon({g.addPoint(-0.5f, 0.25f), g.addPoint(0, 0.5f), 1}, true);
+    g.colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    g.addFloatAttribute("QvtBrush", {0.5f, 0.25f, 0, 1});
+    return g;
+}
+
+// The engine makes a frame of the same lines again when the geometry keeps its version, so any
+// change at all, down to one bit of one value, must give it a new one.
+TEST(SopGeometrySource, AnyChangeGivesTheGeometryANewVersionAndNoChangeKeepsIt) {
+    using Edit = std::function<void(qv::host::SopGeometry&)>;
+    const std::vector<std::pair<const char*, Edit>> edits{
+        {"a position by one unit in the last place",
+         [](auto& g) { g.points[1].x = std::nextafter(g.points[1].x, 1.0f); }},
+        {"zero's sign", [](auto& g) { g.points[0].y = -0.0f; }},
+        {"a colour", [](auto& g) { g.colors[2].g = 0.5f; }},
+        {"the colour class", [](auto& g) { g.colorClass = qv::host::SopColorClass::Vertex; }},
+        {"an attribute value", [](auto& g) { g.customAttributes[0].floatValues[3] = 0.75f; }},
+        {"an attribute gone", [](auto& g) { g.customAttributes.clear(); }},
+        {"an attribute added",
+         [](auto& g) {
+             g.addIntAttribute("QvtCorner", {1, 0, 1, 0});
+         }},
+        {"a vertex", [](auto& g) { g.primitives[1].pointIndices[2] = 0; }},
+        {"a polygon closed", [](auto& g) { g.primitives[0].closed = true; }},
+        {"a vertex more", [](auto& g) { g.primitives[0].pointIndices.push_back(3); }},
+        {"a primitive less", [](auto& g) { g.primitives.pop_back(); }},
+        {"a point more", [](auto& g) { g.addPoint(0.1f, 0.1f); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        qv::host::SopGeometry changed = coloredLines();
+        edit(changed);
+        const qv::host::v2023::SopInput base(coloredLines());
+        const qv::host::v2023::SopInput other(std::move(changed));
+        LaserGeometry storage;
+        const auto read = [&storage](const qv::host::v2023::SopInput& sop) {
+            SopGeometrySource source(sop, storage);
+            return source.geometry().version;
+        };
+        const uint64_t first = read(base);
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(read(base), first);
+        const uint64_t edited = read(other);
+        EXPECT_NE(edited, first);
+        EXPECT_EQ(read(other), edited);
+        // Back as it was: a version of its own, as the lines of `first` are gone.
+        const uint64_t back = read(base);
+        EXPECT_NE(back, first);
+        EXPECT_NE(back, edited);
+    }
 }
 
 TEST(GridWarpDownload, AcceptsOnlyFloatTexturesOfTwoOrMoreChannels) {
