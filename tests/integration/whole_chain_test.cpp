@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "formats/ilda_writer.h"
 #include "host/graph.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "platform/udp_receiver.h"
-#include "testing/readers/ilda_writer.h"
 #include "testing/readers/temp_file.h"
 #include "testing/visualiser/datagram_collector.h"
-#include "testing/visualiser/datagram_decoder.h"
+#include "visualiser/decoder/datagram_decoder.h"
 
 namespace qv::glowscope {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/udp_receiver.h"
-#include "testing/visualiser/datagram_decoder.h"
 #include "testing/visualiser/recording_sink.h"
 #include "testing/visualiser/sender_fixtures.h"
+#include "visualiser/decoder/datagram_decoder.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using namespace std::chrono_literals;
