@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/glowscope_first_version.h"
-#include "platform/udp_receiver.h"
+#include "testing/platform/require_only_loopback.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/laser_stream.h"
 #include "visualiser/operator/glowscope.h"
@@ -91,8 +91,8 @@ void runCooks(benchmark::State& state, Glowscope& op) {
 
 // Real sockets: the multicast targets are sent only where lo is the one interface up.
 void BM_CookAllTargetsSockets(benchmark::State& state) {
-    if (qv::platform::interfacesUp() != std::vector<std::string>{"lo"}) {
-        state.SkipWithError("real sockets only inside a private network namespace");
+    if (const qv::Result<void> isolated = qv::testing::requireOnlyLoopback(); !isolated) {
+        state.SkipWithError(isolated.error().text.c_str());
         return;
     }
     Glowscope op(nullptr);

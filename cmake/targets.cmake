@@ -3,11 +3,28 @@ set(QV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # `plugins` builds every plug-in library and nothing else.
 add_custom_target(plugins)
 
-# qv_add_test(NAME SOURCES ... LIBS ... [COMMAND ...]): one GoogleTest executable and one
-# ctest entry, which runs COMMAND when given (the program itself by default).
+# Every test carries the label of its tier, so that `ctest -L TIER` runs one tier:
+#   unit        one subsystem's code in a test program, with stand-ins at its edges (the
+#               stand-in host, fake controllers, loopback sockets) and the build's own checks;
+#   integration several subsystems together in one test program, and the export tables of the
+#               built libraries;
+#   end-to-end  built programs and libraries driven from outside as their users drive them:
+#               the tools' command lines, the whole chain from a file to the datagrams, HSDsp
+#               through its exports.
+set(QV_TEST_TIERS unit integration end-to-end)
+
+# qv_add_test(NAME SOURCES ... LIBS ... [COMMAND ...] [TIER tier]): one GoogleTest executable
+# and one ctest entry, which runs COMMAND when given (the program itself by default), labelled
+# with its tier (unit by default).
 # Run from the build folder; QV_SHARED_DATA_DIR tells tests where the reference data is.
 function(qv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;COMMAND" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIER" "SOURCES;LIBS;COMMAND" ${ARGN})
+    if(NOT ARG_TIER)
+        set(ARG_TIER unit)
+    endif()
+    if(NOT ARG_TIER IN_LIST QV_TEST_TIERS)
+        message(FATAL_ERROR "qv_add_test(${name}): unknown tier ${ARG_TIER}")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
                                           qv_warnings qv_sanitizers)
@@ -27,7 +44,7 @@ function(qv_add_test name)
         set(ARG_COMMAND ${name})
     endif()
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${ARG_TIER})
 endfunction()
 
 # qv_add_plugin(NAME OUTPUT_NAME SOURCES ... LIBS ... DEF file): a loadable plug-in library.
@@ -63,6 +80,7 @@ function(qv_check_dll_exports name def)
     add_test(NAME ${name}_dll_exports
              COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def} ${lister}
                      -P ${QV_CMAKE_DIR}/check_dll.cmake)
+    set_tests_properties(${name}_dll_exports PROPERTIES LABELS integration)
 endfunction()
 
 # qv_add_command_line_tests(ROW...): one test per row "name|target|exit|expected|arguments": the
@@ -85,5 +103,6 @@ function(qv_add_command_line_tests)
                          "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=${arguments}"
                          "-DEXIT=${exit}" "-DEXPECTED=${expected}"
                          -P ${QV_CMAKE_DIR}/check_command_line.cmake)
+        set_tests_properties(${name} PROPERTIES LABELS end-to-end)
     endforeach()
 endfunction()

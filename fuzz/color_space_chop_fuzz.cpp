@@ -72,17 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chop.samples = nullptr;
     }
 
-    ColorSpacePrimaries parsed;
-    parsed.red = {1.5, -2.5, 3.5};
-    parsed.whiteX = 7.0;
-    const ColorSpacePrimaries before = parsed;
-    std::string message;
-    if (!parseColorSpaceChop(chop, parsed, message)) {
-        check(!message.empty(), "a refusal says why");
-        check(std::memcmp(&parsed, &before, sizeof parsed) == 0,
-              "a refused CHOP leaves the colour space as it was");
+    const qv::Result<ColorSpacePrimaries> answer = parseColorSpaceChop(chop);
+    if (!answer) {
+        check(!answer.error().text.empty(), "a refusal says why");
         return 0;
     }
+    const ColorSpacePrimaries& parsed = *answer;
     check(channels == 8 && samples > 0 && chop.names && chop.samples, "the CHOP had its data");
     std::array<double, 8> v{};
     for (std::size_t i = 0; i < 8; ++i) {

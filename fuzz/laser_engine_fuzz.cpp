@@ -153,8 +153,9 @@ LaserParameters settings(FuzzBytes& in, std::vector<float>& warpTexels, WarpGrid
         for (std::size_t i = 0; i < 8; ++i) {
             samples[i] = &values[i];
         }
-        std::string message;
-        parseColorSpaceChop({8, 1, names, samples}, p.targetColorSpace, message);
+        if (const auto parsed = parseColorSpaceChop({8, 1, names, samples})) {
+            p.targetColorSpace = *parsed;
+        }
     }
     if (p.gridWarpTexture) {
         warp.width = in.u8() % 9;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/readers/ilda_writer.h"
+#include "formats/ilda_writer.h"
 #include "testing/readers/pic_file_writer.h"
 #include "tools/fake_controller/discovery_message.h"
 #include "tools/fake_controller/wire_writer.h"

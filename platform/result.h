@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/fatal.h"
+
 namespace qv {
 
 // Why something failed. code is in the terms of whoever failed: an enum of its own, or the
@@ -28,19 +30,37 @@ class [[nodiscard]] Result {
     bool ok() const noexcept { return state_.index() == 0; }
     explicit operator bool() const noexcept { return ok(); }
 
-    // Only while ok().
-    T& value() & { return *std::get_if<0>(&state_); }
-    const T& value() const& { return *std::get_if<0>(&state_); }
-    T&& value() && { return std::move(*std::get_if<0>(&state_)); }
-    T* operator->() { return std::get_if<0>(&state_); }
-    const T* operator->() const { return std::get_if<0>(&state_); }
+    // Only while ok(); anything else stops the process.
+    T& value() & { return *valuePointer(); }
+    const T& value() const& { return *valuePointer(); }
+    T&& value() && { return std::move(*valuePointer()); }
+    T* operator->() { return valuePointer(); }
+    const T* operator->() const { return valuePointer(); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    // Only while !ok().
-    const Error<Code>& error() const { return *std::get_if<1>(&state_); }
+    // Only while !ok(); anything else stops the process.
+    const Error<Code>& error() const {
+        const Error<Code>* error = std::get_if<1>(&state_);
+        if (error == nullptr) {
+            fatal("qv::Result::error() called on a value");
+        }
+        return *error;
+    }
 
   private:
+    T* valuePointer() { return checkedValue(state_); }
+    const T* valuePointer() const { return checkedValue(state_); }
+
+    template <class State>
+    static auto* checkedValue(State& state) {
+        auto* value = std::get_if<0>(&state);
+        if (value == nullptr) {
+            fatal("qv::Result::value() called on an error");
+        }
+        return value;
+    }
+
     std::variant<T, Error<Code>> state_;
 };
 
@@ -52,8 +72,13 @@ class [[nodiscard]] Result<void, Code> {
 
     bool ok() const noexcept { return !error_.has_value(); }
     explicit operator bool() const noexcept { return ok(); }
-    // Only while !ok().
-    const Error<Code>& error() const { return *error_; }
+    // Only while !ok(); anything else stops the process.
+    const Error<Code>& error() const {
+        if (!error_.has_value()) {
+            fatal("qv::Result::error() called on a value");
+        }
+        return *error_;
+    }
 
   private:
     std::optional<Error<Code>> error_;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "picture_readers/common/pic_words.h"
+#include "formats/pic_words.h"
 
 namespace hsdsp {
 

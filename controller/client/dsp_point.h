@@ -1,7 +1,7 @@
 // A caller's picture point: the status, x, y and z words of a picture point in host order.
 #pragma once
 
-#include "picture_readers/common/pic_words.h"
+#include "formats/pic_words.h"
 
 namespace hsdsp {
 

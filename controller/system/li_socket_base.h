@@ -15,6 +15,10 @@ class LiSocketBase : public GNode {
     LiSocketBase() = default;
     ~LiSocketBase() override = default;
 
+    // The slots keep the order, reserved and unsupported ones included, of the table every
+    // socket implementation of the framework has filled: a call lands in the slot an
+    // implementation built against that table expects, so slots are never dropped or moved,
+    // only left reserved or unsupported (each unsupported one reports its own fixed line).
     virtual std::int32_t Reserved1() { return 0; }
     virtual std::int32_t Reserved2() { return 0; }
     virtual std::int32_t Reserved3() { return 0; }

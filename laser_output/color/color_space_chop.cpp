@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "laser_output/color/chromaticity.h"
 #include "laser_output/color/fixed_text.h"
@@ -14,26 +16,27 @@ constexpr int kChannelCount = 8;
 constexpr std::array<const char*, kChannelCount> kChannelNames{"rx", "ry", "gx", "gy",
                                                                "bx", "by", "wx", "wy"};
 
+qv::Error<> refused(std::string text) {
+    return {0, std::move(text)};
+}
+
 }  // namespace
 
-bool parseColorSpaceChop(const ChannelSet& chop, ColorSpacePrimaries& out, std::string& message) {
+qv::Result<ColorSpacePrimaries> parseColorSpaceChop(const ChannelSet& chop) {
     if (chop.numChannels != kChannelCount) {
-        message = "Must contain exactly " + std::to_string(kChannelCount) +
-                  " channels (rx,ry,gx,gy,bx,by,wx,wy). Found " + std::to_string(chop.numChannels) +
-                  " channels.";
-        return false;
+        return refused("Must contain exactly " + std::to_string(kChannelCount) +
+                       " channels (rx,ry,gx,gy,bx,by,wx,wy). Found " +
+                       std::to_string(chop.numChannels) + " channels.");
     }
     if (chop.numSamples <= 0 || chop.samples == nullptr) {
-        message = "Contains no data samples.";
-        return false;
+        return refused("Contains no data samples.");
     }
     for (int i = 0; i < kChannelCount; ++i) {
         const char* name = chop.names != nullptr ? chop.names[i] : nullptr;
         const std::string actual = name != nullptr ? name : "";
         if (actual != kChannelNames[i]) {
-            message = "Channel " + std::to_string(i) + " must be '" + kChannelNames[i] +
-                      "', found '" + actual + "'.";
-            return false;
+            return refused("Channel " + std::to_string(i) + " must be '" + kChannelNames[i] +
+                           "', found '" + actual + "'.");
         }
     }
 
@@ -41,18 +44,17 @@ bool parseColorSpaceChop(const ChannelSet& chop, ColorSpacePrimaries& out, std::
     for (int i = 0; i < kChannelCount; ++i) {
         const float* samples = chop.samples[i];
         if (samples == nullptr) {
-            message = "Contains no data samples.";
-            return false;
+            return refused("Contains no data samples.");
         }
         v[i] = static_cast<double>(samples[0]);
     }
     // Non-finite values need no test of their own: the white point's bounds refuse them here,
     // and primaries are judged by the colour setup, which only runs with conversion on.
     const auto [rx, ry, gx, gy, bx, by, wx, wy] = v;
+    ColorSpacePrimaries out;
     if (!(wx >= 0.0 && wx <= 1.0 && wy >= 0.0 && wy <= 1.0 && wx + wy <= 1.0)) {
-        message = "Invalid white point chromaticity coordinates: wx=" + formatFixed(wx) +
-                  ", wy=" + formatFixed(wy) + ". Must satisfy: wx,wy >= 0 and wx+wy <= 1.";
-        return false;
+        return refused("Invalid white point chromaticity coordinates: wx=" + formatFixed(wx) +
+                       ", wy=" + formatFixed(wy) + ". Must satisfy: wx,wy >= 0 and wx+wy <= 1.");
     }
 
     const bool noPrimaries = std::abs(rx) < 1e-5 && std::abs(ry) < 1e-5 && std::abs(gx) < 1e-5 &&
@@ -75,7 +77,7 @@ bool parseColorSpaceChop(const ChannelSet& chop, ColorSpacePrimaries& out, std::
         out.whiteX = wx;
         out.whiteY = wy;
     }
-    return true;
+    return out;
 }
 
 }  // namespace qv::laser

@@ -1,9 +1,9 @@
 #include "laser_output/operator/rayforge.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "laser_output/operator/channel_layout.h"
+#include "platform/entry_guard.h"
 
 namespace qv::laser {
 namespace {
@@ -39,7 +39,8 @@ void Rayforge::getGeneralInfo(TD::CHOP_GeneralInfo* info, const TD::OP_Inputs*, 
 }
 
 bool Rayforge::getOutputInfo(TD::CHOP_OutputInfo* info, const TD::OP_Inputs* inputs, void*) {
-    try {
+    // On a failure the list we had stays; the host still gets a valid answer.
+    guardEntry([&] {
         std::int32_t format = 0;
         std::int32_t padding = 0;
         std::int32_t rateIndex = 0;
@@ -53,18 +54,15 @@ bool Rayforge::getOutputInfo(TD::CHOP_OutputInfo* info, const TD::OP_Inputs* inp
             info->numChannels = static_cast<std::uint32_t>(channelNames_.size());
             info->sampleRate = static_cast<float>(sampleRateOfMenuIndex(rateIndex));
         }
-    } catch (...) {
-        // Keep whatever list we had; the host still gets a valid answer.
-    }
+    });
     return true;
 }
 
 void Rayforge::getChannelName(int32_t index, TD::OP_String* name, const TD::OP_Inputs*, void*) {
-    try {
+    guardEntry([&] {
         const bool known = index >= 0 && static_cast<std::size_t>(index) < channelNames_.size();
         setText(name, known ? channelNames_[static_cast<std::size_t>(index)].c_str() : "");
-    } catch (...) {
-    }
+    });
 }
 
 bool Rayforge::getInfoDATSize(TD::OP_InfoDATSize* infoSize, void*) {
@@ -81,35 +79,32 @@ void Rayforge::getInfoDATEntries(int32_t index, int32_t nEntries, TD::OP_InfoDAT
     if (index != 0 || nEntries < 2 || entries == nullptr || entries->values == nullptr) {
         return;
     }
-    try {
+    guardEntry([&] {
         setText(entries->values[0], "version");
         setText(entries->values[1], "0.6.1");
-    } catch (...) {
-    }
+    });
 }
 
 void Rayforge::getErrorString(TD::OP_String* error, void*) {
-    try {
-        setText(error, errorText_.c_str());
-    } catch (...) {
-    }
+    guardEntry([&] { setText(error, errorText_.c_str()); });
 }
 
 void Rayforge::execute(TD::CHOP_Output* output, const TD::OP_Inputs* inputs, void*) {
     if (output == nullptr) {
         return;
     }
-    try {
-        if (inputs == nullptr) {
-            fail(*output, "Cook failed: ", "no inputs from the host");
-            return;
-        }
-        cook(*output, *inputs);
-    } catch (const std::exception& e) {
-        fail(*output, "Cook failed: ", e.what());
-    } catch (...) {
-        fail(*output, "Cook failed: ", "unknown error");
-    }
+    guardEntry(
+        [&] {
+            if (inputs == nullptr) {
+                fail(*output, "Cook failed: ", "no inputs from the host");
+                return;
+            }
+            cook(*output, *inputs);
+        },
+        [&](const EntryFailure& failure) {
+            fail(*output,
+                 "Cook failed: ", failure.what != nullptr ? failure.what : "unknown error");
+        });
 }
 
 void Rayforge::fail(TD::CHOP_Output& output, const char* message, const char* detail) noexcept {

@@ -74,11 +74,12 @@ void Rayforge::cook(TD::CHOP_Output& output, const TD::OP_Inputs& inputs) {
         readLaserParameters(inputs, defaultCornerHoldCurve_, engine_.parameters());
 
     if (const TD::OP_CHOPInput* space = inputs.getParCHOP("Colorspacechop")) {
-        std::string message;
-        if (!parseColorSpaceChop(chopChannels(*space), params.targetColorSpace, message)) {
-            fail(output, "Color Space CHOP Error: ", message.c_str());
+        const qv::Result<ColorSpacePrimaries> parsed = parseColorSpaceChop(chopChannels(*space));
+        if (!parsed) {
+            fail(output, "Color Space CHOP Error: ", parsed.error().text.c_str());
             return;
         }
+        params.targetColorSpace = *parsed;
     }
 
     engine_.setParameters(params);

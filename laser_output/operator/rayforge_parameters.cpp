@@ -4,6 +4,7 @@
 
 #include "laser_output/engine/laser_parameters.h"
 #include "laser_output/operator/rayforge.h"
+#include "platform/entry_guard.h"
 
 namespace qv::laser {
 namespace {
@@ -184,7 +185,8 @@ void Rayforge::setupParameters(TD::OP_ParameterManager* manager, void*) {
     if (manager == nullptr) {
         return;
     }
-    try {
+    // A host that throws out of a declaration gets the parameters declared so far.
+    guardEntry([&] {
         const LaserParameters defaults;
         appendLaserPage(*manager, defaults);
         appendScanningPage(*manager, defaults);
@@ -192,9 +194,7 @@ void Rayforge::setupParameters(TD::OP_ParameterManager* manager, void*) {
         appendMappingPage(*manager, defaults);
         appendStrokePage(*manager, defaults);
         appendProjectorPage(*manager, defaults);
-    } catch (...) {
-        // A host that throws out of a declaration gets the parameters declared so far.
-    }
+    });
 }
 
 }  // namespace qv::laser

@@ -1,9 +1,9 @@
 #include "picture_readers/common/reader_operator.h"
 
 #include <cstring>
-#include <new>
 
 #include "picture_readers/common/reader_messages.h"
+#include "platform/entry_guard.h"
 
 namespace qv::readers {
 namespace {
@@ -26,20 +26,23 @@ void ReaderOperator::getGeneralInfo(SOP_GeneralInfo* info, const OP_Inputs*, voi
 }
 
 void ReaderOperator::execute(SOP_Output* output, const OP_Inputs* inputs, void*) {
-    try {
+    // The host's cook must go on; the geometry of a failed cook is whatever got written.
+    guardEntry([&] {
         const char* parameter = inputs->getParFilePath(kFileParameter);
         const std::string path = parameter != nullptr ? parameter : "";
         if (path != storedPath_ || reloadRequested_) {
             loadFile(path);
         }
         outputFrame(output, inputs);
-    } catch (...) {
-        // The host's cook must go on; the geometry of this cook is whatever got written.
+    });
+    guardEntry([&] { output->setBoundingBox(BoundingBox(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)); });
+}
+
+qv::Result<void> ReaderOperator::loadAnswer(std::string message) {
+    if (message.empty()) {
+        return {};
     }
-    try {
-        output->setBoundingBox(BoundingBox(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f));
-    } catch (...) {
-    }
+    return qv::Error<>{0, std::move(message)};
 }
 
 void ReaderOperator::loadFile(const std::string& path) {
@@ -49,19 +52,18 @@ void ReaderOperator::loadFile(const std::string& path) {
     if (path.empty()) {
         return;
     }
-    std::string message;
-    try {
-        message = load(path);
-    } catch (const std::bad_alloc&) {
-        message = kOutOfMemory;
-    } catch (...) {
-        message = kErrorReadingFile;
-    }
-    if (message.empty()) {
+    // A load that throws answers the default, a success; the report says what it was instead.
+    const char* thrown = nullptr;
+    const qv::Result<void> loaded =
+        guardEntry([&] { return load(path); },
+                   [&](const EntryFailure& failure) {
+                       thrown = failure.outOfMemory ? kOutOfMemory : kErrorReadingFile;
+                   });
+    if (thrown == nullptr && loaded.ok()) {
         lastError_.clear();
     } else {
         clearFrames();
-        lastError_ = std::move(message);
+        lastError_ = thrown != nullptr ? std::string(thrown) : loaded.error().text;
     }
 }
 
@@ -70,7 +72,7 @@ int32_t ReaderOperator::getNumInfoCHOPChans(void*) {
 }
 
 void ReaderOperator::getInfoCHOPChan(int32_t index, OP_InfoCHOPChan* chan, void*) {
-    try {
+    guardEntry([&] {
         if (index == 0) {
             setName(chan, "file_loaded");
             chan->value = storedPath_.empty() ? 0.0f : 1.0f;
@@ -80,8 +82,7 @@ void ReaderOperator::getInfoCHOPChan(int32_t index, OP_InfoCHOPChan* chan, void*
         } else if (index >= 2 && index < 2 + ownInfoChannelCount()) {
             ownInfoChannel(index - 2, chan);
         }
-    } catch (...) {
-    }
+    });
 }
 
 bool ReaderOperator::getInfoDATSize(OP_InfoDATSize* infoSize, void*) {
@@ -92,16 +93,15 @@ bool ReaderOperator::getInfoDATSize(OP_InfoDATSize* infoSize, void*) {
 }
 
 void ReaderOperator::getErrorString(OP_String* error, void*) {
-    try {
+    guardEntry([&] {
         if (!lastError_.empty()) {
             error->setString((kUnableToLoad + lastError_).c_str());
         }
-    } catch (...) {
-    }
+    });
 }
 
 void ReaderOperator::getInfoPopupString(OP_String* info, void*) {
-    try {
+    guardEntry([&] {
         std::string text;
         if (storedPath_.empty()) {
             text = "No file loaded.";
@@ -111,12 +111,11 @@ void ReaderOperator::getInfoPopupString(OP_String* info, void*) {
             text = "Loaded file: " + storedPath_ + "\n\n" + popupDetails();
         }
         info->setString(text.c_str());
-    } catch (...) {
-    }
+    });
 }
 
 void ReaderOperator::setupParameters(OP_ParameterManager* manager, void*) {
-    try {
+    guardEntry([&] {
         OP_StringParameter file(kFileParameter);
         file.label = "File";
         manager->appendFile(file);
@@ -126,8 +125,7 @@ void ReaderOperator::setupParameters(OP_ParameterManager* manager, void*) {
         manager->appendPulse(reload);
 
         appendOwnParameters(manager);
-    } catch (...) {
-    }
+    });
 }
 
 void ReaderOperator::pulsePressed(const char* name, void*) {

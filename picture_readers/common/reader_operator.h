@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SOP_CPlusPlusBase.h"
+#include "platform/result.h"
 
 namespace qv::readers {
 
@@ -33,9 +34,9 @@ class ReaderOperator : public SOP_CPlusPlusBase {
   protected:
     ReaderOperator() = default;
 
-    // Runs the reader on a non-empty path; returns its message, empty on success. The frames
+    // Runs the reader on a non-empty path; a failure's text is the reader's message. The frames
     // are replaced by what the reader produced.
-    virtual std::string load(const std::string& path) = 0;
+    virtual qv::Result<void> load(const std::string& path) = 0;
     // Forgets every frame (before a load and after a failed one).
     virtual void clearFrames() = 0;
     // Writes this cook's frame, if there is one to write.
@@ -47,6 +48,9 @@ class ReaderOperator : public SOP_CPlusPlusBase {
     virtual void ownInfoChannel(int32_t, OP_InfoCHOPChan*) {}
     // Text added to the popup after a good load, after the path and two line feeds.
     virtual std::string popupDetails() const { return {}; }
+
+    // A file reader's message (empty on success) as a load's answer.
+    static qv::Result<void> loadAnswer(std::string message);
 
   private:
     void loadFile(const std::string& path);

@@ -8,8 +8,8 @@ Pointread::Pointread(const OP_NodeInfo*) {
     resetPalettes(data_);
 }
 
-std::string Pointread::load(const std::string& path) {
-    return readIldaFile(data_, path);
+qv::Result<void> Pointread::load(const std::string& path) {
+    return loadAnswer(readIldaFile(data_, path));
 }
 
 void Pointread::clearFrames() {

@@ -13,7 +13,7 @@ class Pointread : public ReaderOperator {
     const IldaData& data() const { return data_; }
 
   protected:
-    std::string load(const std::string& path) override;
+    qv::Result<void> load(const std::string& path) override;
     void clearFrames() override;
     void outputFrame(SOP_Output* output, const OP_Inputs* inputs) override;
     void appendOwnParameters(OP_ParameterManager* manager) override;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pic_words.h"
 #include "picture_readers/common/frame_record.h"
-#include "picture_readers/common/pic_words.h"
 
 namespace qv::readers {
 

@@ -8,8 +8,8 @@ namespace qv::readers {
 
 Showread::Showread(const OP_NodeInfo*) {}
 
-std::string Showread::load(const std::string& path) {
-    return readPicFile(data_, path);
+qv::Result<void> Showread::load(const std::string& path) {
+    return loadAnswer(readPicFile(data_, path));
 }
 
 void Showread::clearFrames() {

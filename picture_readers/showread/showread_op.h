@@ -16,7 +16,7 @@ class Showread : public ReaderOperator {
     const PicData& data() const { return data_; }
 
   protected:
-    std::string load(const std::string& path) override;
+    qv::Result<void> load(const std::string& path) override;
     void clearFrames() override;
     void outputFrame(SOP_Output* output, const OP_Inputs* inputs) override;
     void appendOwnParameters(OP_ParameterManager* manager) override;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/udp_receiver.h"
-#include "testing/visualiser/datagram_decoder.h"
+#include "visualiser/decoder/datagram_decoder.h"
 
 namespace qv::glowscope::test {
 

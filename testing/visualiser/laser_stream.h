@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/chop_channels.h"
-#include "testing/visualiser/datagram_decoder.h"
+#include "visualiser/decoder/datagram_decoder.h"
 
 namespace qv::glowscope::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/visualiser/datagram_decoder.h"
+#include "visualiser/decoder/datagram_decoder.h"
 #include "visualiser/senders/target_senders.h"
 
 namespace dd = datagram_decoder;

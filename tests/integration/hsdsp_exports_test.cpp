@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/udp_receiver.h"
+#include "testing/platform/require_only_loopback.h"
 #include "tools/fake_controller/fake_controller.h"
 #include "tools/hsdsp_client/hsdsp_library.h"
 
@@ -30,9 +30,10 @@ constexpr std::int32_t kTimeout = 100;
 class HSDspExports : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (qv::platform::interfacesUp() != std::vector<std::string>{"lo"}) {
-            setupError() =
-                "HSDsp broadcasts once loaded: run under scripts/isolated, with only lo up";
+        // HSDsp broadcasts once loaded.
+        const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+        if (!isolated) {
+            setupError() = isolated.error().text;
             return;
         }
         fc::FakeController::Config config;
@@ -88,13 +89,16 @@ class HSDspExports : public ::testing::Test {
         return fake()->withState(std::forward<Use>(use));
     }
 
-    // Every name that next hands out, until it answers false.
+    // Every name that next hands out, until it answers false; a list that never ends fails
+    // the test instead of hanging it.
     static std::vector<std::string> walk(bool (*next)(char*, std::int32_t)) {
+        constexpr std::size_t kMostNames = 100'000;
         std::vector<std::string> names;
         char name[256];
-        while (next(name, sizeof name)) {
+        while (names.size() < kMostNames && next(name, sizeof name)) {
             names.emplace_back(name);
         }
+        EXPECT_LT(names.size(), kMostNames) << "the list never ended";
         EXPECT_STREQ(name, "");
         return names;
     }

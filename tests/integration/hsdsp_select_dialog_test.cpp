@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/udp_receiver.h"
 #include "testing/platform/dialog_driver.h"
+#include "testing/platform/require_only_loopback.h"
 #include "tools/fake_controller/fake_controller.h"
 #include "tools/hsdsp_client/hsdsp_library.h"
 
@@ -31,8 +31,9 @@ constexpr int kWaitMs = 10000;
 class HSDspSelectDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-            << "HSDsp broadcasts once loaded: run under scripts/isolated";
+        // HSDsp broadcasts once loaded.
+        const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+        ASSERT_TRUE(isolated.ok()) << isolated.error().text;
         fc::FakeController::Config config;
         config.name = "Stage left";
         fake = std::make_unique<fc::FakeController>(config);

@@ -17,14 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "formats/ilda_writer.h"
 #include "host/graph.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "platform/udp_receiver.h"
-#include "testing/readers/ilda_writer.h"
+#include "testing/platform/require_only_loopback.h"
 #include "testing/readers/temp_file.h"
 #include "testing/visualiser/datagram_collector.h"
-#include "testing/visualiser/datagram_decoder.h"
+#include "visualiser/decoder/datagram_decoder.h"
 
 namespace qv::glowscope {
 namespace {
@@ -39,17 +40,6 @@ constexpr uint64_t kRate = 48000;
 constexpr double kFps = 60.0;  // 800 samples per cook
 constexpr int kCooks = 40;
 constexpr std::size_t kGroupsJoined = 8;  // 239.255.0.1 .. 239.255.0.8
-
-// The chain sends multicast, and binds the previewer port: never on a real network.
-::testing::AssertionResult onlyLoopbackUp() {
-    const std::vector<std::string> up = platform::interfacesUp();
-    if (up == std::vector<std::string>{"lo"})
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "the whole-chain test must run in a private network namespace with only lo up "
-              "(interfaces up: "
-           << ::testing::PrintToString(up) << "); run it under scripts/isolated";
-}
 
 const host::PluginLibrary& library(const char* path) {
     static std::map<std::string, std::unique_ptr<host::PluginLibrary>> loaded;
@@ -397,7 +387,9 @@ void checkCounts(const ChainRun& run, const std::vector<std::optional<Span>>& sp
 // Without a colour delay the previewer gets each frame's samples exactly, between 20 dark
 // points at either end: 1240 points, seven datagrams.
 TEST(WholeChain, PreviewerGetsTheLatestLaserFrameOnEveryCook) {
-    ASSERT_TRUE(onlyLoopbackUp());
+    // The chain sends multicast, and binds the previewer port: never on a real network.
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     Listeners listeners(false);
     ASSERT_TRUE(listeners.ready(false));
     readers::testing::TempFolder folder;
@@ -429,7 +421,9 @@ TEST(WholeChain, PreviewerGetsTheLatestLaserFrameOnEveryCook) {
 // frames. All five targets get each cook's frame, colours delayed by the default 0.11 ms
 // (48000 x 0.00011 = 5.28, so 5 samples), each in its own packing and to its own group.
 TEST(WholeChain, AllTargetsGetTheLatestLaserFrameInsideTheNamespace) {
-    ASSERT_TRUE(onlyLoopbackUp());
+    // The chain sends multicast, and binds the previewer port: never on a real network.
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     Listeners listeners(true);
     ASSERT_TRUE(listeners.ready(true));
     readers::testing::TempFolder folder;

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "platform/udp_receiver.h"
-#include "testing/visualiser/datagram_decoder.h"
 #include "tools/previewer_listen/listen_options.h"
+#include "visualiser/decoder/datagram_decoder.h"
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;

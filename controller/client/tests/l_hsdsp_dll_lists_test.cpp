@@ -15,24 +15,28 @@
 #include "controller/client/dsp_table.h"
 #include "controller/client/l_hsdsp_dll.h"
 #include "controller/client/net_dsp_com_handler.h"
-#include "platform/udp_receiver.h"
+#include "testing/platform/require_only_loopback.h"
 
 namespace hsdsp {
 namespace {
 
-// Every name that the list hands out, until it answers false.
+// Every name that the list hands out, until it answers false; a list that never ends fails
+// the test instead of hanging it.
 std::vector<std::string> Walk(DspNameList& list) {
+    constexpr std::size_t kMostNames = 100'000;
     std::vector<std::string> names;
     char name[64];
-    while (list.GetNext(name, sizeof name)) {
+    while (names.size() < kMostNames && list.GetNext(name, sizeof name)) {
         names.emplace_back(name);
     }
+    EXPECT_LT(names.size(), kMostNames) << "the list never ended";
     return names;
 }
 
 TEST(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
-    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-        << "the API object starts discovery, which broadcasts: run under scripts/isolated";
+    // The API object starts discovery, which broadcasts.
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     struct StopDiscoveryAtEnd {
         ~StopDiscoveryAtEnd() { ProcessDspComHandler().Stop(); }
     } stopDiscoveryAtEnd;

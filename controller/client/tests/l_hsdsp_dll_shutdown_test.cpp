@@ -10,7 +10,7 @@
 
 #include "controller/client/dsp_name_list.h"
 #include "controller/client/l_hsdsp_dll.h"
-#include "platform/udp_receiver.h"
+#include "testing/platform/require_only_loopback.h"
 #include "tools/fake_controller/fake_controller.h"
 
 namespace hsdsp {
@@ -19,8 +19,9 @@ namespace {
 namespace fc = qv::fake_controller;
 
 TEST(LHSDspDllShutdown, CommandsAreRefusedAndTheRestFindNoConnection) {
-    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-        << "the API object starts discovery, which broadcasts: run under scripts/isolated";
+    // The API object starts discovery, which broadcasts.
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     fc::FakeController::Config config;
     config.discovery = false;
     fc::FakeController fake(config);

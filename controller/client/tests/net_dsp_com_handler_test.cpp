@@ -13,10 +13,10 @@
 #include "controller/client/l_socket_discovery_link.h"
 #include "controller/system/system_lock.h"
 #include "platform/ip_socket.h"
-#include "platform/udp_receiver.h"
 #include "testing/controller/discovery_bytes.h"
 #include "testing/controller/seen_controllers.h"
 #include "testing/controller/virtual_discovery_link.h"
+#include "testing/platform/require_only_loopback.h"
 #include "tools/fake_controller/fake_controller.h"
 
 namespace hsdsp {
@@ -269,8 +269,13 @@ TEST(NetDspComHandler, WaitFirstAnswersSleepsOnceAndEndsTheWaitUnderSystemLock) 
         discovery.waiter = std::this_thread::get_id();
         discovery.handler.WaitFirstAnswers();
     });
-    while (!discovery.waiterReadTheClock) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!discovery.waiterReadTheClock && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!discovery.waiterReadTheClock) {
+        waiter.join();
+        FAIL() << "the waiter never read the clock within 10 s";
     }
     // Taken once the waiter's look at the clock is done; held well past its sleep of 1 tick.
     SystemLock.Lock();
@@ -311,9 +316,8 @@ Bytes NextDatagram(qv::platform::IpSocket& socket) {
 
 TEST(DiscoveryOnLoopback, BroadcastsItsQueriesAndHearsBroadcastAnnouncements) {
     // Discovery broadcasts: never on a real network.
-    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-        << "discovery tests must run in a private network namespace with only lo up; run them "
-           "under scripts/isolated";
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     const auto participant = Participant();
     ASSERT_TRUE(participant);
     DspTable table;
@@ -348,9 +352,8 @@ std::vector<Seen> SeenWithin(DspTable& table, const std::vector<Seen>& expected)
 }
 
 TEST(DiscoveryOnLoopback, FindsAFakeControllerByItsAnswerAndForgetsItWhenItLeaves) {
-    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-        << "discovery tests must run in a private network namespace with only lo up; run them "
-           "under scripts/isolated";
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     using qv::fake_controller::FakeController;
     // Started first, so its own announcement at start is gone before discovery listens: the
     // entry can only come from its answer to a query.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controller/modules/lsockwin/li_socket_vcpp.h"
+#include "controller/modules/lsockwin/report_lines.h"
 #include "controller/system/failure_reporter.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_task.h"
@@ -95,10 +96,10 @@ void LSockWin::StartSockets(Startup start) {
         asked = kVersion11;
         started = start(asked, granted);
         if (!started)
-            FailT(kModule, 80, kUnsupportedVersion);
+            FailT(kModule, report_lines::kSocketsNotStarted, kUnsupportedVersion);
     }
     if (started && granted != asked)
-        FailT(kModule, 102, kUnsupportedVersion);
+        FailT(kModule, report_lines::kSocketsOtherVersion, kUnsupportedVersion);
 }
 
 void LSockWin::Exit() {

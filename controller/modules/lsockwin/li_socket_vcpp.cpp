@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "controller/modules/lsockwin/l_sock_win.h"
+#include "controller/modules/lsockwin/report_lines.h"
 #include "controller/system/failure_reporter.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_socket.h"
@@ -187,19 +188,19 @@ std::int32_t LiSocketVCpp::BytesReadable() {
 }
 
 std::int32_t LiSocketVCpp::Unsupported1() {
-    return Unsupported(831, -1);
+    return Unsupported(report_lines::kUnsupported1, -1);
 }
 std::int32_t LiSocketVCpp::Unsupported2() {
-    return Unsupported(839, -1);
+    return Unsupported(report_lines::kUnsupported2, -1);
 }
 std::int32_t LiSocketVCpp::Unsupported3() {
-    return Unsupported(847, -1);
+    return Unsupported(report_lines::kUnsupported3, -1);
 }
 std::int32_t LiSocketVCpp::Unsupported4() {
-    return Unsupported(855, -1);
+    return Unsupported(report_lines::kUnsupported4, -1);
 }
 std::int32_t LiSocketVCpp::Unsupported5() {
-    return Unsupported(863, -1);
+    return Unsupported(report_lines::kUnsupported5, -1);
 }
 
 std::int32_t LiSocketVCpp::GetReadHandle(std::intptr_t& handle) {
@@ -211,7 +212,7 @@ std::int32_t LiSocketVCpp::GetReadHandle(std::intptr_t& handle) {
 }
 
 std::int32_t LiSocketVCpp::UnsupportedWithPointer1(void*) {
-    return Unsupported(877, 0);
+    return Unsupported(report_lines::kUnsupportedWithPointer1, 0);
 }
 
 std::int32_t LiSocketVCpp::GetWriteHandle(std::intptr_t& handle) {
@@ -223,7 +224,7 @@ std::int32_t LiSocketVCpp::GetWriteHandle(std::intptr_t& handle) {
 }
 
 std::int32_t LiSocketVCpp::UnsupportedWithPointer2(void*) {
-    return Unsupported(888, 0);
+    return Unsupported(report_lines::kUnsupportedWithPointer2, 0);
 }
 
 std::int32_t LiSocketVCpp::GetExceptHandle(std::intptr_t&) {
@@ -231,16 +232,16 @@ std::int32_t LiSocketVCpp::GetExceptHandle(std::intptr_t&) {
 }
 
 std::int32_t LiSocketVCpp::UnsupportedWithPointer3(void*) {
-    return Unsupported(899, 0);
+    return Unsupported(report_lines::kUnsupportedWithPointer3, 0);
 }
 std::int32_t LiSocketVCpp::UnsupportedWithPointer4(void*) {
-    return Unsupported(943, 0);
+    return Unsupported(report_lines::kUnsupportedWithPointer4, 0);
 }
 std::int32_t LiSocketVCpp::UnsupportedWithPointer5(void*) {
-    return Unsupported(954, 0);
+    return Unsupported(report_lines::kUnsupportedWithPointer5, 0);
 }
 std::int32_t LiSocketVCpp::UnsupportedWithPointer6(void*) {
-    return Unsupported(965, 0);
+    return Unsupported(report_lines::kUnsupportedWithPointer6, 0);
 }
 
 std::int32_t LiSocketVCpp::Receive(void* buffer, std::int32_t minimum, std::int32_t maximum,
@@ -464,12 +465,12 @@ LBool LiSocketVCpp::FlushLater() {
 }
 
 LBool LiSocketVCpp::Ignored1() {
-    Fail(LSockWin::kModule, 1483);
+    Fail(LSockWin::kModule, report_lines::kIgnored1);
     return kLTrue;
 }
 
 LBool LiSocketVCpp::Ignored2() {
-    Fail(LSockWin::kModule, 1495);
+    Fail(LSockWin::kModule, report_lines::kIgnored2);
     return kLTrue;
 }
 

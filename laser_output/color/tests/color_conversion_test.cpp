@@ -170,9 +170,9 @@ TEST(ColorConversion, BlueAtItsPowerWithoutYellowStaysFinite) {
     const float* samples[8];
     for (int i = 0; i < 8; ++i)
         samples[i] = &values[i];
-    ColorSpacePrimaries target;
-    std::string message;
-    ASSERT_TRUE(parseColorSpaceChop({8, 1, names, samples}, target, message)) << message;
+    const qv::Result<ColorSpacePrimaries> parsed = parseColorSpaceChop({8, 1, names, samples});
+    ASSERT_TRUE(parsed.ok()) << parsed.error().text;
+    const ColorSpacePrimaries& target = *parsed;
     ColorCalibration c;
     CalibrationInputs inputs;  // the default projector
     inputs.targetPrimaries = target.primaryValues();

@@ -20,22 +20,11 @@ ChopFixture srgb() {
     return ChopFixture::colorSpace(0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290);
 }
 
-// A record no parse would produce, to see that a refusal leaves it alone.
-ColorSpacePrimaries sentinel() {
-    ColorSpacePrimaries p;
-    p.red = {1, 2, 3};
-    p.green = {4, 5, 6};
-    p.blue = {7, 8, 9};
-    p.whiteX = 10;
-    p.whiteY = 11;
-    return p;
-}
-
-void expectSentinel(const ColorSpacePrimaries& p) {
-    const ColorSpacePrimaries s = sentinel();
-    EXPECT_EQ(p.primaryValues(), s.primaryValues());
-    EXPECT_EQ(p.whiteX, s.whiteX);
-    EXPECT_EQ(p.whiteY, s.whiteY);
+// The parse, failing the test where it refuses.
+ColorSpacePrimaries parsed(const ChannelSet& chop) {
+    const qv::Result<ColorSpacePrimaries> answer = parseColorSpaceChop(chop);
+    EXPECT_TRUE(answer.ok()) << answer.error().text;
+    return answer.ok() ? *answer : ColorSpacePrimaries{};
 }
 
 struct Refusal {
@@ -44,7 +33,7 @@ struct Refusal {
     std::string message;
 };
 
-TEST(ColorSpaceChop, RefusesMalformedChopsWithTheirMessageAndKeepsTheRecord) {
+TEST(ColorSpaceChop, RefusesMalformedChopsWithTheirMessage) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
 
@@ -94,19 +83,15 @@ TEST(ColorSpaceChop, RefusesMalformedChopsWithTheirMessageAndKeepsTheRecord) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ColorSpacePrimaries out = sentinel();
-        std::string message;
-        EXPECT_FALSE(parseColorSpaceChop(c.chop.input(), out, message));
-        EXPECT_EQ(message, c.message);
-        expectSentinel(out);
+        const qv::Result<ColorSpacePrimaries> answer = parseColorSpaceChop(c.chop.input());
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error().text, c.message);
     }
 }
 
 TEST(ColorSpaceChop, SrgbPrimariesBecomeXyzAtUnitLuminance) {
     ChopFixture chop = srgb();
-    ColorSpacePrimaries out;
-    std::string message;
-    ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
+    const ColorSpacePrimaries out = parsed(chop.input());
 
     // X = x / y, Z = (1 - x - y) / y, computed from the float samples as the host hands them.
     const auto xyz = [](float x, float y) {
@@ -146,9 +131,7 @@ TEST(ColorSpaceChop, ZeroValuesMeanNoTargetSpaceAndD65) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ColorSpacePrimaries out = sentinel();
-        std::string message;
-        ASSERT_TRUE(parseColorSpaceChop(c.chop.input(), out, message)) << message;
+        const ColorSpacePrimaries out = parsed(c.chop.input());
         EXPECT_EQ(out.primaryValues(), c.primaries);
         EXPECT_DOUBLE_EQ(out.whiteX, c.wx);
         EXPECT_DOUBLE_EQ(out.whiteY, c.wy);
@@ -157,9 +140,7 @@ TEST(ColorSpaceChop, ZeroValuesMeanNoTargetSpaceAndD65) {
 
 TEST(ColorSpaceChop, PrimaryWithZeroYBecomesPureLuminance) {
     ChopFixture chop = ChopFixture::colorSpace(0.64, 0.33, 0.3, 0.6, 0.2, 0, 0, 0);
-    ColorSpacePrimaries out;
-    std::string message;
-    ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
+    const ColorSpacePrimaries out = parsed(chop.input());
     EXPECT_EQ(out.blue, (std::array<double, 3>{0, 1, 0}));
 }
 
@@ -169,9 +150,7 @@ TEST(ColorSpaceChop, NonFinitePrimariesAreStoredAsComputed) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     ChopFixture chop = ChopFixture::colorSpace(nan, 0.33, 0.3, nan, inf, 0.06, 0.3127, 0.329);
-    ColorSpacePrimaries out = sentinel();
-    std::string message;
-    ASSERT_TRUE(parseColorSpaceChop(chop.input(), out, message)) << message;
+    const ColorSpacePrimaries out = parsed(chop.input());
     EXPECT_TRUE(std::isnan(out.red[0]));
     EXPECT_EQ(out.red[1], 1.0);
     EXPECT_TRUE(std::isnan(out.red[2]));
@@ -188,10 +167,8 @@ TEST(ColorSpaceChop, OnlyTheFirstSampleCounts) {
         many.samples(i).push_back(std::nanf(""));
         many.samples(i).push_back(5.0f);
     }
-    ColorSpacePrimaries a, b;
-    std::string message;
-    ASSERT_TRUE(parseColorSpaceChop(one.input(), a, message));
-    ASSERT_TRUE(parseColorSpaceChop(many.input(), b, message)) << message;
+    const ColorSpacePrimaries a = parsed(one.input());
+    const ColorSpacePrimaries b = parsed(many.input());
     EXPECT_EQ(a.primaryValues(), b.primaryValues());
     EXPECT_EQ(a.whiteX, b.whiteX);
     EXPECT_EQ(a.whiteY, b.whiteY);
@@ -201,11 +178,9 @@ TEST(ColorSpaceChop, NullPointersAreRefusedNotFollowed) {
     ChannelSet chop{};
     chop.numChannels = 8;
     chop.numSamples = 1;
-    ColorSpacePrimaries out = sentinel();
-    std::string message;
-    EXPECT_FALSE(parseColorSpaceChop(chop, out, message));
-    EXPECT_EQ(message, "Contains no data samples.");
-    expectSentinel(out);
+    const qv::Result<ColorSpacePrimaries> answer = parseColorSpaceChop(chop);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().text, "Contains no data samples.");
 }
 
 const std::string kWhiteMessage =
@@ -214,10 +189,9 @@ const std::string kWhiteMessage =
 
 std::string whitePointMessage() {
     ChopFixture chop = ChopFixture::colorSpace(0, 0, 0, 0, 0, 0, 0.7, 0.4);
-    ColorSpacePrimaries out;
-    std::string message;
-    EXPECT_FALSE(parseColorSpaceChop(chop.input(), out, message));
-    return message;
+    const qv::Result<ColorSpacePrimaries> answer = parseColorSpaceChop(chop.input());
+    EXPECT_FALSE(answer.ok());
+    return answer.ok() ? std::string() : answer.error().text;
 }
 
 struct CommaDecimal : std::numpunct<char> {

@@ -31,7 +31,7 @@ class FailingReader : public ReaderOperator {
     int loads = 0;
 
   protected:
-    std::string load(const std::string&) override {
+    qv::Result<void> load(const std::string&) override {
         ++loads;
         switch (failure) {
             case Failure::OutOfMemory:

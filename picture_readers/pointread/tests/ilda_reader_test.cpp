@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/readers/ilda_writer.h"
+#include "formats/ilda_writer.h"
 #include "testing/readers/mutated_bytes.h"
 #include "testing/readers/temp_file.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/ilda_writer.h"
 #include "host/node.h"
 #include "host/plugin_library.h"
-#include "testing/readers/ilda_writer.h"
 #include "testing/readers/temp_file.h"
 #include "testing/readers/validator_run.h"
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "testing/readers/ilda_writer.h"
+#include "formats/ilda_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/broadcast_port.h"
 #include "platform/tcp_stream.h"
-#include "platform/udp_receiver.h"
+#include "testing/platform/require_only_loopback.h"
 
 namespace fc = qv::fake_controller;
 using Bytes = std::vector<std::uint8_t>;
@@ -241,8 +241,8 @@ TEST(FakeControllerPorts, ShareTheHandshakePortAcrossAddressesAndRestart) {
 
 // Broadcasts: this test runs only where nothing but lo is up.
 TEST(FakeControllerDiscovery, AnswersQueriesWithAnnouncements) {
-    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-        << "discovery tests broadcast: run them in a private network namespace (scripts/isolated)";
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     auto port = qv::platform::BroadcastPort::bind(8201);
     ASSERT_TRUE(port.ok()) << port.error().text;
     fc::FakeController::Config config = loopbackOnly();

@@ -10,6 +10,7 @@
 #include "host/plugin_library.h"
 #include "platform/library.h"
 #include "platform/udp_receiver.h"
+#include "testing/platform/require_only_loopback.h"
 #include "testing/visualiser/laser_stream.h"
 
 namespace qv::glowscope {
@@ -190,10 +191,8 @@ TEST(GlowscopePlugin, SendsMarkerFramesToThePreviewerPort) {
 
 // Multicast leaves the machine on a real network: only inside a namespace where lo is all.
 TEST(GlowscopePlugin, SendsToAllFiveTargetsInsideTheNamespace) {
-    const std::vector<std::string> up = platform::interfacesUp();
-    ASSERT_TRUE(up == std::vector<std::string>{"lo"})
-        << "multicast test outside a private network namespace (interfaces up: "
-        << testing::PrintToString(up) << "); run it under unshare --net";
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
 
     auto previewer = platform::UdpReceiver::bindLoopback(8300);
     ASSERT_TRUE(previewer) << previewer.error().text;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/visualiser/datagram_decoder.h"
 #include "testing/visualiser/recording_sink.h"
 #include "testing/visualiser/stderr_capture.h"
+#include "visualiser/decoder/datagram_decoder.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using qv::ChannelFormat;

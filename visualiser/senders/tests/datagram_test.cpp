@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/udp_socket.h"
-#include "testing/visualiser/datagram_decoder.h"
 #include "testing/visualiser/recording_sink.h"
 #include "testing/visualiser/sender_fixtures.h"
 #include "testing/visualiser/stderr_capture.h"
+#include "visualiser/decoder/datagram_decoder.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_layout.h"
 #include "visualiser/senders/mersenne_twister.h"

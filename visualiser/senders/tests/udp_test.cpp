@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/udp_receiver.h"
-#include "testing/visualiser/datagram_decoder.h"
+#include "testing/platform/require_only_loopback.h"
 #include "testing/visualiser/recording_sink.h"
 #include "testing/visualiser/sender_fixtures.h"
+#include "visualiser/decoder/datagram_decoder.h"
 #include "visualiser/senders/combined_visualization_sender.h"
 
 using namespace std::chrono_literals;
@@ -117,10 +118,9 @@ TEST(RealUdp, PreviewerDatagramsArriveOnLoopbackPort8300) {
 }
 
 TEST(RealUdp, MulticastGroupsGetExactlyTheirDatagrams) {
-    // Multicast must never leave the machine: refuse to run unless lo is the only interface up.
-    const auto up = qv::platform::interfacesUp();
-    ASSERT_EQ(up, std::vector<std::string>{"lo"})
-        << "multicast tests must run in a private network namespace with only lo up";
+    // Multicast must never leave the machine.
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
 
     const std::uint8_t stream = 7;
     auto previewer = listen(8300);

@@ -8,8 +8,8 @@
 
 #include "controller/system/l_socket.h"
 #include "controller/system/socket_status.h"
-#include "platform/udp_receiver.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/platform/require_only_loopback.h"
 
 namespace hsdsp {
 namespace {
@@ -91,8 +91,8 @@ TEST(LSocketUdp, SendToTakesOnlyTheOptionsWithoutEffect) {
 
 TEST(LSocketUdp, ABroadcastReachesASocketBoundToAnyAddress) {
     // Broadcasts stay on this machine only inside a private network namespace.
-    ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
-        << "run this test through scripts/isolated";
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
     const std::int32_t port = testing::FreePort(IpSocket::Kind::udp);
     LSocket listener;
     LSocket sender;

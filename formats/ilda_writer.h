@@ -1,5 +1,5 @@
-// Writes ILDA files byte by byte from the format's tables, independently of the reader:
-// fixtures for the tests and the project's example file.
+// Writes ILDA files byte by byte from the format's tables, independently of the reader: the
+// project's example file, and fixtures for the tests and the fuzz seeds.
 #pragma once
 
 #include <array>

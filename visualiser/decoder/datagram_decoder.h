@@ -1,4 +1,4 @@
-// An independent reader of the visualiser datagrams, for tests and the datagram listener.
+// An independent reader of the visualiser datagrams, for the previewer listener and the tests.
 // It shares no code with the senders: its own byte reader, CRC-32 table and layout table.
 #pragma once
 
