@@ -1,8 +1,8 @@
-// HSDsp freed and loaded again while its threads run, in a program that then ends with the
-// library still loaded. The program must end (ctest's time limit catches a hang at the exit)
-// and no thread may run library code that was unloaded (that ends the program with a crash).
-// Loading the library starts discovery, which broadcasts: run only in a private network
-// namespace with nothing but lo up (scripts/isolated).
+// HSDsp freed without a call, then freed and loaded again while its threads run, in a program
+// that then ends with the library still loaded. The program must end (ctest's time limit catches a
+// hang at the exit) and no thread may run library code that was unloaded (that ends the program
+// with a crash). Loading the library starts discovery, which broadcasts: run only in a private
+// network namespace with nothing but lo up (scripts/isolated).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +34,17 @@ std::optional<HSDspLibrary> Load() {
         return std::nullopt;
     }
     return std::move(loaded).value();
+}
+
+// First: once called, the library is never unloaded in this program.
+TEST(HSDspUnload, ALibraryNeverCalledUnloadsAtOnceAndLeavesNoThread) {
+    std::optional<HSDspLibrary> library = Load();
+    ASSERT_TRUE(library);
+    const auto freeing = std::chrono::steady_clock::now();
+    library.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - freeing, 2s);
+    // A thread started by the unload would run unloaded code meanwhile.
+    std::this_thread::sleep_for(300ms);
 }
 
 TEST(HSDspUnload, AFreedLibraryStaysInServiceAndTheProgramEndsWithItLoaded) {
