@@ -2,13 +2,19 @@
 
 #include <utility>
 
+#include "platform/library_threads.h"
+
 namespace hsdsp {
 
 CHSDspApp::CHSDspApp(std::function<void()> init, std::function<void()> exit)
     : init_(std::move(init)), exit_(std::move(exit)) {}
 
+// At the process's exit on Windows the system has ended every other thread first, wherever it
+// stood: a stop that took the library's locks or joined its threads would wait for ever, and the
+// system reclaims the threads, sockets and memory itself.
 CHSDspApp::~CHSDspApp() {
-    ExitInstance();
+    if (!qv::platform::exitHasEndedOtherThreads())
+        ExitInstance();
 }
 
 bool CHSDspApp::InitInstance() {

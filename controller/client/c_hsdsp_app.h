@@ -2,7 +2,8 @@
 // it when it is unloaded. The start waits for the first call into the library, so that the
 // threads it starts never start under the system's loader lock (which holds while a library's
 // static objects are built and destroyed); the stop runs when the object is destroyed with
-// the library's other static objects, before those built ahead of it.
+// the library's other static objects, before those built ahead of it. Once its threads run the
+// library is not unloaded before the process ends.
 #pragma once
 
 #include <atomic>
@@ -17,7 +18,7 @@ class CHSDspApp {
     CHSDspApp(std::function<void()> init, std::function<void()> exit);
     CHSDspApp(const CHSDspApp&) = delete;
     CHSDspApp& operator=(const CHSDspApp&) = delete;
-    // ExitInstance, unless it has run.
+    // ExitInstance, unless it has run or the process's exit has ended the other threads.
     ~CHSDspApp();
 
     // The first call runs init, unless ExitInstance has run; true. Every exported entry point

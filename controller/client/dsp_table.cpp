@@ -7,6 +7,7 @@
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/never_destroyed.h"
 #include "controller/system/sys_clock.h"
+#include "platform/library_threads.h"
 
 namespace hsdsp {
 
@@ -119,7 +120,10 @@ void DspTable::DropLeastRecentlyHeard(std::uint32_t now) {
 DspTable& ProcessDspTable() {
     static DspTable& table = []() -> DspTable& {
         static NeverDestroyed<DspTable> made;
-        std::atexit([] { ProcessDspTable().Clear(); });
+        std::atexit([] {
+            if (!qv::platform::exitHasEndedOtherThreads())
+                ProcessDspTable().Clear();
+        });
         return made.get();
     }();
     return table;

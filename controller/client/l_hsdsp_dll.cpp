@@ -76,7 +76,11 @@ void LHSDspDll::Shutdown() {
     }
     shutdown_ = true;
     DisconnectAll();
-    ProcessDspComHandler().Stop();
+    // A library that never started has no discovery to stop. Building it here would start the
+    // clock's thread, which the unload of a library that was never called could not join.
+    if (init_) {
+        ProcessDspComHandler().Stop();
+    }
     LSockWin::Exit();
     GetSysTimeUsStop();
 }

@@ -12,6 +12,7 @@
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
 #include "controller/system/tasks.h"
+#include "platform/library_threads.h"
 
 namespace hsdsp {
 
@@ -205,7 +206,10 @@ NetDspComHandler& ProcessDspComHandler() {
         TaskGetCurrent();
         static NeverDestroyed<NetDspComHandler> made(std::make_shared<LSocketDiscoveryLink>(),
                                                      table);
-        std::atexit([] { ProcessDspComHandler().Stop(); });
+        std::atexit([] {
+            if (!qv::platform::exitHasEndedOtherThreads())
+                ProcessDspComHandler().Stop();
+        });
         return made.get();
     }();
     return handler;

@@ -9,6 +9,7 @@
 #include "controller/system/never_destroyed.h"
 #include "controller/system/system_lock.h"
 #include "controller/system/tasks.h"
+#include "platform/library_threads.h"
 #include "platform/timer_resolution.h"
 
 namespace hsdsp {
@@ -47,7 +48,10 @@ void SysClock::Start() {
         return;
     resyncTask_ = task;
     if (registerStopAtExit_)
-        std::atexit(&GetSysTimeUsStop);
+        std::atexit([] {
+            if (!qv::platform::exitHasEndedOtherThreads())
+                GetSysTimeUsStop();
+        });
 }
 
 std::int64_t SysClock::TimeUs(bool reanchor) {

@@ -14,6 +14,7 @@
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
 #include "controller/system/wait_handles.h"
+#include "platform/library_threads.h"
 
 namespace hsdsp {
 
@@ -78,9 +79,12 @@ void ReleaseEndedThreads(TaskRegistry& registry) {
     registry.ended.clear();
 }
 
-// Joins the tasks that still run when the process exits or unloads the library, within a
-// time limit; the clock's stop, registered later, has ended its task before.
+// Joins the tasks that still run when the process exits, within a time limit; the clock's
+// stop, registered later, has ended its task before. Where the system has ended them already,
+// the lock they may have held stays held: nothing to join then, and nothing to wait for.
 void EndTasksAtExit() {
+    if (qv::platform::exitHasEndedOtherThreads())
+        return;
     LMutexLock hold(SystemLock);
     TaskRegistry& registry = Registry();
     const std::uint32_t deadline = GetSysTicks() + kExitJoinTicks;
@@ -108,6 +112,9 @@ void SetUp() {
     if (registry.setUp)
         return;
     registry.setUp = true;
+    // The threads of tasks cannot be joined while the library is being unloaded, so their
+    // code stays loaded for as long as the process lives.
+    qv::platform::keepModuleLoaded();
     std::atexit(&EndTasksAtExit);
     GetSysTimeUs(false);
 }

@@ -13,6 +13,7 @@
 #include "controller/system/sleep.h"
 #include "controller/system/system_lock.h"
 #include "controller/system/tasks.h"
+#include "platform/library_threads.h"
 #include "platform/socket_startup.h"
 
 namespace hsdsp {
@@ -60,6 +61,8 @@ void TimerTask10ms(std::uint64_t, std::uint64_t) {
 }
 
 void ExitAtProcessEnd() {
+    if (qv::platform::exitHasEndedOtherThreads())
+        return;
     LSockWin::Exit();
 }
 
