@@ -108,13 +108,17 @@ class PrimitiveReader {
         LaserPolyline& line = newLine(result);
         line.closed = prim.closed;
         const std::size_t count = static_cast<std::size_t>(prim.count);
-        line.points.resize(count + (prim.closed ? 1 : 0));
+        // Each point written once, not first to its defaults and then to its values.
+        std::vector<LaserPoint>& points = line.points;
+        points.reserve(count + (prim.closed ? 1 : 0));
+        const int32_t* const indices = geometry.vertices.data() + prim.first;
         for (std::size_t i = 0; i < count; ++i) {
-            fillPoint(line.points[i], p, static_cast<int32_t>(i),
-                      geometry.vertices[prim.first + i]);
+            LaserPoint point;
+            fillPoint(point, p, static_cast<int32_t>(i), indices[i]);
+            points.push_back(point);
         }
         if (prim.closed)
-            line.points.back() = line.points.front();
+            points.push_back(points.front());
     }
 
     bool available() const { return numPoints > 0; }

@@ -384,25 +384,31 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
     runs.clear();
     // Never more runs than points: one allocation, and no copies as it grows.
     runs.reserve(line.points.size());
-    const std::vector<LaserPoint>& pts = line.points;
-    const std::size_t n = pts.size();
+    const LaserPoint* const pts = line.points.data();
+    const std::size_t n = line.points.size();
 
     // The runs between corners and the size of the path: its first point, then each run's
-    // new samples and its last point. Lengths add up as the resampler adds them.
+    // new samples and its last point. Lengths add up as the resampler adds them. A long line
+    // is scanned whole as its frame starts, so the loop keeps to plain values: a run's step is
+    // taken at its first point, and each point is read once.
     int64_t pathSize = 1;
-    std::size_t start = 0;
+    double step = params.stepSize * stepFactorOf(pts[0]);
     double length = 0.0;
+    double x = pts[0].x;
+    double y = pts[0].y;
     for (std::size_t i = 1; i < n; ++i) {
-        const double dx = static_cast<double>(pts[i].x) - pts[i - 1].x;
-        const double dy = static_cast<double>(pts[i].y) - pts[i - 1].y;
+        const LaserPoint& p = pts[i];
+        const double dx = static_cast<double>(p.x) - x;
+        const double dy = static_cast<double>(p.y) - y;
+        x = p.x;
+        y = p.y;
         length += std::sqrt(dx * dx + dy * dy);
-        if (!isCornerPoint(pts[i]) && i != n - 1)
+        if (!isCornerPoint(p) && i != n - 1)
             continue;
-        const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
-                                           static_cast<std::size_t>(pathSize));
+        const RunCounts counts = runCounts(length, step, static_cast<std::size_t>(pathSize));
         runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
         pathSize += counts.newSamples + 1;
-        start = i;
+        step = params.stepSize * stepFactorOf(p);
         length = 0.0;
     }
     scannedLine = &line;
