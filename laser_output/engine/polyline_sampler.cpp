@@ -54,13 +54,13 @@ float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPo
     return std::acos(cosine) / 3.1415927f * 180.0f;
 }
 
-bool isCornerPoint(const LaserPoint& p) {
-    return !p.has(CornerAttribute) || *p.attributes[CornerAttribute] > 0.0f;
+bool isCornerPoint(const PointAttributes& a) {
+    return !a.has(CornerAttribute) || a.get(CornerAttribute, 0.0f) > 0.0f;
 }
 
-double stepFactorOf(const LaserPoint& p) {
-    return p.has(StepSizeFactorAttribute)
-               ? std::clamp(static_cast<double>(*p.attributes[StepSizeFactorAttribute]), 0.01, 1.0)
+double stepFactorOf(const PointAttributes& a) {
+    return a.has(StepSizeFactorAttribute)
+               ? std::clamp(static_cast<double>(a.get(StepSizeFactorAttribute, 1.0f)), 0.01, 1.0)
                : 1.0;
 }
 
@@ -93,15 +93,16 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
     const LaserPoint& previous = i > 0 ? pts[i - 1] : (line.closed && n >= 2 ? pts[n - 2] : p);
     const LaserPoint& next = i + 1 < n ? pts[i + 1] : (line.closed && n >= 2 ? pts[1] : p);
 
-    const bool isCorner = isCornerPoint(p);
+    const PointAttributes a = line.attributesOf(i);
+    const bool isCorner = isCornerPoint(a);
     int32_t holdCount = 1;
     if (isCorner) {
         const bool openEnd = !line.closed && (i == 0 || i + 1 == n);
         const float angle = openEnd ? 180.0f : cornerAngle(p, previous, next);
-        holdCount = cornerHoldSamples(angle, p);
+        holdCount = cornerHoldSamples(angle, a);
     }
 
-    const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
+    const float brush = std::clamp(a.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
     LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
     if (params.colorConversion && !counting) {
         const DriveLevels levels =
@@ -113,15 +114,15 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
     if (params.debugBlanking)
         color = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
 
-    LaserSample s(p.x, p.y, level, color, holdCount, stepFactorOf(p));
+    LaserSample s(p.x, p.y, level, color, holdCount, stepFactorOf(a));
     s.isCorner = isCorner;
-    s.cornerPowerReduce = p.get(CornerPowerReduceAttribute, 0.0f);
+    s.cornerPowerReduce = a.get(CornerPowerReduceAttribute, 0.0f);
     return s;
 }
 
-int32_t PolylineSampler::cornerHoldSamples(float angle, const LaserPoint& point) const {
-    const float add = point.get(CornerHoldAddAttribute, 0.0f);
-    const float factor = point.get(CornerHoldLookupFactorAttribute, 1.0f);
+int32_t PolylineSampler::cornerHoldSamples(float angle, const PointAttributes& attributes) const {
+    const float add = attributes.get(CornerHoldAddAttribute, 0.0f);
+    const float factor = attributes.get(CornerHoldLookupFactorAttribute, 1.0f);
     const float c = curveLookup(params.cornerHoldCurve, 1.0f - angle / 180.0f);
     const float ms = (static_cast<float>(params.minCornerHold) * (1.0f - c) +
                       static_cast<float>(params.maxCornerHold) * c) *
@@ -384,15 +385,28 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
     runs.clear();
     // Never more runs than points: one allocation, and no copies as it grows.
     runs.reserve(line.points.size());
+    if (line.attributes.empty()) {
+        // Every point a corner, every step factor 1.
+        scanRunsOf(line, [](std::size_t) { return PointAttributes(); });
+    } else {
+        const PointAttributes* const attributes = line.attributes.data();
+        scanRunsOf(line, [attributes](std::size_t i) { return attributes[i]; });
+    }
+    scannedLine = &line;
+    scannedStep = params.stepSize;
+    scannedLimit = frameLimit;
+}
+
+template <class AttributesOf>
+void PolylineSampler::scanRunsOf(const LaserPolyline& line, AttributesOf attributesOf) {
     const LaserPoint* const pts = line.points.data();
     const std::size_t n = line.points.size();
-
     // The runs between corners and the size of the path: its first point, then each run's
     // new samples and its last point. Lengths add up as the resampler adds them. A long line
     // is scanned whole as its frame starts, so the loop keeps to plain values: a run's step is
     // taken at its first point, and each point is read once.
     int64_t pathSize = 1;
-    double step = params.stepSize * stepFactorOf(pts[0]);
+    double step = params.stepSize * stepFactorOf(attributesOf(0));
     double length = 0.0;
     double x = pts[0].x;
     double y = pts[0].y;
@@ -403,17 +417,15 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
         x = p.x;
         y = p.y;
         length += std::sqrt(dx * dx + dy * dy);
-        if (!isCornerPoint(p) && i != n - 1)
+        const PointAttributes a = attributesOf(i);
+        if (!isCornerPoint(a) && i != n - 1)
             continue;
         const RunCounts counts = runCounts(length, step, static_cast<std::size_t>(pathSize));
         runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
         pathSize += counts.newSamples + 1;
-        step = params.stepSize * stepFactorOf(p);
+        step = params.stepSize * stepFactorOf(a);
         length = 0.0;
     }
-    scannedLine = &line;
-    scannedStep = params.stepSize;
-    scannedLimit = frameLimit;
     scannedPathSize = pathSize;
 }
 
@@ -489,7 +501,7 @@ void PolylineSampler::prepareRun(std::size_t r) {
     const std::span<const LaserSample> points = linePoints(first, runs[r].last);
     // Added up as the scan added the run's length, so the counts come out as they did there.
     const double length = addArcLengths(points);
-    const double step = params.stepSize * stepFactorOf(progress.line->points[first]);
+    const double step = params.stepSize * stepFactorOf(progress.line->attributesOf(first));
     const RunCounts counts = runCounts(length, step, runs[r].pathIndex);
     startRun(points, length, counts);
     preparedRun = r;

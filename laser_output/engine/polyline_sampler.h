@@ -45,7 +45,7 @@ class PolylineSampler {
     // One sample per point, with its corner hold, replacing what out held.
     void pointSamples(const LaserPolyline& line, int32_t level,
                       std::vector<LaserSample>& out) const;
-    int32_t cornerHoldSamples(float angle, const LaserPoint& point) const;
+    int32_t cornerHoldSamples(float angle, const PointAttributes& attributes) const;
     static float curveLookup(std::span<const float> curve, float t);
     // Appends the samples spread evenly along a run, its ends too when withEnds; `pathSize`
     // samples of the path come before them, which bounds how many one frame may hold.
@@ -129,6 +129,9 @@ class PolylineSampler {
     PathPiece locate(int64_t index, bool seek);
     // The runs between the corners of a line and the size of its path.
     void scanRuns(const LaserPolyline& line);
+    // scanRuns' loop, with point i's attributes from attributesOf(i).
+    template <class AttributesOf>
+    void scanRunsOf(const LaserPolyline& line, AttributesOf attributesOf);
     // Makes the first sample of the started line's path, with its fade.
     const LaserSample* findFirst();
     // The first point of run r, and the new samples it makes.
