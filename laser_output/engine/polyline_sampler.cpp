@@ -356,10 +356,13 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
         scanRuns(line);
     }
 
-    // A closed line retraces the end of its path before it and its start after it.
+    // A closed line retraces the end of its path before it and its start after it, so it needs
+    // its whole path's size; an open one is scanned as it is made.
+    if (line.closed)
+        scanThrough(INT64_MAX);
     LineProgress& at = progress;
-    const int64_t pathSize = scannedPathSize;
-    at.pathSize = pathSize;
+    const int64_t pathSize = scanDone ? scannedPathSize : INT64_MAX;
+    at.openEnd = !scanDone;
     const int64_t k =
         line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
     if (k > 0) {
@@ -385,32 +388,45 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
     runs.clear();
     // Never more runs than points: one allocation, and no copies as it grows.
     runs.reserve(line.points.size());
-    if (line.attributes.empty()) {
-        // Every point a corner, every step factor 1.
-        scanRunsOf(line, [](std::size_t) { return PointAttributes(); });
-    } else {
-        const PointAttributes* const attributes = line.attributes.data();
-        scanRunsOf(line, [attributes](std::size_t i) { return attributes[i]; });
-    }
     scannedLine = &line;
     scannedStep = params.stepSize;
     scannedLimit = frameLimit;
+    scannedPathSize = 1;
+    scanNext = 1;
+    scanLength = 0.0;
+    scanRunStep = params.stepSize * stepFactorOf(line.attributesOf(0));
+    scanDone = line.points.size() <= 1;
+}
+
+void PolylineSampler::scanThrough(int64_t index) {
+    if (scanDone || scannedPathSize > index)
+        return;
+    // Ahead of what is asked, so that the scan's own cost per call stays small.
+    const int64_t through = index > INT64_MAX - kScanAhead ? INT64_MAX : index + kScanAhead;
+    if (scannedLine->attributes.empty()) {
+        // Every point a corner, every step factor 1.
+        scanRunsOf(*scannedLine, through, [](std::size_t) { return PointAttributes(); });
+    } else {
+        const PointAttributes* const attributes = scannedLine->attributes.data();
+        scanRunsOf(*scannedLine, through, [attributes](std::size_t i) { return attributes[i]; });
+    }
 }
 
 template <class AttributesOf>
-void PolylineSampler::scanRunsOf(const LaserPolyline& line, AttributesOf attributesOf) {
+void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
+                                 AttributesOf attributesOf) {
     const LaserPoint* const pts = line.points.data();
     const std::size_t n = line.points.size();
     // The runs between corners and the size of the path: its first point, then each run's
-    // new samples and its last point. Lengths add up as the resampler adds them. A long line
-    // is scanned whole as its frame starts, so the loop keeps to plain values: a run's step is
-    // taken at its first point, and each point is read once.
-    int64_t pathSize = 1;
-    double step = params.stepSize * stepFactorOf(attributesOf(0));
-    double length = 0.0;
-    double x = pts[0].x;
-    double y = pts[0].y;
-    for (std::size_t i = 1; i < n; ++i) {
+    // new samples and its last point. Lengths add up as the resampler adds them; a run's step
+    // is taken at its first point.
+    int64_t pathSize = scannedPathSize;
+    double step = scanRunStep;
+    double length = scanLength;
+    std::size_t i = scanNext;
+    double x = pts[i - 1].x;
+    double y = pts[i - 1].y;
+    for (; i < n; ++i) {
         const LaserPoint& p = pts[i];
         const double dx = static_cast<double>(p.x) - x;
         const double dy = static_cast<double>(p.y) - y;
@@ -425,8 +441,16 @@ void PolylineSampler::scanRunsOf(const LaserPolyline& line, AttributesOf attribu
         pathSize += counts.newSamples + 1;
         step = params.stepSize * stepFactorOf(a);
         length = 0.0;
+        if (pathSize > through) {
+            ++i;
+            break;
+        }
     }
+    scanNext = i;
+    scanLength = length;
+    scanRunStep = step;
     scannedPathSize = pathSize;
+    scanDone = i >= n;
 }
 
 const LaserSample* PolylineSampler::findFirst() {
@@ -460,6 +484,7 @@ PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
         at.run = 0;
         return {linePoints(0, 0).data(), 0, 1};
     }
+    scanThrough(index);
     // Runs cover the path from index 1 on, each up to its last point.
     if (seek) {
         const auto after =
@@ -512,6 +537,15 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
     LineProgress& at = progress;
     const std::size_t start = out.size();
     while (at.range < at.rangeCount) {
+        if (at.openEnd) {
+            // The path ends where the scan of its points does.
+            scanThrough(at.next);
+            if (scanDone) {
+                at.openEnd = false;
+                at.ranges[0].to = scannedPathSize;
+                at.overlappedSize = scannedPathSize;
+            }
+        }
         const PathRange& range = at.ranges[at.range];
         if (at.next >= range.to) {
             if (++at.range < at.rangeCount)

@@ -381,3 +381,57 @@ TEST(PolylineSampler, LinesMadeInPartsAreThePathMadeAtOnce) {
         ASSERT_EQ(pieces, whole) << "case " << c;
     }
 }
+
+// A long open line is scanned for its runs as it is made: parts that end anywhere along it, and
+// a start again over a line made only in part, still give the path made at once.
+TEST(PolylineSampler, LongOpenLineScannedAsItIsMadeIsThePathMadeAtOnce) {
+    LaserParameters p = goldenParameters();
+    p.stepSize = 0.0003;
+    p.powerReduceCurve = {0.0f, 0.5f, 1.0f};
+    for (const bool withAttributes : {false, true}) {
+        LaserPolyline line;
+        constexpr int kPoints = 6000;
+        for (int i = 0; i < kPoints; ++i) {
+            const float a = 6.2831853f * 3.0f * static_cast<float>(i) / kPoints;
+            const float r = 0.2f + 0.7f * static_cast<float>(i) / kPoints;
+            LaserPoint q;
+            q.x = r * std::cos(a);
+            q.y = r * std::sin(a);
+            line.points.push_back(q);
+            if (withAttributes) {
+                // Runs of several points, some at a smaller step.
+                PointAttributes qa;
+                qa[CornerAttribute] = i % 7 == 0 ? 1.0f : 0.0f;
+                if (i % 5 == 0)
+                    qa[StepSizeFactorAttribute] = 0.5f;
+                line.attributes.push_back(qa);
+            }
+        }
+        PolylineSampler sampler = goldenSampler(p);
+        const std::vector<LaserSample> path =
+            resampled(sampler, pointsOf(sampler, line, 1), p.stepSize);
+        std::vector<LaserSample> whole;
+        sampler.expandHolds(path, whole, 0);
+        // Long enough that the scan stops and goes on many times.
+        ASSERT_GT(path.size(), 30000u);
+
+        for (const std::size_t budget : {std::size_t{1}, std::size_t{700}, std::size_t{5000}}) {
+            ASSERT_NE(sampler.startLine(line, 1), nullptr);
+            std::vector<LaserSample> parts;
+            while (!sampler.continueLine(parts, budget)) {
+            }
+            ASSERT_EQ(parts.size(), whole.size()) << "budget " << budget;
+            ASSERT_TRUE(parts == whole) << "budget " << budget;
+        }
+
+        // Started again over the same line after a few parts: the scan so far is kept.
+        ASSERT_NE(sampler.startLine(line, 1), nullptr);
+        std::vector<LaserSample> some;
+        for (int part = 0; part < 3; ++part)
+            sampler.continueLine(some, 2048);
+        ASSERT_NE(sampler.startLine(line, 1, true), nullptr);
+        std::vector<LaserSample> again;
+        EXPECT_TRUE(sampler.continueLine(again, SIZE_MAX));
+        ASSERT_TRUE(again == whole) << "with attributes: " << withAttributes;
+    }
+}
