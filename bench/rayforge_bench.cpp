@@ -20,6 +20,7 @@
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
+#include "host/v2023/sop_input.h"
 #include "platform/library.h"
 #include "platform/thread_cpu_time.h"
 
@@ -205,10 +206,25 @@ void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) 
     reportSpread(state, "wall", wall);
 }
 
+// Thread CPU time, in microseconds, of the stand-in host making its SOP input of geometry,
+// which it does in the first cook after the SOP is set: host work inside such a timed cook.
+double hostSopInputTime(const qv::host::SopGeometry& geometry) {
+    using Microseconds = std::chrono::duration<double, std::micro>;
+    constexpr int kRounds = 8;
+    double total = 0.0;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto cpu = qv::platform::threadCpuTime();
+        const qv::host::v2023::SopInput input(geometry, "/line");
+        benchmark::DoNotOptimize(input.getNumPoints());
+        total += Microseconds(qv::platform::threadCpuTime() - cpu).count();
+    }
+    return total / kRounds;
+}
+
 // As worstCook, with a SOP whose line moves a little at every host frame, so that every frame
 // starts on new geometry; the SOP is set between the timed cooks, as the host would cook it.
 // The stand-in host makes its SOP input afresh in the first cook after the SOP is set, so
-// every cook here holds that host work too.
+// every cook here holds that host work too: host_sop_us tells how much.
 void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
     const bool closed = state.range(1) != 0;
     // A few positions, made once: making them is not the cook's work.
@@ -238,6 +254,7 @@ void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* lib
     }
     reportSpread(state, "cpu", cpu);
     reportSpread(state, "wall", wall);
+    state.counters["host_sop_us"] = hostSopInputTime(lines.front());
 }
 
 void longLineCases(benchmark::internal::Benchmark* b) {
