@@ -113,8 +113,8 @@ void BM_LongRunWithoutCorners(benchmark::State& state) {
         LaserPoint p;
         p.x = static_cast<float>(0.9 * std::cos(a));
         p.y = static_cast<float>(0.9 * std::sin(3.0 * a));
-        p.attributes[CornerAttribute] = 0.0f;
         line.points.push_back(p);
+        line.attributes.emplace_back()[CornerAttribute] = 0.0f;
     }
     int64_t samples = 0;
     for (auto _ : state) {

@@ -1,7 +1,8 @@
 // Cost of one cook of QV.rayforge, loaded as a plug-in by the stand-in host, streaming the
 // host's example shapes. "realtime" is seconds of output per second of CPU. On one long line in
 // each mode, the first-cook cases time the first cook of a new node on a line of its own and the
-// worst-cook cases every cook of 10 s of host frames, by the thread's CPU time beside wall time;
+// worst-cook cases every cook of 10 s of host frames, by the thread's CPU time beside wall time,
+// and the changing-SOP cases the same with a line that moves at every host frame;
 // the curve cases time a cook with a long lookup curve CHOP. With QV_BASELINE_PLUGIN set to
 // another build of the plug-in they run for that build too, side by side.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
+#include "host/v2023/sop_input.h"
 #include "platform/library.h"
 #include "platform/thread_cpu_time.h"
 
@@ -69,14 +71,14 @@ BENCHMARK(BM_RayforgeCook)
     ->Unit(benchmark::kMicrosecond);
 
 // One polyline of 32,768 points (the most an ILDA frame holds) along a smooth curve, open or
-// closed.
-qv::host::SopGeometry longLine(bool closed) {
+// closed, moved right by offset.
+qv::host::SopGeometry longLine(bool closed, double offset = 0.0) {
     constexpr int kPoints = 32768;
     qv::host::SopGeometry g;
     std::vector<int32_t> indices;
     for (int i = 0; i < kPoints; ++i) {
         const double a = 2.0 * 3.141592653589793 * i / kPoints;
-        indices.push_back(g.addPoint(static_cast<float>(0.8 * std::cos(a)),
+        indices.push_back(g.addPoint(static_cast<float>(0.8 * std::cos(a) + offset),
                                      static_cast<float>(0.8 * std::sin(3.0 * a))));
     }
     g.addPolygon(indices, closed);
@@ -204,6 +206,57 @@ void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) 
     reportSpread(state, "wall", wall);
 }
 
+// Thread CPU time, in microseconds, of the stand-in host making its SOP input of geometry,
+// which it does in the first cook after the SOP is set: host work inside such a timed cook.
+double hostSopInputTime(const qv::host::SopGeometry& geometry) {
+    using Microseconds = std::chrono::duration<double, std::micro>;
+    constexpr int kRounds = 8;
+    double total = 0.0;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto cpu = qv::platform::threadCpuTime();
+        const qv::host::v2023::SopInput input(geometry, "/line");
+        benchmark::DoNotOptimize(input.getNumPoints());
+        total += Microseconds(qv::platform::threadCpuTime() - cpu).count();
+    }
+    return total / kRounds;
+}
+
+// As worstCook, with a SOP whose line moves a little at every host frame, so that every frame
+// starts on new geometry; the SOP is set between the timed cooks, as the host would cook it.
+// The stand-in host makes its SOP input afresh in the first cook after the SOP is set, so
+// every cook here holds that host work too: host_sop_us tells how much.
+void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
+    const bool closed = state.range(1) != 0;
+    // A few positions, made once: making them is not the cook's work.
+    std::vector<qv::host::SopGeometry> lines;
+    for (int i = 0; i < 8; ++i)
+        lines.push_back(longLine(closed, 0.01 * i));
+    qv::host::Node node("laser", *library);
+    setUpLongLine(node, state);
+    node.cook(60.0);
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (auto _ : state) {
+        cpu.clear();
+        wall.clear();
+        for (int frame = 0; frame < 600; ++frame) {
+            state.PauseTiming();
+            node.setSop("Sop", lines[static_cast<std::size_t>(frame) % lines.size()], "line");
+            state.ResumeTiming();
+            const CookTime t = timedCook(node);
+            cpu.push_back(t.cpu);
+            wall.push_back(t.wall);
+        }
+        if (!node.error().empty()) {
+            state.SkipWithError(node.error().c_str());
+            return;
+        }
+    }
+    reportSpread(state, "cpu", cpu);
+    reportSpread(state, "wall", wall);
+    state.counters["host_sop_us"] = hostSopInputTime(lines.front());
+}
+
 void longLineCases(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rate", "closed", "mode"});
     for (const int64_t mode : {0, 1, 2, 3}) {
@@ -223,6 +276,13 @@ void registerFirstCook(const char* name, const qv::host::PluginLibrary* library)
 
 void registerWorstCook(const char* name, const qv::host::PluginLibrary* library) {
     benchmark::RegisterBenchmark(name, worstCook, library)
+        ->Apply(longLineCases)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void registerChangingSopCook(const char* name, const qv::host::PluginLibrary* library) {
+    benchmark::RegisterBenchmark(name, changingSopCook, library)
         ->Apply(longLineCases)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -264,12 +324,14 @@ void registerCurveChopCook(const char* name, const qv::host::PluginLibrary* libr
 int main(int argc, char** argv) {
     registerFirstCook("BM_RayforgeFirstCook", &rayforgeLibrary());
     registerWorstCook("BM_RayforgeWorstCook", &rayforgeLibrary());
+    registerChangingSopCook("BM_RayforgeChangingSopCook", &rayforgeLibrary());
     registerCurveChopCook("BM_RayforgeCurveChopCook", &rayforgeLibrary());
     std::unique_ptr<qv::host::PluginLibrary> baseline;
     if (const char* path = std::getenv("QV_BASELINE_PLUGIN")) {
         baseline = std::make_unique<qv::host::PluginLibrary>(qv::host::PluginLibrary::load(path));
         registerFirstCook("BM_RayforgeFirstCookBaseline", baseline.get());
         registerWorstCook("BM_RayforgeWorstCookBaseline", baseline.get());
+        registerChangingSopCook("BM_RayforgeChangingSopCookBaseline", baseline.get());
         registerCurveChopCook("BM_RayforgeCurveChopCookBaseline", baseline.get());
     }
     benchmark::Initialize(&argc, argv);

@@ -70,10 +70,10 @@ std::size_t FrameBuilder::frameLimit() const {
 }
 
 int32_t FrameBuilder::polylineDgcLevel(const LaserPolyline& line) {
-    if (line.points.empty() || !line.points.front().has(DgcAttribute))
+    if (line.points.empty() || !line.attributesOf(0).has(DgcAttribute))
         return 1;
     const double level =
-        std::trunc(static_cast<double>(*line.points.front().attributes[DgcAttribute]));
+        std::trunc(static_cast<double>(line.attributesOf(0).get(DgcAttribute, 1.0f)));
     return static_cast<int32_t>(std::clamp(level, 1.0, 16.0));
 }
 

@@ -15,6 +15,14 @@ float readColor(float v) {
     return v > 0.0f ? std::min(v, FLT_MAX) : 0.0f;
 }
 
+// A point as clipping carries it along: with its attributes, which border points inherit.
+struct ReadPoint : LaserPoint {
+    PointAttributes attributes;
+
+    bool has(PointAttribute id) const { return attributes.has(id); }
+    float get(PointAttribute id, float fallback) const { return attributes.get(id, fallback); }
+};
+
 bool isFinite(const LaserPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
@@ -40,20 +48,21 @@ class PrimitiveReader {
 
     // The point of vertex i of primitive p; empty for a point index outside the SOP or a
     // position that is not finite.
-    std::optional<LaserPoint> vertexPoint(const LaserGeometry::Polygon& prim, int32_t p,
-                                          int32_t i) const {
+    std::optional<ReadPoint> vertexPoint(const LaserGeometry::Polygon& prim, int32_t p,
+                                         int32_t i) const {
         const int32_t k = geometry.vertices[prim.first + static_cast<std::size_t>(i)];
         if (k < 0 || k >= numPoints)
             return std::nullopt;
-        LaserPoint point;
-        fillPoint(point, p, i, k);
+        ReadPoint point;
+        fillPoint(point, &point.attributes, p, i, k);
         if (!isFinite(point))
             return std::nullopt;
         return point;
     }
 
-    // Point k, vertex i of primitive p, with its colour and attributes.
-    void fillPoint(LaserPoint& point, int32_t p, int32_t i, int32_t k) const {
+    // Point k, vertex i of primitive p, with its colour, and its attributes when given.
+    void fillPoint(LaserPoint& point, PointAttributes* pointAttributes, int32_t p, int32_t i,
+                   int32_t k) const {
         point.x = geometry.points[static_cast<std::size_t>(k)].x;
         point.y = geometry.points[static_cast<std::size_t>(k)].y;
         const std::vector<LaserGeometry::Color>& colors = geometry.colors;
@@ -77,12 +86,14 @@ class PrimitiveReader {
                 point.b = readColor(c.b);
             }
         }
+        if (!pointAttributes)
+            return;
         for (std::size_t a = 0; a < presentCount; ++a) {
             const int id = present[a];
             const float v = attributes[id][k];
             // A value that is not a number counts as missing.
             if (std::isfinite(v))
-                point.attributes[id] = v;
+                (*pointAttributes)[id] = v;
         }
     }
 
@@ -108,13 +119,30 @@ class PrimitiveReader {
         LaserPolyline& line = newLine(result);
         line.closed = prim.closed;
         const std::size_t count = static_cast<std::size_t>(prim.count);
-        line.points.resize(count + (prim.closed ? 1 : 0));
+        // Each point written once, not first to its defaults and then to its values.
+        std::vector<LaserPoint>& points = line.points;
+        std::vector<PointAttributes>& pointAttributes = line.attributes;
+        const std::size_t size = count + (prim.closed ? 1 : 0);
+        points.reserve(size);
+        if (keepsAttributes())
+            pointAttributes.reserve(size);
+        const int32_t* const indices = geometry.vertices.data() + prim.first;
         for (std::size_t i = 0; i < count; ++i) {
-            fillPoint(line.points[i], p, static_cast<int32_t>(i),
-                      geometry.vertices[prim.first + i]);
+            LaserPoint point;
+            if (keepsAttributes()) {
+                PointAttributes a;
+                fillPoint(point, &a, p, static_cast<int32_t>(i), indices[i]);
+                pointAttributes.push_back(a);
+            } else {
+                fillPoint(point, nullptr, p, static_cast<int32_t>(i), indices[i]);
+            }
+            points.push_back(point);
         }
-        if (prim.closed)
-            line.points.back() = line.points.front();
+        if (prim.closed) {
+            points.push_back(points.front());
+            if (keepsAttributes())
+                pointAttributes.push_back(pointAttributes.front());
+        }
     }
 
     bool available() const { return numPoints > 0; }
@@ -133,10 +161,10 @@ class PrimitiveReader {
         previousOutside = false;
         allInside = true;
 
-        const std::optional<LaserPoint> vertex0 = vertexPoint(prim, p, 0);
+        const std::optional<ReadPoint> vertex0 = vertexPoint(prim, p, 0);
         const bool vertex0Inside = vertex0 && isInside(*vertex0);
         for (int32_t i = 0; i < prim.count; ++i) {
-            const std::optional<LaserPoint> v = i == 0 ? vertex0 : vertexPoint(prim, p, i);
+            const std::optional<ReadPoint> v = i == 0 ? vertex0 : vertexPoint(prim, p, i);
             if (!v) {
                 breakPiece();
             } else if (isInside(*v)) {
@@ -160,9 +188,13 @@ class PrimitiveReader {
         if (prim.closed && vertex0Inside && used - firstOut >= 2) {
             // The last piece runs on into the first, which moves past the end with its storage.
             LaserPolyline& joined = result[used - 1];
-            const std::vector<LaserPoint>& head = result[firstOut].points;
+            const LaserPolyline& head = result[firstOut];
             joined.closed = false;
-            joined.points.insert(joined.points.end(), head.begin() + 1, head.end());
+            joined.points.insert(joined.points.end(), head.points.begin() + 1, head.points.end());
+            if (keepsAttributes()) {
+                joined.attributes.insert(joined.attributes.end(), head.attributes.begin() + 1,
+                                         head.attributes.end());
+            }
             const auto first = result.begin() + static_cast<std::ptrdiff_t>(firstOut);
             std::rotate(first, first + 1, result.begin() + static_cast<std::ptrdiff_t>(used));
             --used;
@@ -173,20 +205,31 @@ class PrimitiveReader {
     std::size_t used = 0;
 
   private:
+    // Whether the lines keep their points' attributes: only when the geometry has any.
+    bool keepsAttributes() const { return presentCount > 0; }
+
     LaserPolyline& newLine(std::vector<LaserPolyline>& lines) {
         if (used == lines.size())
             lines.emplace_back();
         LaserPolyline& line = lines[used++];
         line.closed = false;
         line.points.clear();
+        line.attributes.clear();
         return line;
+    }
+
+    void addPoint(LaserPolyline& line, const ReadPoint& point) const {
+        line.points.push_back(point);
+        if (keepsAttributes())
+            line.attributes.push_back(point.attributes);
     }
 
     void finishPiece(bool closed) {
         LaserPolyline& line = newLine(*out);
         line.closed = closed;
-        // The piece takes the line's storage in exchange.
-        line.points.swap(piece);
+        line.points.reserve(piece.size());
+        for (const ReadPoint& point : piece)
+            addPoint(line, point);
         piece.clear();
     }
 
@@ -198,7 +241,7 @@ class PrimitiveReader {
         previousOutside = false;
     }
 
-    void addInside(const LaserPoint& v) {
+    void addInside(const ReadPoint& v) {
         if (previousOutside) {
             piece.push_back(borderPoint(v, lastOutside, 1));
         }
@@ -206,34 +249,34 @@ class PrimitiveReader {
         previousOutside = false;
     }
 
-    void addOutside(const LaserPoint& v) {
+    void addOutside(const ReadPoint& v) {
         addOutsideEnd(v);
         lastOutside = v;
         previousOutside = true;
     }
 
     // The two outside cases, without recording v as the last outside vertex.
-    void addOutsideEnd(const LaserPoint& v) {
+    void addOutsideEnd(const ReadPoint& v) {
         allInside = false;
         if (!piece.empty()) {
             piece.push_back(borderPoint(piece.back(), v, 0));
             finishPiece(false);
         } else if (previousOutside) {
-            const std::optional<LaserPoint> a = crossingPoint(lastOutside, v, 0);
-            const std::optional<LaserPoint> b = crossingPoint(v, lastOutside, 1);
+            const std::optional<ReadPoint> a = crossingPoint(lastOutside, v, 0);
+            const std::optional<ReadPoint> b = crossingPoint(v, lastOutside, 1);
             if (a || b) {
                 LaserPolyline& crossing = newLine(*out);
                 if (a)
-                    crossing.points.push_back(*a);
+                    addPoint(crossing, *a);
                 if (b)
-                    crossing.points.push_back(*b);
+                    addPoint(crossing, *b);
             }
         }
     }
 
-    LaserPoint borderAttributes(const LaserPoint& from, const LaserPoint& to, float c,
-                                int mode) const {
-        LaserPoint point;
+    ReadPoint borderAttributes(const ReadPoint& from, const ReadPoint& to, float c,
+                               int mode) const {
+        ReadPoint point;
         if (interpolateColors) {
             point.r = to.r * c + from.r * (1.0f - c);
             point.g = to.g * c + from.g * (1.0f - c);
@@ -261,9 +304,9 @@ class PrimitiveReader {
     // The point at parameter t from a toward a + (dx, dy), on the border `hit` (0: x = -1,
     // 1: x = 1, 2: y = -1, 3: y = 1). The border's own coordinate is set, not computed, and the
     // other is held in the square: rounding must never put a lit point outside it.
-    LaserPoint pointOnBorder(const LaserPoint& from, const LaserPoint& to, double t, double dx,
-                             double dy, int hit, int mode) const {
-        LaserPoint point =
+    ReadPoint pointOnBorder(const ReadPoint& from, const ReadPoint& to, double t, double dx,
+                            double dy, int hit, int mode) const {
+        ReadPoint point =
             borderAttributes(from, to, std::clamp(static_cast<float>(t), 0.0f, 1.0f), mode);
         const double x = std::clamp(static_cast<double>(from.x) + t * dx, -1.0, 1.0);
         const double y = std::clamp(static_cast<double>(from.y) + t * dy, -1.0, 1.0);
@@ -274,7 +317,7 @@ class PrimitiveReader {
 
     // Where the segment from the inside point a to b leaves the square. In double precision:
     // far outside points make the single-precision differences lose the border altogether.
-    LaserPoint borderPoint(const LaserPoint& a, const LaserPoint& b, int mode) const {
+    ReadPoint borderPoint(const ReadPoint& a, const ReadPoint& b, int mode) const {
         const double dx = static_cast<double>(b.x) - a.x;
         const double dy = static_cast<double>(b.y) - a.y;
         double t = 0.0;
@@ -294,8 +337,7 @@ class PrimitiveReader {
     }
 
     // Where the segment from the outside point a to b first enters the square, if it does.
-    std::optional<LaserPoint> crossingPoint(const LaserPoint& a, const LaserPoint& b,
-                                            int mode) const {
+    std::optional<ReadPoint> crossingPoint(const ReadPoint& a, const ReadPoint& b, int mode) const {
         const double dx = static_cast<double>(b.x) - a.x;
         const double dy = static_cast<double>(b.y) - a.y;
         if (std::fabs(dx) < 0.00001 && std::fabs(dy) < 0.00001)
@@ -336,10 +378,10 @@ class PrimitiveReader {
     const int32_t numPoints;
 
     std::vector<LaserPolyline>* out = nullptr;
-    std::vector<LaserPoint> piece;
+    std::vector<ReadPoint> piece;
     bool previousOutside = false;
     bool allInside = true;
-    LaserPoint lastOutside;
+    ReadPoint lastOutside;
 };
 
 }  // namespace

@@ -59,6 +59,9 @@ class PointAttributes {
     }
     Entry operator[](int id) { return Entry(*this, id); }
 
+    bool has(int id) const { return (present >> id) & 1u; }
+    float get(int id, float fallback) const { return has(id) ? values[id] : fallback; }
+
     // The same attributes there, with the same values.
     bool operator==(const PointAttributes& other) const {
         if (present != other.present)

@@ -54,13 +54,13 @@ float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPo
     return std::acos(cosine) / 3.1415927f * 180.0f;
 }
 
-bool isCornerPoint(const LaserPoint& p) {
-    return !p.has(CornerAttribute) || *p.attributes[CornerAttribute] > 0.0f;
+bool isCornerPoint(const PointAttributes& a) {
+    return !a.has(CornerAttribute) || a.get(CornerAttribute, 0.0f) > 0.0f;
 }
 
-double stepFactorOf(const LaserPoint& p) {
-    return p.has(StepSizeFactorAttribute)
-               ? std::clamp(static_cast<double>(*p.attributes[StepSizeFactorAttribute]), 0.01, 1.0)
+double stepFactorOf(const PointAttributes& a) {
+    return a.has(StepSizeFactorAttribute)
+               ? std::clamp(static_cast<double>(a.get(StepSizeFactorAttribute, 1.0f)), 0.01, 1.0)
                : 1.0;
 }
 
@@ -93,15 +93,16 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
     const LaserPoint& previous = i > 0 ? pts[i - 1] : (line.closed && n >= 2 ? pts[n - 2] : p);
     const LaserPoint& next = i + 1 < n ? pts[i + 1] : (line.closed && n >= 2 ? pts[1] : p);
 
-    const bool isCorner = isCornerPoint(p);
+    const PointAttributes a = line.attributesOf(i);
+    const bool isCorner = isCornerPoint(a);
     int32_t holdCount = 1;
     if (isCorner) {
         const bool openEnd = !line.closed && (i == 0 || i + 1 == n);
         const float angle = openEnd ? 180.0f : cornerAngle(p, previous, next);
-        holdCount = cornerHoldSamples(angle, p);
+        holdCount = cornerHoldSamples(angle, a);
     }
 
-    const float brush = std::clamp(p.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
+    const float brush = std::clamp(a.get(BrushAttribute, 0.0f), 0.0f, 1.0f);
     LaserColor color{p.r, p.g, p.b, 0.0f, 0.0f, brush};
     if (params.colorConversion && !counting) {
         const DriveLevels levels =
@@ -113,15 +114,15 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
     if (params.debugBlanking)
         color = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
 
-    LaserSample s(p.x, p.y, level, color, holdCount, stepFactorOf(p));
+    LaserSample s(p.x, p.y, level, color, holdCount, stepFactorOf(a));
     s.isCorner = isCorner;
-    s.cornerPowerReduce = p.get(CornerPowerReduceAttribute, 0.0f);
+    s.cornerPowerReduce = a.get(CornerPowerReduceAttribute, 0.0f);
     return s;
 }
 
-int32_t PolylineSampler::cornerHoldSamples(float angle, const LaserPoint& point) const {
-    const float add = point.get(CornerHoldAddAttribute, 0.0f);
-    const float factor = point.get(CornerHoldLookupFactorAttribute, 1.0f);
+int32_t PolylineSampler::cornerHoldSamples(float angle, const PointAttributes& attributes) const {
+    const float add = attributes.get(CornerHoldAddAttribute, 0.0f);
+    const float factor = attributes.get(CornerHoldLookupFactorAttribute, 1.0f);
     const float c = curveLookup(params.cornerHoldCurve, 1.0f - angle / 180.0f);
     const float ms = (static_cast<float>(params.minCornerHold) * (1.0f - c) +
                       static_cast<float>(params.maxCornerHold) * c) *
@@ -355,10 +356,13 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
         scanRuns(line);
     }
 
-    // A closed line retraces the end of its path before it and its start after it.
+    // A closed line retraces the end of its path before it and its start after it, so it needs
+    // its whole path's size; an open one is scanned as it is made.
+    if (line.closed)
+        scanThrough(INT64_MAX);
     LineProgress& at = progress;
-    const int64_t pathSize = scannedPathSize;
-    at.pathSize = pathSize;
+    const int64_t pathSize = scanDone ? scannedPathSize : INT64_MAX;
+    at.openEnd = !scanDone;
     const int64_t k =
         line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
     if (k > 0) {
@@ -384,31 +388,69 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
     runs.clear();
     // Never more runs than points: one allocation, and no copies as it grows.
     runs.reserve(line.points.size());
-    const std::vector<LaserPoint>& pts = line.points;
-    const std::size_t n = pts.size();
-
-    // The runs between corners and the size of the path: its first point, then each run's
-    // new samples and its last point. Lengths add up as the resampler adds them.
-    int64_t pathSize = 1;
-    std::size_t start = 0;
-    double length = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        const double dx = static_cast<double>(pts[i].x) - pts[i - 1].x;
-        const double dy = static_cast<double>(pts[i].y) - pts[i - 1].y;
-        length += std::sqrt(dx * dx + dy * dy);
-        if (!isCornerPoint(pts[i]) && i != n - 1)
-            continue;
-        const RunCounts counts = runCounts(length, params.stepSize * stepFactorOf(pts[start]),
-                                           static_cast<std::size_t>(pathSize));
-        runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
-        pathSize += counts.newSamples + 1;
-        start = i;
-        length = 0.0;
-    }
     scannedLine = &line;
     scannedStep = params.stepSize;
     scannedLimit = frameLimit;
+    scannedPathSize = 1;
+    scanNext = 1;
+    scanLength = 0.0;
+    scanRunStep = params.stepSize * stepFactorOf(line.attributesOf(0));
+    scanDone = line.points.size() <= 1;
+}
+
+void PolylineSampler::scanThrough(int64_t index) {
+    if (scanDone || scannedPathSize > index)
+        return;
+    // Ahead of what is asked, so that the scan's own cost per call stays small.
+    const int64_t through = index > INT64_MAX - kScanAhead ? INT64_MAX : index + kScanAhead;
+    if (scannedLine->attributes.empty()) {
+        // Every point a corner, every step factor 1.
+        scanRunsOf(*scannedLine, through, [](std::size_t) { return PointAttributes(); });
+    } else {
+        const PointAttributes* const attributes = scannedLine->attributes.data();
+        scanRunsOf(*scannedLine, through, [attributes](std::size_t i) { return attributes[i]; });
+    }
+}
+
+template <class AttributesOf>
+void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
+                                 AttributesOf attributesOf) {
+    const LaserPoint* const pts = line.points.data();
+    const std::size_t n = line.points.size();
+    // The runs between corners and the size of the path: its first point, then each run's
+    // new samples and its last point. Lengths add up as the resampler adds them; a run's step
+    // is taken at its first point.
+    int64_t pathSize = scannedPathSize;
+    double step = scanRunStep;
+    double length = scanLength;
+    std::size_t i = scanNext;
+    double x = pts[i - 1].x;
+    double y = pts[i - 1].y;
+    for (; i < n; ++i) {
+        const LaserPoint& p = pts[i];
+        const double dx = static_cast<double>(p.x) - x;
+        const double dy = static_cast<double>(p.y) - y;
+        x = p.x;
+        y = p.y;
+        length += std::sqrt(dx * dx + dy * dy);
+        const PointAttributes a = attributesOf(i);
+        if (!isCornerPoint(a) && i != n - 1)
+            continue;
+        const RunCounts counts = runCounts(length, step, static_cast<std::size_t>(pathSize));
+        runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
+        pathSize += counts.newSamples + 1;
+        step = params.stepSize * stepFactorOf(a);
+        length = 0.0;
+        if (pathSize > through) {
+            ++i;
+            break;
+        }
+    }
+    scanNext = i;
+    scanLength = length;
+    scanRunStep = step;
     scannedPathSize = pathSize;
+    scanDone = i >= n;
 }
 
 const LaserSample* PolylineSampler::findFirst() {
@@ -442,6 +484,7 @@ PolylineSampler::PathPiece PolylineSampler::locate(int64_t index, bool seek) {
         at.run = 0;
         return {linePoints(0, 0).data(), 0, 1};
     }
+    scanThrough(index);
     // Runs cover the path from index 1 on, each up to its last point.
     if (seek) {
         const auto after =
@@ -483,7 +526,7 @@ void PolylineSampler::prepareRun(std::size_t r) {
     const std::span<const LaserSample> points = linePoints(first, runs[r].last);
     // Added up as the scan added the run's length, so the counts come out as they did there.
     const double length = addArcLengths(points);
-    const double step = params.stepSize * stepFactorOf(progress.line->points[first]);
+    const double step = params.stepSize * stepFactorOf(progress.line->attributesOf(first));
     const RunCounts counts = runCounts(length, step, runs[r].pathIndex);
     startRun(points, length, counts);
     preparedRun = r;
@@ -494,6 +537,15 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
     LineProgress& at = progress;
     const std::size_t start = out.size();
     while (at.range < at.rangeCount) {
+        if (at.openEnd) {
+            // The path ends where the scan of its points does.
+            scanThrough(at.next);
+            if (scanDone) {
+                at.openEnd = false;
+                at.ranges[0].to = scannedPathSize;
+                at.overlappedSize = scannedPathSize;
+            }
+        }
         const PathRange& range = at.ranges[at.range];
         if (at.next >= range.to) {
             if (++at.range < at.rangeCount)

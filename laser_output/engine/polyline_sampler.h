@@ -45,7 +45,7 @@ class PolylineSampler {
     // One sample per point, with its corner hold, replacing what out held.
     void pointSamples(const LaserPolyline& line, int32_t level,
                       std::vector<LaserSample>& out) const;
-    int32_t cornerHoldSamples(float angle, const LaserPoint& point) const;
+    int32_t cornerHoldSamples(float angle, const PointAttributes& attributes) const;
     static float curveLookup(std::span<const float> curve, float t);
     // Appends the samples spread evenly along a run, its ends too when withEnds; `pathSize`
     // samples of the path come before them, which bounds how many one frame may hold.
@@ -79,9 +79,10 @@ class PolylineSampler {
     struct LineProgress {
         const LaserPolyline* line = nullptr;
         int32_t level = 1;
-        // The path's samples, and those of the path with the closed overlap on both ends.
-        int64_t pathSize = 0;
+        // The samples of the path with the closed overlap on both ends.
         int64_t overlappedSize = 0;
+        // An open line whose path's end is not scanned yet: its range ends at INT64_MAX.
+        bool openEnd = false;
         // Samples at each end of the overlapped path that fade in and out; 0 for none.
         int64_t fade = 0;
         std::array<PathRange, 3> ranges{};
@@ -127,8 +128,15 @@ class PolylineSampler {
         int64_t count = 0;
     };
     PathPiece locate(int64_t index, bool seek);
-    // The runs between the corners of a line and the size of its path.
+    // Starts the scan of a line for the runs between its corners and the size of its path.
     void scanRuns(const LaserPolyline& line);
+    // Scans the line on until its runs reach past path index `index` or the line ends: an
+    // open line is scanned as it is made, not all at once as its frame starts.
+    void scanThrough(int64_t index);
+    // The scan's loop up to path index `through`, with point i's attributes from
+    // attributesOf(i).
+    template <class AttributesOf>
+    void scanRunsOf(const LaserPolyline& line, int64_t through, AttributesOf attributesOf);
     // Makes the first sample of the started line's path, with its fade.
     const LaserSample* findFirst();
     // The first point of run r, and the new samples it makes.
@@ -150,12 +158,21 @@ class PolylineSampler {
     bool counting = false;
 
     LineProgress progress;
-    // The runs of the line scanned last, and what they were scanned for.
+    // The runs of the line scanned last so far, and what they were scanned for.
     std::vector<Run> runs;
     const LaserPolyline* scannedLine = nullptr;
     double scannedStep = 0.0;
     int64_t scannedLimit = 0;
+    // The path's size up to the end of the last run; its whole size once scanDone.
     int64_t scannedPathSize = 0;
+    // Where the scan has got to: the next point, and the length and step of the run being
+    // added up there.
+    std::size_t scanNext = 0;
+    double scanLength = 0.0;
+    double scanRunStep = 0.0;
+    bool scanDone = false;
+    // Path samples the scan runs ahead of what is asked.
+    static constexpr int64_t kScanAhead = 4096;
     // The run prepared for sampleRun: its samples, normalised arc lengths and counts.
     std::span<const LaserSample> runSamples;
     std::vector<double> arcLengths;

@@ -9,14 +9,6 @@ int64_t sampleCountLimit(int32_t rate) {
     return kMaxCountSeconds * std::clamp<int64_t>(rate, 1, kFastestOutputRate);
 }
 
-int64_t saturatingCount(double v, int64_t limit) {
-    if (!(v > 0.0))
-        return 0;
-    if (v >= static_cast<double>(limit))
-        return limit;
-    return static_cast<int64_t>(v);
-}
-
 int32_t msToSampleCount(double ms, int32_t rate) {
     const double v = std::floor(ms / 1000.0 * rate + 0.5);
     const int64_t limit = sampleCountLimit(rate);

@@ -17,7 +17,13 @@ int64_t sampleCountLimit(int32_t rate);
 // floor(ms / 1000 × rate + 0.5), truncated, within ±sampleCountLimit(rate).
 int32_t msToSampleCount(double ms, int32_t rate);
 
-// trunc(v) within 0..limit; NaN gives 0.
-int64_t saturatingCount(double v, int64_t limit);
+// trunc(v) within 0..limit; NaN gives 0. Inline: a line's scan takes one per point.
+inline int64_t saturatingCount(double v, int64_t limit) {
+    if (!(v > 0.0))
+        return 0;
+    if (v >= static_cast<double>(limit))
+        return limit;
+    return static_cast<int64_t>(v);
+}
 
 }  // namespace qv::laser

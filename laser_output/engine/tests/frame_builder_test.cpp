@@ -16,8 +16,8 @@ int markerCount(const std::vector<LaserSample>& frame) {
 }
 
 LaserPolyline withDgc(LaserPolyline line, float level) {
-    for (LaserPoint& p : line.points)
-        p.attributes[DgcAttribute] = level;
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        line.attributesAt(i)[DgcAttribute] = level;
     return line;
 }
 
@@ -81,8 +81,8 @@ TEST(FrameBuilder, MarkerSurvivesAPowerReducedFirstCorner) {
     FrameBuilder builder;
     builder.setSettings(p, nullptr);
     LaserPolyline line = makePolyline({{0, 0}, {0.5f, 0}}, false);
-    for (LaserPoint& point : line.points)
-        point.attributes[CornerPowerReduceAttribute] = 1.0f;
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        line.attributesAt(i)[CornerPowerReduceAttribute] = 1.0f;
     builder.buildFrame({line});
     const std::vector<LaserSample>& frame = builder.currentFrame();
     ASSERT_FALSE(frame.empty());

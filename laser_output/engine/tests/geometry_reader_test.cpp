@@ -147,12 +147,13 @@ TEST(GeometryReader, BorderPointsTakeColorAndStepFactorByMode) {
     const auto interpolated = readLines(sop->geometry(), true);
     ASSERT_EQ(interpolated.size(), 1u);
     const LaserPoint& exit = interpolated[0].points[1];
+    const PointAttributes exitAttributes = interpolated[0].attributesOf(1);
     EXPECT_EQ(exit.x, 1.0f);
     EXPECT_NEAR(exit.r, 2.0f / 3.0f, 1e-6);
     EXPECT_NEAR(exit.b, 1.0f / 3.0f, 1e-6);
-    EXPECT_EQ(exit.get(StepSizeFactorAttribute, 0), 0.5f);
-    EXPECT_NEAR(exit.get(BrushAttribute, 0), 0.3f, 1e-6);
-    EXPECT_FALSE(exit.has(CornerAttribute));  // a border point counts as a corner
+    EXPECT_EQ(exitAttributes.get(StepSizeFactorAttribute, 0), 0.5f);
+    EXPECT_NEAR(exitAttributes.get(BrushAttribute, 0), 0.3f, 1e-6);
+    EXPECT_FALSE(exitAttributes.has(CornerAttribute));  // a border point counts as a corner
 
     const auto flat = readLines(sop->geometry(), false);
     EXPECT_EQ(flat[0].points[1].r, 1.0f);
@@ -187,8 +188,8 @@ TEST(GeometryReader, NaNAttributeValuesCountAsMissing) {
     g.attributes[CornerHoldAddAttribute] = {kNaN, 2.0f};
     const auto lines = readLines(g, true);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_FALSE(lines[0].points[0].has(CornerHoldAddAttribute));
-    EXPECT_EQ(lines[0].points[1].get(CornerHoldAddAttribute, -1), 2.0f);
+    EXPECT_FALSE(lines[0].attributesOf(0).has(CornerHoldAddAttribute));
+    EXPECT_EQ(lines[0].attributesOf(1).get(CornerHoldAddAttribute, -1), 2.0f);
 }
 
 TEST(GeometryReader, DgcLevelOfTheFirstPointTruncatedAndClamped) {
@@ -267,18 +268,31 @@ TEST(GeometryReader, ReadingIntoUsedStorageGivesTheLinesReadAfresh) {
     FixedRandom random(5);
     std::vector<LaserPolyline> reused;
     for (int frame = 0; frame < 40; ++frame) {
-        const LaserGeometry g = hostileGeometry(random, 1 + random.below(30));
+        LaserGeometry g = hostileGeometry(random, 1 + random.below(30));
+        // Every other frame with attributes, so that lines with and without them take each
+        // other's storage.
+        if (frame % 2 == 1) {
+            for (const int id : {BrushAttribute, DgcAttribute}) {
+                std::vector<float>& values = g.attributes[static_cast<size_t>(id)];
+                for (size_t k = 0; k < g.points.size(); ++k)
+                    values.push_back(random.uniform(0, 4));
+            }
+        }
         GeometryReader::read(g, true, reused);
         const std::vector<LaserPolyline> fresh = readLines(g, true);
         ASSERT_EQ(reused.size(), fresh.size()) << "frame " << frame;
         for (size_t i = 0; i < fresh.size(); ++i) {
             ASSERT_EQ(reused[i].closed, fresh[i].closed) << "frame " << frame << ", line " << i;
             ASSERT_EQ(reused[i].points.size(), fresh[i].points.size());
+            // Attributes are kept for every point of a line or for none.
+            ASSERT_EQ(reused[i].attributes.size(), fresh[i].attributes.size());
+            ASSERT_TRUE(fresh[i].attributes.empty() ||
+                        fresh[i].attributes.size() == fresh[i].points.size());
             for (size_t j = 0; j < fresh[i].points.size(); ++j) {
                 const LaserPoint& a = reused[i].points[j];
                 const LaserPoint& b = fresh[i].points[j];
                 ASSERT_TRUE(a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b &&
-                            a.attributes == b.attributes)
+                            reused[i].attributesOf(j) == fresh[i].attributesOf(j))
                     << "frame " << frame << ", line " << i << ", point " << j;
             }
         }

@@ -144,11 +144,11 @@ TEST(PolylineSampler, CornerHoldsFollowTheAngleAndTheAttributes) {
         {180.0f, -5.0f, none, 1},
     };
     for (const Case& c : cases) {
-        LaserPoint p;
+        PointAttributes p;
         if (!std::isnan(c.add))
-            p.attributes[CornerHoldAddAttribute] = c.add;
+            p[CornerHoldAddAttribute] = c.add;
         if (!std::isnan(c.factor))
-            p.attributes[CornerHoldLookupFactorAttribute] = c.factor;
+            p[CornerHoldLookupFactorAttribute] = c.factor;
         EXPECT_EQ(engine.cornerHoldSamples(c.angle, p), c.expected) << c.angle;
     }
 }
@@ -170,10 +170,10 @@ TEST(PolylineSampler, TurnBackCornersGetTheLongestHold) {
 TEST(PolylineSampler, PointSamplesReadAttributesAndHandleDegenerateClosedLines) {
     PolylineSampler engine = goldenSampler();
     LaserPolyline line = makePolyline({{0, 0}, {0.5f, 0}, {0.5f, 0.5f}}, false);
-    line.points[1].attributes[CornerAttribute] = 0.0f;
-    line.points[1].attributes[StepSizeFactorAttribute] = 0.001f;
-    line.points[1].attributes[BrushAttribute] = 3.0f;
-    line.points[2].attributes[StepSizeFactorAttribute] = 4.0f;
+    line.attributesAt(1)[CornerAttribute] = 0.0f;
+    line.attributesAt(1)[StepSizeFactorAttribute] = 0.001f;
+    line.attributesAt(1)[BrushAttribute] = 3.0f;
+    line.attributesAt(2)[StepSizeFactorAttribute] = 4.0f;
     const std::vector<LaserSample> s = pointsOf(engine, line, 3);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_TRUE(s[0].isCorner);
@@ -197,7 +197,7 @@ TEST(PolylineSampler, PointSamplesReadAttributesAndHandleDegenerateClosedLines) 
 TEST(PolylineSampler, NonCornerPointsDoNotEndARun) {
     PolylineSampler engine = goldenSampler();
     LaserPolyline line = makePolyline({{0, 0}, {0.3f, 0}, {0.5f, 0}}, false);
-    line.points[1].attributes[CornerAttribute] = 0.0f;
+    line.attributesAt(1)[CornerAttribute] = 0.0f;
     const std::vector<LaserSample> path = resampled(engine, pointsOf(engine, line, 1), 0.125);
     // One run of length 0.5: the ends and three samples at 0.125 spacing, none at 0.3.
     ASSERT_EQ(path.size(), 5u);
@@ -333,14 +333,18 @@ TEST(PolylineSampler, LinesMadeInPartsAreThePathMadeAtOnce) {
             q.x = 0.8f * std::cos(a);
             q.y = 0.8f * std::sin(turns * a);
             q.r = random.uniform(0, 1);
-            q.attributes[CornerAttribute] = i % cornerEvery == 0 ? 1.0f : 0.0f;
-            q.attributes[CornerPowerReduceAttribute] = random.uniform(0, 1);
+            PointAttributes qa;
+            qa[CornerAttribute] = i % cornerEvery == 0 ? 1.0f : 0.0f;
+            qa[CornerPowerReduceAttribute] = random.uniform(0, 1);
             if (random.chance(0.3f))
-                q.attributes[StepSizeFactorAttribute] = random.uniform(0.2f, 1);
+                qa[StepSizeFactorAttribute] = random.uniform(0.2f, 1);
             line.points.push_back(q);
+            line.attributes.push_back(qa);
         }
-        if (line.closed)
+        if (line.closed) {
             line.points.push_back(line.points.front());
+            line.attributes.push_back(line.attributes.front());
+        }
 
         PolylineSampler sampler = goldenSampler(p);
         std::vector<LaserSample> path = resampled(sampler, pointsOf(sampler, line, 3), p.stepSize);
@@ -375,5 +379,59 @@ TEST(PolylineSampler, LinesMadeInPartsAreThePathMadeAtOnce) {
         while (!sampler.continueLine(pieces, 1)) {
         }
         ASSERT_EQ(pieces, whole) << "case " << c;
+    }
+}
+
+// A long open line is scanned for its runs as it is made: parts that end anywhere along it, and
+// a start again over a line made only in part, still give the path made at once.
+TEST(PolylineSampler, LongOpenLineScannedAsItIsMadeIsThePathMadeAtOnce) {
+    LaserParameters p = goldenParameters();
+    p.stepSize = 0.0003;
+    p.powerReduceCurve = {0.0f, 0.5f, 1.0f};
+    for (const bool withAttributes : {false, true}) {
+        LaserPolyline line;
+        constexpr int kPoints = 6000;
+        for (int i = 0; i < kPoints; ++i) {
+            const float a = 6.2831853f * 3.0f * static_cast<float>(i) / kPoints;
+            const float r = 0.2f + 0.7f * static_cast<float>(i) / kPoints;
+            LaserPoint q;
+            q.x = r * std::cos(a);
+            q.y = r * std::sin(a);
+            line.points.push_back(q);
+            if (withAttributes) {
+                // Runs of several points, some at a smaller step.
+                PointAttributes qa;
+                qa[CornerAttribute] = i % 7 == 0 ? 1.0f : 0.0f;
+                if (i % 5 == 0)
+                    qa[StepSizeFactorAttribute] = 0.5f;
+                line.attributes.push_back(qa);
+            }
+        }
+        PolylineSampler sampler = goldenSampler(p);
+        const std::vector<LaserSample> path =
+            resampled(sampler, pointsOf(sampler, line, 1), p.stepSize);
+        std::vector<LaserSample> whole;
+        sampler.expandHolds(path, whole, 0);
+        // Long enough that the scan stops and goes on many times.
+        ASSERT_GT(path.size(), 30000u);
+
+        for (const std::size_t budget : {std::size_t{1}, std::size_t{700}, std::size_t{5000}}) {
+            ASSERT_NE(sampler.startLine(line, 1), nullptr);
+            std::vector<LaserSample> parts;
+            while (!sampler.continueLine(parts, budget)) {
+            }
+            ASSERT_EQ(parts.size(), whole.size()) << "budget " << budget;
+            ASSERT_TRUE(parts == whole) << "budget " << budget;
+        }
+
+        // Started again over the same line after a few parts: the scan so far is kept.
+        ASSERT_NE(sampler.startLine(line, 1), nullptr);
+        std::vector<LaserSample> some;
+        for (int part = 0; part < 3; ++part)
+            sampler.continueLine(some, 2048);
+        ASSERT_NE(sampler.startLine(line, 1, true), nullptr);
+        std::vector<LaserSample> again;
+        EXPECT_TRUE(sampler.continueLine(again, SIZE_MAX));
+        ASSERT_TRUE(again == whole) << "with attributes: " << withAttributes;
     }
 }
