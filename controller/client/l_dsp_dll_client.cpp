@@ -117,101 +117,20 @@ CError LDspDllClient::Send(Command command) {
     LMutexLock hold(lock_);
     bool first = true;
     while (first ? BeginRequest() : RetryRequest()) {
-        error_ = command(*current_.GetData());
+        error_ = command(*current_.GetData(), commandTimeout_);
         first = false;
     }
     return error_;
 }
 
-CError LDspDllClient::ExeCmd(const AString& commandLine) {
-    return Send([&](LDspDllConnection& c) { return c.ExeCmd(commandTimeout_, commandLine); });
-}
-
-CError LDspDllClient::SetGlobalValues(std::int32_t first, std::int32_t count,
-                                      const DspFloat* values) {
-    return Send([&](LDspDllConnection& c) {
-        return c.SetGlobalValues(commandTimeout_, first, count, values);
-    });
-}
-
-CError LDspDllClient::SetGlobalText(const AString (&texts)[4], bool flag) {
-    return Send(
-        [&](LDspDllConnection& c) { return c.SetGlobalText(commandTimeout_, texts, flag); });
-}
-
-CError LDspDllClient::GetGlobalValue(std::int32_t index, double& value) {
-    return Send(
-        [&](LDspDllConnection& c) { return c.GetGlobalValue(commandTimeout_, index, value); });
-}
-
-CError LDspDllClient::GetNames(std::int32_t kind, const AString& catalog, HArray<AString>& names) {
-    return Send(
-        [&](LDspDllConnection& c) { return c.GetNames(commandTimeout_, kind, catalog, names); });
-}
-
-CError LDspDllClient::SetPicture(const AString& catalog, const Pic& picture) {
-    return Send(
-        [&](LDspDllConnection& c) { return c.SetPicture(commandTimeout_, catalog, picture); });
-}
-
-CError LDspDllClient::SetFaderValues(std::int32_t first, std::int32_t count,
-                                     const std::int16_t* values) {
-    return Send([&](LDspDllConnection& c) { return c.SetFaderValues(first, count, values); });
-}
-
-CError LDspDllClient::GetFaderValues(std::int32_t first, std::int32_t count, std::int16_t* values) {
-    return Send([&](LDspDllConnection& c) { return c.GetFaderValues(first, count, values); });
-}
-
-CError LDspDllClient::SetSharedVars(std::int32_t first, std::int32_t count, const float* values) {
-    return Send([&](LDspDllConnection& c) {
-        return c.SetSharedVars(commandTimeout_, first, count, values);
-    });
-}
-
-CError LDspDllClient::GetSharedVars(std::int32_t first, std::int32_t count, float* values) {
-    return Send([&](LDspDllConnection& c) {
-        return c.GetSharedVars(commandTimeout_, first, count, values);
-    });
-}
-
-CError LDspDllClient::Goto(std::int32_t a, std::int32_t b) {
-    return Send([&](LDspDllConnection& c) { return c.Goto(commandTimeout_, a, b); });
-}
-
-CError LDspDllClient::SetFaderButtons(std::int32_t first, std::int32_t count,
-                                      const std::uint8_t* states) {
-    return Send([&](LDspDllConnection& c) { return c.SetFaderButtons(first, count, states); });
-}
-
-CError LDspDllClient::GetFaderButtons(std::int32_t first, std::int32_t count,
-                                      std::uint8_t* states) {
-    return Send([&](LDspDllConnection& c) { return c.GetFaderButtons(first, count, states); });
-}
-
-CError LDspDllClient::GetGlobalValues(std::int32_t first, std::int32_t count, double* values) {
-    return Send([&](LDspDllConnection& c) {
-        return c.GetGlobalValues(commandTimeout_, first, count, values);
-    });
-}
-
-CError LDspDllClient::SetDmxOut(std::int32_t first, std::int32_t count,
-                                const std::uint8_t* values) {
-    return Send(
-        [&](LDspDllConnection& c) { return c.SetDmxOut(commandTimeout_, first, count, values); });
-}
-
-CError LDspDllClient::GetEntries(std::int32_t selector, std::uint8_t* flags, std::int32_t length) {
-    return Send([&](LDspDllConnection& c) { return c.GetEntries(selector, flags, length); });
-}
-
-CError LDspDllClient::GetEntryName(std::int32_t selector, std::int32_t index, AString& name) {
-    return Send([&](LDspDllConnection& c) { return c.GetEntryName(selector, index, name); });
-}
-
-CError LDspDllClient::LoadBoot(const AString& text, std::int32_t number) {
-    return Send([&](LDspDllConnection& c) { return c.LoadBoot(text, number); });
-}
+#define HSDSP_DSP_CLIENT_COMMAND(name, code, carries, results, parameters, arguments)  \
+    CError LDspDllClient::name parameters {                                            \
+        return Send([&](LDspDllConnection& c, [[maybe_unused]] std::int32_t timeout) { \
+            return c.name HSDSP_DSP_CONNECTION_ARGUMENTS(carries, arguments);          \
+        });                                                                            \
+    }
+HSDSP_DSP_COMMANDS(HSDSP_DSP_CLIENT_COMMAND)
+#undef HSDSP_DSP_CLIENT_COMMAND
 
 CError LDspDllClient::GetError() {
     LMutexLock hold(lock_);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "controller/client/dsp_command.h"
 #include "controller/client/dsp_float.h"
 #include "controller/client/l_dsp_dll_base.h"
 #include "controller/client/l_dsp_dll_connection_to_server.h"
@@ -45,26 +46,13 @@ class LDspDllClient : public LDspDllBase {
     // Drops every connection and the I/O buffer.
     void Disconnect();
 
-    // The commands on the current connection, each yielding the outcome (also kept as the
-    // client error). Texts are in the controller character set.
-    CError ExeCmd(const AString& commandLine);
-    CError SetGlobalValues(std::int32_t first, std::int32_t count, const DspFloat* values);
-    CError SetGlobalText(const AString (&texts)[4], bool flag);
-    CError GetGlobalValue(std::int32_t index, double& value);
-    CError GetNames(std::int32_t kind, const AString& catalog, HArray<AString>& names);
-    CError SetPicture(const AString& catalog, const Pic& picture);
-    CError SetFaderValues(std::int32_t first, std::int32_t count, const std::int16_t* values);
-    CError GetFaderValues(std::int32_t first, std::int32_t count, std::int16_t* values);
-    CError SetSharedVars(std::int32_t first, std::int32_t count, const float* values);
-    CError GetSharedVars(std::int32_t first, std::int32_t count, float* values);
-    CError Goto(std::int32_t a, std::int32_t b);
-    CError SetFaderButtons(std::int32_t first, std::int32_t count, const std::uint8_t* states);
-    CError GetFaderButtons(std::int32_t first, std::int32_t count, std::uint8_t* states);
-    CError GetGlobalValues(std::int32_t first, std::int32_t count, double* values);
-    CError SetDmxOut(std::int32_t first, std::int32_t count, const std::uint8_t* values);
-    CError GetEntries(std::int32_t selector, std::uint8_t* flags, std::int32_t length);
-    CError GetEntryName(std::int32_t selector, std::int32_t index, AString& name);
-    CError LoadBoot(const AString& text, std::int32_t number);
+    // The commands of the table in dsp_command.h on the current connection, each yielding the
+    // outcome (also kept as the client error); those whose request carries the command
+    // time-out send the client's. Texts are in the controller character set.
+#define HSDSP_DSP_CLIENT_COMMAND(name, code, carries, results, parameters, arguments) \
+    CError name parameters;
+    HSDSP_DSP_COMMANDS(HSDSP_DSP_CLIENT_COMMAND)
+#undef HSDSP_DSP_CLIENT_COMMAND
 
     CError GetError();
     std::int32_t GetCommandTimeout();
@@ -76,7 +64,8 @@ class LDspDllClient : public LDspDllBase {
     HArray<std::uint32_t> GetCachedAddresses();
 
   private:
-    // Runs command on the current connection inside the request frame, under the lock.
+    // The one request path: runs command (given the connection and the command time-out) on
+    // the current connection inside the request frame, under the lock.
     template <class Command>
     CError Send(Command command);
     // Unlinks and yields the parked connection to address, or null. Lock held.

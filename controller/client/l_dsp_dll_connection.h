@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "controller/client/dsp_command.h"
 #include "controller/client/dsp_float.h"
 #include "controller/client/l_dsp_dll_base.h"
 #include "controller/system/a_string.h"
@@ -63,38 +64,19 @@ class LDspDllConnection : public LDspDllBase {
     // reply and the connection is closed.
     bool TakeError(CError& reply);
 
-    // The commands. Texts are in the controller character set; timeout is the command time-out
-    // that the controller is told and that the reply is awaited for (plus 1000 ticks). Each
-    // yields the reply's error, or "Invalid parameter!" with nothing sent when a range test
-    // fails. Outputs are 0 (lists empty) when the reply holds an error.
-    CError ExeCmd(std::int32_t timeout, const AString& commandLine);
-    // Values for first..first+count-1; with count > 0 and no values, one zero value is sent.
-    CError SetGlobalValues(std::int32_t timeout, std::int32_t first, std::int32_t count,
-                           const DspFloat* values);
-    CError SetGlobalText(std::int32_t timeout, const AString (&texts)[4], bool flag);
-    CError GetGlobalValue(std::int32_t timeout, std::int32_t index, double& value);
-    // kind: 0 catalogs, 1 pictures of the catalog, 2 animations.
-    CError GetNames(std::int32_t timeout, std::int32_t kind, const AString& catalog,
-                    HArray<AString>& names);
-    CError SetPicture(std::int32_t timeout, const AString& catalog, const Pic& picture);
-    CError SetFaderValues(std::int32_t first, std::int32_t count, const std::int16_t* values);
-    CError GetFaderValues(std::int32_t first, std::int32_t count, std::int16_t* values);
-    CError SetSharedVars(std::int32_t timeout, std::int32_t first, std::int32_t count,
-                         const float* values);
-    CError GetSharedVars(std::int32_t timeout, std::int32_t first, std::int32_t count,
-                         float* values);
-    CError Goto(std::int32_t timeout, std::int32_t a, std::int32_t b);
-    CError SetFaderButtons(std::int32_t first, std::int32_t count, const std::uint8_t* states);
-    CError GetFaderButtons(std::int32_t first, std::int32_t count, std::uint8_t* states);
-    CError GetGlobalValues(std::int32_t timeout, std::int32_t first, std::int32_t count,
-                           double* values);
-    CError SetDmxOut(std::int32_t timeout, std::int32_t first, std::int32_t count,
-                     const std::uint8_t* values);
-    // One byte 0 or 1 per entry into flags[0..length-1]; a null flags still reads the reply.
-    CError GetEntries(std::int32_t selector, std::uint8_t* flags, std::int32_t length);
-    CError GetEntryName(std::int32_t selector, std::int32_t index, AString& name);
-    // The text goes unconverted; one longer than 65535 bytes is refused.
-    CError LoadBoot(const AString& text, std::int32_t number);
+    // The commands of the table in dsp_command.h. Texts are in the controller character set;
+    // timeout is the command time-out that the controller is told and that the reply is
+    // awaited for (plus 1000 ticks). Each yields the reply's error, or "Invalid parameter!"
+    // with nothing sent when a range test fails. Outputs are 0 (lists empty) when the reply
+    // holds an error. SetGlobalValues with count > 0 and no values sends one zero value;
+    // GetNames lists catalogs (kind 0), the pictures of the catalog (1) or animations (2);
+    // GetEntries puts one byte 0 or 1 per entry into flags[0..length-1] and with a null flags
+    // still reads the reply; LoadBoot sends its text unconverted and refuses one longer than
+    // 65535 bytes.
+#define HSDSP_DSP_CONNECTION_COMMAND(name, code, carries, results, parameters, arguments) \
+    CError name HSDSP_DSP_CONNECTION_PARAMETERS(carries, parameters);
+    HSDSP_DSP_COMMANDS(HSDSP_DSP_CONNECTION_COMMAND)
+#undef HSDSP_DSP_CONNECTION_COMMAND
 
   protected:
     // Opens socket as a TCP connection to the address and port: the one place where the
@@ -109,24 +91,19 @@ class LDspDllConnection : public LDspDllBase {
     // that failed leaves its error there): otherwise the error is yielded, the connection
     // closed, and nothing is written.
     bool Usable(CError& reply);
-    // Which results of a reply are read: none, whatever the reply's error, or only without one.
-    enum class Results { none, always, withoutError };
-    // One command: the range test has passed; write puts the fields after the code, read takes
-    // the results. The reply is awaited for wait + 1000 ticks. Yields the reply with the
-    // archive's error taken over; outputs are the caller's to clear when it holds an error.
+    // One command: the range test has passed; the code and, when the table says so, the
+    // time-out go first, write puts the command's own fields after them, and read takes the
+    // results the table names. Yields the reply with the archive's error taken over; outputs
+    // are the caller's to clear when it holds an error.
     template <class Write, class Read>
-    CError Exchange(std::int32_t code, std::int32_t wait, Write&& write, Results results,
-                    Read&& read);
+    CError Exchange(const DspCommand& command, std::int32_t timeout, Write&& write, Read&& read);
     template <class Write>
-    CError Exchange(std::int32_t code, std::int32_t wait, Write&& write) {
-        return Exchange(code, wait, write, Results::none, [] {});
+    CError Exchange(const DspCommand& command, std::int32_t timeout, Write&& write) {
+        return Exchange(command, timeout, write, [] {});
     }
-    // Which values a range command reads: first..first+count-1, in 0..highest. With
-    // sendsTimeout the request carries timeout, whatever its sign, and the reply is awaited for
-    // it plus 1000 ticks; without, for 1000 ticks.
+    // Which values a range command reads: first..first+count-1, in 0..highest.
     struct Range {
-        std::int32_t code = 0;
-        bool sendsTimeout = false;
+        const DspCommand& command;
         std::int32_t timeout = 0;
         std::int32_t first = 0;
         std::int32_t count = 0;

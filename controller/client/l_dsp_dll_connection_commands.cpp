@@ -10,27 +10,6 @@ namespace hsdsp {
 
 namespace {
 
-enum CommandCode : std::int32_t {
-    kExeCmd = 1,
-    kSetGlobalValues = 8,
-    kSetGlobalText = 10,
-    kGetGlobalValue = 11,
-    kGetNames = 19,
-    kSetPicture = 22,
-    kSetFaderValues = 25,
-    kGetFaderValues = 26,
-    kSetSharedVars = 27,
-    kGetSharedVars = 28,
-    kGoto = 29,
-    kSetFaderButtons = 30,
-    kGetFaderButtons = 31,
-    kGetGlobalValues = 32,
-    kSetDmxOut = 33,
-    kGetEntries = 103,
-    kGetEntryName = 104,
-    kLoadBoot = 110,
-};
-
 constexpr std::int32_t kLastFader = 63;
 constexpr std::int32_t kLastGlobalValue = 1000000;
 constexpr std::int32_t kLastDmxChannel = 255;
@@ -61,8 +40,8 @@ std::int32_t Clamp(std::int32_t value, std::int32_t highest) {
 }  // namespace
 
 template <class Write, class Read>
-CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&& write,
-                                   Results results, Read&& read) {
+CError LDspDllConnection::Exchange(const DspCommand& command, std::int32_t timeout, Write&& write,
+                                   Read&& read) {
     CError reply;
     if (!Usable(reply)) {
         return reply;
@@ -70,12 +49,17 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
     // Requests carry no number: whatever came before this one (a late reply, one sent twice)
     // would be taken for its reply.
     archive_.DiscardPendingInput();
-    archive_.WriteCompact(code);
+    archive_.WriteCompact(command.code);
+    if (command.timeout == DspTimeout::sent) {
+        archive_.WriteCompact(timeout);
+    }
     write();
-    reply = Request(wait);
+    reply = Request(command.timeout == DspTimeout::sent       ? timeout
+                    : command.timeout == DspTimeout::bootWait ? kLoadBootWait
+                                                              : 0);
     // After a failed request the connection is closed and nothing more can come.
-    if (IsOpen() &&
-        (results == Results::always || (results == Results::withoutError && !reply.IsError()))) {
+    if (IsOpen() && (command.results == DspResults::always ||
+                     (command.results == DspResults::withoutError && !reply.IsError()))) {
         read();
     }
     TakeError(reply);
@@ -84,26 +68,16 @@ CError LDspDllConnection::Exchange(std::int32_t code, std::int32_t wait, Write&&
 
 template <class T, class ReadOne>
 CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOne) {
-    // Plain copies, not a structured binding: the lambdas below capture them.
-    const std::int32_t code = range.code;
-    const bool sendsTimeout = range.sendsTimeout;
-    const std::int32_t timeout = range.timeout;
+    // Plain copies: the lambdas below capture them.
     const std::int32_t first = range.first;
     const std::int32_t count = range.count;
-    const std::int32_t highest = range.highest;
-    if (!RangeValid(first, count, highest, values)) {
+    if (!RangeValid(first, count, range.highest, values)) {
         return InvalidParameter();
     }
     std::fill_n(values, count, T{});
     const CError reply = Exchange(
-        code, sendsTimeout ? timeout : 0,
-        [&] {
-            if (sendsTimeout) {
-                archive_.WriteCompact(timeout);
-            }
-            archive_.WriteCompactPair(first, LastOf(first, count));
-        },
-        Results::withoutError,
+        range.command, range.timeout,
+        [&] { archive_.WriteCompactPair(first, LastOf(first, count)); },
         [&] {
             // After a time-out every further value would wait out its own.
             for (std::int32_t i = 0; i < count && !archive_.IsError(); ++i) {
@@ -117,18 +91,14 @@ CError LDspDllConnection::GetRange(const Range& range, T* values, ReadOne readOn
 }
 
 CError LDspDllConnection::ExeCmd(std::int32_t timeout, const AString& commandLine) {
-    return Exchange(kExeCmd, timeout, [&] {
-        archive_.WriteCompact(timeout);
-        archive_.WriteAString(commandLine);
-    });
+    return Exchange(dsp_command::kExeCmd, timeout, [&] { archive_.WriteAString(commandLine); });
 }
 
 CError LDspDllConnection::SetGlobalValues(std::int32_t timeout, std::int32_t first,
                                           std::int32_t count, const DspFloat* values) {
     // Without values a positive count still carries one (zero) value.
     const std::int32_t sent = count > 0 && values == nullptr ? 1 : count;
-    return Exchange(kSetGlobalValues, timeout, [&] {
-        archive_.WriteCompact(timeout);
+    return Exchange(dsp_command::kSetGlobalValues, timeout, [&] {
         archive_.WriteBool(kLFalse);
         archive_.WriteCompact(0);
         archive_.WriteCompact(first);
@@ -150,8 +120,7 @@ CError LDspDllConnection::SetGlobalValues(std::int32_t timeout, std::int32_t fir
 
 CError LDspDllConnection::SetGlobalText(std::int32_t timeout, const AString (&texts)[4],
                                         bool flag) {
-    return Exchange(kSetGlobalText, timeout, [&] {
-        archive_.WriteCompact(timeout);
+    return Exchange(dsp_command::kSetGlobalText, timeout, [&] {
         archive_.WriteCompact(0);
         for (const AString& text : texts) {
             archive_.WriteAString(text);
@@ -163,16 +132,14 @@ CError LDspDllConnection::SetGlobalText(std::int32_t timeout, const AString (&te
 CError LDspDllConnection::GetGlobalValue(std::int32_t timeout, std::int32_t index, double& value) {
     value = 0;
     const CError reply = Exchange(
-        kGetGlobalValue, timeout,
+        dsp_command::kGetGlobalValue, timeout,
         [&] {
-            archive_.WriteCompact(timeout);
             archive_.WriteAString(AnsiTextToDsp(AString("GlobalValue")));
             archive_.WriteCompact(index);
             archive_.WriteCompact(0);
             archive_.WriteCompact(0);
             archive_.WriteCompact(0);
         },
-        Results::always,
         [&] {
             archive_.ReadInt32();
             value = archive_.ReadDouble();
@@ -187,16 +154,14 @@ CError LDspDllConnection::GetNames(std::int32_t timeout, std::int32_t kind, cons
                                    HArray<AString>& names) {
     names.RemoveAll();
     const CError reply = Exchange(
-        kGetNames, timeout,
+        dsp_command::kGetNames, timeout,
         [&] {
-            archive_.WriteCompact(timeout);
             archive_.WriteCompactPair(0, 0);
             archive_.WriteCompact(kind);
             if (kind == 1) {
                 archive_.WriteAString(catalog);
             }
         },
-        Results::always,
         [&] {
             const std::int32_t count = std::max(archive_.ReadCompact(), 0);
             // The rest of such a reply cannot be kept in step: the connection goes.
@@ -241,8 +206,7 @@ CError LDspDllConnection::GetNames(std::int32_t timeout, std::int32_t kind, cons
 
 CError LDspDllConnection::SetPicture(std::int32_t timeout, const AString& catalog,
                                      const Pic& picture) {
-    return Exchange(kSetPicture, timeout, [&] {
-        archive_.WriteCompact(timeout);
+    return Exchange(dsp_command::kSetPicture, timeout, [&] {
         archive_.WriteCompactPair(0, 0);
         archive_.WriteAString(catalog);
         archive_.WriteAString(AString());
@@ -257,7 +221,7 @@ CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
     if (!RangeValid(first, count, kLastFader, values)) {
         return InvalidParameter();
     }
-    return Exchange(kSetFaderValues, 0, [&] {
+    return Exchange(dsp_command::kSetFaderValues, 0, [&] {
         archive_.WriteCompactPair(first, LastOf(first, count));
         for (std::int32_t i = 0; i < count; ++i) {
             archive_.WriteUInt16(static_cast<std::uint16_t>(values[i]));
@@ -267,9 +231,11 @@ CError LDspDllConnection::SetFaderValues(std::int32_t first, std::int32_t count,
 
 CError LDspDllConnection::GetFaderValues(std::int32_t first, std::int32_t count,
                                          std::int16_t* values) {
-    return GetRange(
-        {.code = kGetFaderValues, .first = first, .count = count, .highest = kLastFader}, values,
-        [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
+    return GetRange({.command = dsp_command::kGetFaderValues,
+                     .first = first,
+                     .count = count,
+                     .highest = kLastFader},
+                    values, [&] { return static_cast<std::int16_t>(archive_.ReadUInt16()); });
 }
 
 CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first,
@@ -277,8 +243,7 @@ CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first
     if (!RangeValid(first, count, kLastFader, values)) {
         return InvalidParameter();
     }
-    return Exchange(kSetSharedVars, timeout, [&] {
-        archive_.WriteCompact(timeout);
+    return Exchange(dsp_command::kSetSharedVars, timeout, [&] {
         archive_.WriteCompactPair(first, LastOf(first, count));
         for (std::int32_t i = 0; i < count; ++i) {
             archive_.WriteFloat(values[i]);
@@ -288,8 +253,7 @@ CError LDspDllConnection::SetSharedVars(std::int32_t timeout, std::int32_t first
 
 CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first,
                                         std::int32_t count, float* values) {
-    return GetRange({.code = kGetSharedVars,
-                     .sendsTimeout = true,
+    return GetRange({.command = dsp_command::kGetSharedVars,
                      .timeout = timeout,
                      .first = first,
                      .count = count,
@@ -298,10 +262,7 @@ CError LDspDllConnection::GetSharedVars(std::int32_t timeout, std::int32_t first
 }
 
 CError LDspDllConnection::Goto(std::int32_t timeout, std::int32_t a, std::int32_t b) {
-    return Exchange(kGoto, timeout, [&] {
-        archive_.WriteCompact(timeout);
-        archive_.WriteCompactPair(a, b);
-    });
+    return Exchange(dsp_command::kGoto, timeout, [&] { archive_.WriteCompactPair(a, b); });
 }
 
 CError LDspDllConnection::SetFaderButtons(std::int32_t first, std::int32_t count,
@@ -319,7 +280,7 @@ CError LDspDllConnection::SetFaderButtons(std::int32_t first, std::int32_t count
             state[button / 16] |= bit;
         }
     }
-    return Exchange(kSetFaderButtons, 0, [&] {
+    return Exchange(dsp_command::kSetFaderButtons, 0, [&] {
         archive_.WriteCompact(kFaderButtonWords);
         for (std::int32_t w = 0; w < kFaderButtonWords; ++w) {
             archive_.WriteUInt16(state[w]);
@@ -336,7 +297,7 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
     std::fill_n(states, count, std::uint8_t{0});
     std::uint16_t words[kFaderButtonWords] = {};
     const CError reply = Exchange(
-        kGetFaderButtons, 0, [] {}, Results::withoutError,
+        dsp_command::kGetFaderButtons, 0, [] {},
         [&] {
             // The first four words are kept; the rest are read to stay in step, none for a
             // negative count.
@@ -359,8 +320,7 @@ CError LDspDllConnection::GetFaderButtons(std::int32_t first, std::int32_t count
 
 CError LDspDllConnection::GetGlobalValues(std::int32_t timeout, std::int32_t first,
                                           std::int32_t count, double* values) {
-    return GetRange({.code = kGetGlobalValues,
-                     .sendsTimeout = true,
+    return GetRange({.command = dsp_command::kGetGlobalValues,
                      .timeout = timeout,
                      .first = first,
                      .count = count,
@@ -373,8 +333,7 @@ CError LDspDllConnection::SetDmxOut(std::int32_t timeout, std::int32_t first, st
     if (!RangeValid(first, count, kLastDmxChannel, values)) {
         return InvalidParameter();
     }
-    return Exchange(kSetDmxOut, timeout, [&] {
-        archive_.WriteCompact(timeout);
+    return Exchange(dsp_command::kSetDmxOut, timeout, [&] {
         archive_.WriteCompactPair(first, LastOf(first, count));
         archive_.WriteBytes(values, count);
     });
@@ -385,9 +344,8 @@ CError LDspDllConnection::GetEntries(std::int32_t selector, std::uint8_t* flags,
     const std::int32_t kept = flags != nullptr ? std::max(length, 0) : 0;
     std::fill_n(flags, kept, std::uint8_t{0});
     return Exchange(
-        kGetEntries, 0,
+        dsp_command::kGetEntries, 0,
         [&] { archive_.WriteUInt8(static_cast<std::uint8_t>(Clamp(selector, 255))); },
-        Results::always,
         [&] {
             // A 16-bit count: at most 8192 bytes follow.
             const std::int32_t n = archive_.ReadUInt16();
@@ -405,12 +363,11 @@ CError LDspDllConnection::GetEntryName(std::int32_t selector, std::int32_t index
     name = AString();
     char kept[kMaxEntryNameLength + 1] = {};
     const CError reply = Exchange(
-        kGetEntryName, 0,
+        dsp_command::kGetEntryName, 0,
         [&] {
             archive_.WriteUInt8(static_cast<std::uint8_t>(Clamp(selector, 255)));
             archive_.WriteUInt16(static_cast<std::uint16_t>(Clamp(index, 65535)));
         },
-        Results::always,
         [&] {
             const std::int32_t n = archive_.ReadUInt16();
             for (std::int32_t i = 0; i < n && !archive_.IsError(); ++i) {
@@ -431,7 +388,7 @@ CError LDspDllConnection::LoadBoot(const AString& text, std::int32_t number) {
     if (text.GetLength() > 0xFFFF) {
         return InvalidParameter();
     }
-    return Exchange(kLoadBoot, kLoadBootWait, [&] {
+    return Exchange(dsp_command::kLoadBoot, 0, [&] {
         archive_.WriteInt32(number);
         archive_.WriteUInt16(static_cast<std::uint16_t>(text.GetLength()));
         archive_.WriteBytes(text.GetText(), text.GetLength());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "controller/modules/lsockwin/li_socket_vcpp.h"
 #include "controller/system/l_mutex_lock.h"
+#include "controller/system/socket_maker.h"
 #include "controller/system/socket_status.h"
 #include "controller/system/system_lock.h"
 
@@ -38,7 +38,11 @@ LBool LSocket::Open(std::int32_t protocol, std::int32_t options) {
         status_ = SocketStatus::kInvalidProtocol;
         return kLFalse;
     }
-    AMem<LiSocketBase> created = LiSocketVCpp::Create(protocol == kTcp);
+    if (!SocketMaker::IsRegistered()) {
+        status_ = SocketStatus::kNotSupported;
+        return kLFalse;
+    }
+    AMem<LiSocketBase> created = SocketMaker::Make(protocol == kTcp);
     if (!created) {
         status_ = SocketStatus::kOutOfMemory;
         return kLFalse;

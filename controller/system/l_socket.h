@@ -32,8 +32,9 @@ class LSocket {
     // Closes (not forced) and lets the implementation go.
     virtual ~LSocket();
 
-    // Closes what the facade holds, then makes a TCP (6) or UDP (17) implementation; options
-    // other than 0 are refused. The system's socket is made on first need.
+    // Closes what the facade holds, then makes a TCP (6) or UDP (17) implementation with the
+    // registered maker (status 10 when no socket module registered one); options other than 0
+    // are refused. The system's socket is made on first need.
     LBool Open(std::int32_t protocol, std::int32_t options);
     // Shares the other facade's implementation as one more user; true when it holds one then.
     bool Attach(LSocket& other);

@@ -7,7 +7,7 @@
 
 namespace hsdsp {
 
-// The implementation sets 4, 5, 6, 7, 10, 12, 16 and 18; the facade 1, 2, 3 and 4.
+// The implementation sets 4, 5, 6, 7, 10, 12, 16 and 18; the facade 1, 2, 3, 4 and 10.
 struct SocketStatus {
     static constexpr std::int32_t kNoError = 0;
     static constexpr std::int32_t kInvalidSocket = 1;

@@ -11,6 +11,7 @@
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_task.h"
 #include "controller/system/sleep.h"
+#include "controller/system/socket_maker.h"
 #include "controller/system/system_lock.h"
 #include "controller/system/tasks.h"
 #include "platform/library_threads.h"
@@ -25,6 +26,10 @@ constexpr std::uint16_t kVersion11 = 0x0101;
 constexpr const char* kUnsupportedVersion = "Unsupported version of winsock.dll!\n";
 constexpr std::int32_t kTaskStackSize = 8192;
 constexpr std::int32_t kExitJoinTicks = 1000;
+
+// The module offers its sockets to the framework's facade as the program or library that links
+// it starts. Its target is linked whole, so the static link keeps this.
+[[maybe_unused]] const bool makerRegistered = (SocketMaker::Register(&LiSocketVCpp::Create), true);
 
 // Guarded by SystemLock. The registry adds no count to its entries: an object leaves it
 // before its handle is closed, and so before it can be destroyed.

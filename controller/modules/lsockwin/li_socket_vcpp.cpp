@@ -7,6 +7,7 @@
 
 #include "controller/modules/lsockwin/l_sock_win.h"
 #include "controller/modules/lsockwin/report_lines.h"
+#include "controller/modules/lsockwin/send_guard.h"
 #include "controller/system/failure_reporter.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_socket.h"
@@ -369,23 +370,17 @@ std::int32_t LiSocketVCpp::Send(const void* data, std::int32_t length, std::int3
         return SendLoop(data, length, timeout, options, peerAddress_, peerPort_);
     if ((options & LSocket::kOnlyWhenEmpty) != 0 && buffered_ > 0)
         length = 0;
-    if (sendBusy_)
+    const SendGuard turn = SendGuard::Claim(sendLock_, sendBusy_);
+    if (!turn.Holds())
         return FailedCount(SocketStatus::kBusy);
-    sendBusy_ = true;
-    sendLock_.Lock();
-    const auto done = [&](std::int32_t answer) {
-        sendLock_.Unlock();
-        sendBusy_ = false;
-        return answer;
-    };
     const TickDeadline deadline(timeout);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::int32_t taken = 0;
     while (taken < length) {
         if (!IsConnectingOrConnected())
-            return done(FailedCount(SocketStatus::kNotConnected));
+            return FailedCount(SocketStatus::kNotConnected);
         if (sendShutdownPending_ || sendShut_)
-            return done(FailedCount(SocketStatus::kShutdown));
+            return FailedCount(SocketStatus::kShutdown);
         const std::int32_t room = std::min(length - taken, kSendBufferSize - buffered_);
         std::memcpy(sendBuffer_ + buffered_, bytes + taken, static_cast<std::size_t>(room));
         buffered_ += room;
@@ -393,7 +388,7 @@ std::int32_t LiSocketVCpp::Send(const void* data, std::int32_t length, std::int3
         if (taken < length) {
             const std::int32_t sent = WriteOut(deadline.Left(), false);
             if (sent <= 0)
-                return done(taken > 0 ? taken : sent);
+                return taken > 0 ? taken : sent;
         }
     }
     if (buffered_ > 0) {
@@ -411,7 +406,7 @@ std::int32_t LiSocketVCpp::Send(const void* data, std::int32_t length, std::int3
     } else {
         pushRequested_ = flushRequested_ = false;
     }
-    return done(taken);
+    return taken;
 }
 
 std::int32_t LiSocketVCpp::SendTo(const void* data, std::int32_t length, std::int32_t timeout,
@@ -426,15 +421,12 @@ LBool LiSocketVCpp::WriteOutLocked(bool noDelay, bool& requested) {
         return kLTrue;
     if (!IsConnectingOrConnected() || !socket_)
         return Failed(SocketStatus::kNotConnected);
-    if (sendBusy_) {
+    const SendGuard turn = SendGuard::Claim(sendLock_, sendBusy_);
+    if (!turn.Holds()) {
         requested = true;
         return kLTrue;
     }
-    sendBusy_ = true;
-    sendLock_.Lock();
     WriteOut(0, noDelay);
-    sendLock_.Unlock();
-    sendBusy_ = false;
     return kLTrue;
 }
 
@@ -730,24 +722,24 @@ void LiSocketVCpp::OnTimer100ms() {
         return;
     if (drainPending_)
         DrainReceived();
-    if (sendLock_.TimedLock(0) == 0)
+    const SendGuard turn = SendGuard::TryNow(sendLock_);
+    if (!turn.Holds())
         return;
     FlushNow();
     if (sendShutdownPending_ && !sendShut_)
         ShutdownSend();
-    sendLock_.Unlock();
 }
 
 void LiSocketVCpp::OnTimer10ms() {
     if (!stream_ || (!pushLater_ && !flushLater_))
         return;
-    if (sendLock_.TimedLock(0) == 0)
+    const SendGuard turn = SendGuard::TryNow(sendLock_);
+    if (!turn.Holds())
         return;
     if (pushLater_)
         Push(0);
     else if (flushLater_)
         FlushNow();
-    sendLock_.Unlock();
 }
 
 }  // namespace hsdsp
