@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ip_socket.h"
 #include "platform/result.h"
 
 namespace qv::platform {
@@ -14,8 +15,8 @@ namespace qv::platform {
 // Why UdpSocket::sendTo failed, with the system's own code, so the caller can report it.
 struct UdpSendFailure {
     enum class Step {
-        // The address text was rejected. system is the converter's return value
-        // (InetPtonW on Windows, inet_pton on POSIX); the datagram was not sent.
+        // The address text is not a dotted-decimal IPv4 address. system is the converter's
+        // answer, 0; the datagram was not sent.
         badAddress,
         // The system refused the datagram. system is WSAGetLastError() on Windows, errno on
         // POSIX.
@@ -47,20 +48,19 @@ class UdpSocket {
     UdpSocket& operator=(const UdpSocket&) = delete;
     UdpSocket(UdpSocket&& other) noexcept;
     UdpSocket& operator=(UdpSocket&& other) noexcept;
-    // Closes the socket (Windows: closesocket, then WSACleanup for the reference open() took).
     ~UdpSocket();
 
-    // Creates an AF_INET/SOCK_DGRAM socket, protocol 0 (Windows: WSAStartup(2) first, its result
-    // not examined; one start-up reference per call). Never throws; on failure isOpen() is false
-    // and the caller reports "Unable to create socket!".
+    // Creates an IPv4 datagram socket with the platform's socket calls (which start the
+    // system's sockets once per process where they need it). Never throws; on failure isOpen()
+    // is false and the caller reports "Unable to create socket!".
     static UdpSocket open();
 
     bool isOpen() const;
 
     // Sends one datagram to a dotted-decimal IPv4 address and a port in host byte order. The
-    // address is converted anew on every call (Windows: widened, InetPtonW; POSIX: inet_pton);
-    // a return value other than 1 gives badAddress. Then one sendto with flags 0; an error
-    // gives sendFailed. Nothing is written, queued or retried here.
+    // address is converted anew on every call by the platform's parseIpv4; a text it refuses
+    // gives badAddress. Then one send; an error gives sendFailed. Nothing is written, queued
+    // or retried here.
     Result<void, UdpSendFailure> sendTo(std::span<const std::uint8_t> datagram,
                                         const std::string& address, std::uint16_t port);
 
@@ -74,10 +74,12 @@ class UdpSocket {
 
   private:
     void close();
+    // One datagram to an address already converted.
+    Result<void, UdpSendFailure> sendToAddress(std::span<const std::uint8_t> datagram,
+                                               IpSocket::Address to);
 
     // A SOCKET (Windows) or file descriptor (POSIX); -1 / INVALID_SOCKET when none.
     std::intptr_t handle_ = -1;
-    bool startedUp_ = false;        // Windows: this object holds a WSAStartup reference
     bool segmentsRefused_ = false;  // Linux: the system refused a segmented send once
 };
 

@@ -55,8 +55,8 @@ void NetDspComHandler::Start(bool reset) {
         queryScheduled_ = false;
     }
     link_->OpenAndBind();
-    receiver_ = TaskCreate("ZOreVov Receiver", kReceiverPriority, &NetDspComHandler::ReceiveLoop,
-                           kReceiverStack, reinterpret_cast<std::uintptr_t>(this), 0);
+    receiver_ = TaskHandle::Start("ZOreVov Receiver", kReceiverPriority, kReceiverStack,
+                                  [this] { ReceiveLoop(); });
     started_.store(true, std::memory_order_release);
     const std::uint32_t now = Now();
     startTime_ = now == 0 ? 1 : now;
@@ -91,34 +91,29 @@ void NetDspComHandler::Stop() {
     LMutexLock hold(SystemLock);
     stopped_.store(true, std::memory_order_release);
     link_->Abort();
-    if (receiver_ != nullptr) {
-        // Gives up SystemLock while it waits, so the receiver can leave its loop.
-        TaskJoin(receiver_, kStopJoinTicks);
-    }
+    // Gives up SystemLock while it waits, so the receiver can leave its loop.
+    receiver_.Join(kStopJoinTicks);
     table_.Clear();
 }
 
-void NetDspComHandler::ReceiveLoop(std::uint64_t self, std::uint64_t) {
-    auto& handler = *reinterpret_cast<NetDspComHandler*>(static_cast<std::uintptr_t>(self));
+void NetDspComHandler::ReceiveLoop() {
     std::array<std::uint8_t, DiscoveryDatagram::kMaxSize> buffer;
-    while (!handler.stopped_.load(std::memory_order_acquire)) {
-        const std::uint32_t now = handler.Now();
-        std::int32_t wait = handler.TicksToNextQuery(now);
+    while (!stopped_.load(std::memory_order_acquire)) {
+        const std::uint32_t now = Now();
+        std::int32_t wait = TicksToNextQuery(now);
         if (wait <= 0) {
-            wait = handler.SendQueryAndSchedule(now);
+            wait = SendQueryAndSchedule(now);
         }
-        const std::int32_t n = handler.link_->ReceiveFrom(
-            buffer.data(), DiscoveryDatagram::kHeaderSize, DiscoveryDatagram::kMaxSize, wait);
+        const std::int32_t n = link_->ReceiveFrom(buffer.data(), DiscoveryDatagram::kHeaderSize,
+                                                  DiscoveryDatagram::kMaxSize, wait);
         if (n < DiscoveryDatagram::kHeaderSize) {
             continue;
         }
         const std::span<const std::uint8_t> arrived(buffer.data(), static_cast<std::size_t>(n));
         if (const auto datagram = DiscoveryDatagram::Decode(arrived)) {
-            handler.OnAnnouncement(*datagram);
+            OnAnnouncement(*datagram);
         }
     }
-    LMutexLock hold(SystemLock);
-    handler.receiver_ = nullptr;
 }
 
 std::int32_t NetDspComHandler::TicksToNextQuery(std::uint32_t now) {

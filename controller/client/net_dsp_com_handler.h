@@ -11,10 +11,9 @@
 #include "controller/client/discovery_datagram.h"
 #include "controller/client/discovery_link.h"
 #include "controller/client/dsp_table.h"
+#include "controller/system/task_handle.h"
 
 namespace hsdsp {
-
-struct LTask;
 
 class NetDspComHandler {
   public:
@@ -41,7 +40,7 @@ class NetDspComHandler {
     void Stop();
 
   private:
-    static void ReceiveLoop(std::uint64_t self, std::uint64_t unused);
+    void ReceiveLoop();
     // The schedule runs under SystemLock, which the random draw needs.
     std::int32_t TicksToNextQuery(std::uint32_t now);
     std::int32_t SendQueryAndSchedule(std::uint32_t now);
@@ -58,8 +57,8 @@ class NetDspComHandler {
     std::atomic<bool> stopped_{false};
     // Under SystemLock: the tick count at start (1 for 0), 0 once the wait after start is over.
     std::uint32_t startTime_ = 0;
-    // Under SystemLock; null when the receiver does not run.
-    LTask* receiver_ = nullptr;
+    // Under SystemLock; empty until the receiver starts.
+    TaskHandle receiver_;
 
     // The query schedule, under SystemLock.
     std::int32_t firstQueries_ = 5;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "controller/system/l_event.h"
@@ -13,6 +14,7 @@ namespace hsdsp {
 
 struct LTask;
 
+// The C-shaped entry of TaskCreate.
 using TaskEntry = void (*)(std::uint64_t user1, std::uint64_t user2);
 
 // The registry's link to a record, embedded in it.
@@ -20,23 +22,24 @@ struct TaskRegistryNode : WaitNode {
     LTask* task = nullptr;
 };
 
-struct LTask {
+// Records of tasks with a thread are counted (see TaskHandle); the registry holds one count
+// while the task runs.
+struct LTask : std::enable_shared_from_this<LTask> {
     LTask() { registryNode.task = this; }
     LTask(const LTask&) = delete;
     LTask& operator=(const LTask&) = delete;
 
-    // A private copy for tasks made by TaskCreate, the literal "Auto generated Task" otherwise.
+    // A private copy for tasks with a thread of their own, the literal "Auto generated Task"
+    // otherwise.
     const char* name = "";
     std::unique_ptr<char[]> nameCopy;
     // Recorded only; the thread runs at the normal priority.
     std::int32_t priority = 0;
-    TaskEntry entry = nullptr;
-    std::uint64_t user1 = 0;
-    std::uint64_t user2 = 0;
+    std::function<void()> entry;
     // The caller's value; the thread gets it when it is 1 MiB or more, else the platform's
     // default.
     std::int32_t stackSize = 0;
-    // Records of threads not made by TaskCreate are never freed.
+    // Records of threads not made by the registry are never freed.
     bool permanent = false;
     // Not joinable before the thread starts and after the task ended.
     qv::platform::NativeThread thread;

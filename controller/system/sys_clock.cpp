@@ -42,11 +42,9 @@ void SysClock::Start() {
     qv::platform::beginMillisecondTimer();
     Store(source_(), 0);
     started_.store(true, std::memory_order_release);
-    LTask* task = TaskCreate("GetSysTimeUs() resync", 0, &SysClock::Resync, 8192,
-                             reinterpret_cast<std::uintptr_t>(this), 0);
-    if (task == nullptr)
+    resyncTask_ = TaskHandle::Start("GetSysTimeUs() resync", 0, 8192, [this] { Resync(); });
+    if (!resyncTask_)
         return;
-    resyncTask_ = task;
     if (registerStopAtExit_)
         std::atexit([] {
             if (!qv::platform::exitHasEndedOtherThreads())
@@ -89,38 +87,32 @@ std::int64_t SysClock::TimeUs(bool reanchor) {
     return result;
 }
 
-void SysClock::Resync(std::uint64_t self, std::uint64_t) {
-    auto* clock = reinterpret_cast<SysClock*>(static_cast<std::uintptr_t>(self));
+void SysClock::Resync() {
     LTask* me = TaskGetCurrent();
     std::uint32_t mask = 0;
     {
         LMutexLock hold(SystemLock);
         const std::int32_t bit = TaskAllocSignal(me);
         mask = bit >= 0 ? 1u << bit : 0;
-        if (me == clock->resyncTask_)
-            clock->resyncMask_ = mask;
+        resyncMask_ = mask;
     }
     // The stop is checked after the mask is known, so a stop never signals nothing.
-    while (!clock->stopRequested_.load(std::memory_order_acquire)) {
-        clock->TimeUs(true);
+    while (!stopRequested_.load(std::memory_order_acquire)) {
+        TimeUs(true);
         TaskWait(me, mask, kResyncTicks);
     }
     LMutexLock hold(SystemLock);
-    if (me == clock->resyncTask_) {
-        clock->resyncTask_ = nullptr;
-        clock->resyncMask_ = 0;
-    }
+    resyncMask_ = 0;
     qv::platform::endMillisecondTimer();
 }
 
 void SysClock::Stop() {
     LMutexLock hold(SystemLock);
     stopRequested_.store(true, std::memory_order_release);
-    LTask* task = resyncTask_;
-    if (task == nullptr)
+    if (!resyncTask_.Running())
         return;
-    TaskSignal(task, resyncMask_);
-    TaskJoin(task, 1000);
+    resyncTask_.Signal(resyncMask_);
+    resyncTask_.Join(1000);
 }
 
 SysClock& ProcessClock() {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace hsdsp {
+#include "controller/system/task_handle.h"
 
-struct LTask;
+namespace hsdsp {
 
 class SysClock {
   public:
@@ -32,8 +32,8 @@ class SysClock {
     void Stop();
 
     bool IsStarted() const { return started_.load(std::memory_order_acquire); }
-    // The running resync task, or null; read under SystemLock.
-    LTask* ResyncTask() const { return resyncTask_; }
+    // The running resync task, or null.
+    LTask* ResyncTask() const { return resyncTask_.Running() ? resyncTask_.Record() : nullptr; }
 
   private:
     friend SysClock& ProcessClock();
@@ -41,7 +41,7 @@ class SysClock {
     void Start();
     // Under SystemLock, which makes this the only writer.
     void Store(std::uint32_t anchor, std::int64_t total);
-    static void Resync(std::uint64_t self, std::uint64_t unused);
+    void Resync();
 
     MsSource source_;
     bool registerStopAtExit_ = false;
@@ -52,7 +52,7 @@ class SysClock {
     std::atomic<std::int64_t> total_{0};
     std::atomic<bool> stopRequested_{false};
     // Under SystemLock.
-    LTask* resyncTask_ = nullptr;
+    TaskHandle resyncTask_;
     std::uint32_t resyncMask_ = 0;
 };
 

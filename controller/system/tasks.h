@@ -1,5 +1,6 @@
-// Tasks: named threads that wait for signal bits of their own, and the registry that finds
-// them by name and lets another thread wait for their end. Everything here runs under
+// Tasks in the C shape: named threads that wait for signal bits of their own, found by name and
+// joined by the address of their record. The framework's own code holds its tasks by
+// TaskHandle; TaskCreate and TaskJoin are thin adapters over it. Everything here runs under
 // SystemLock and gives it up while it waits.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace hsdsp {
 
 // A new registered record whose thread runs entry(user1, user2); null when the record cannot
-// be allocated. The record is freed when the entry returns.
+// be allocated. The record is freed when the entry returns, unless a TaskHandle holds it.
 LTask* TaskCreate(const char* name, std::int32_t priority, TaskEntry entry, std::int32_t stackSize,
                   std::uint64_t user1, std::uint64_t user2);
 // With a non-empty name: the first registered record of that name without regard to case, or

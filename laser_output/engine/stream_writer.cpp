@@ -1,6 +1,7 @@
 #include "laser_output/engine/stream_writer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "laser_output/engine/output_channels.h"
 #include "laser_output/engine/sample_count.h"
@@ -59,43 +60,116 @@ int32_t StreamWriter::msToSamples(double ms) const {
     return msToSampleCount(ms, settings.outputRate);
 }
 
-bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBuilder& frames,
-                         const std::function<void()>& startFrame) {
+std::optional<OutputChannels> StreamWriter::bindOutputs(const ChannelMap& channels) {
     float* const x = boundChannel(channels, "x");
     float* const y = boundChannel(channels, "y");
     float* const r = boundChannel(channels, "r");
     float* const g = boundChannel(channels, "g");
     float* const b = boundChannel(channels, "b");
     if (!x || !y || !r || !g || !b)
-        return false;
-    float* const yellow = boundChannel(channels, "yellow");
-    float* const brushOut = boundChannel(channels, "l");
-    float* const dgcOut = boundChannel(channels, "dgc");
+        return std::nullopt;
+    return OutputChannels{x,
+                          y,
+                          r,
+                          g,
+                          b,
+                          boundChannel(channels, "yellow"),
+                          boundChannel(channels, "l"),
+                          boundChannel(channels, "dgc")};
+}
 
-    const OutputChannels out{x, y, r, g, b, yellow, brushOut, dgcOut};
-    bool rebuildAllowed = true;
+void StreamWriter::setDelaysFor(const OutputChannels& out) {
     delays.setDelays(msToSamples(settings.colorDelay),
-                     dgcOut ? msToSamples(settings.dgcOutputDelay) : 0,
-                     brushOut ? msToSamples(settings.brushDelay) : 0);
+                     out.dgc ? msToSamples(settings.dgcOutputDelay) : 0,
+                     out.brush ? msToSamples(settings.brushDelay) : 0);
+}
+
+void StreamWriter::moveToNextFrame(FrameBuilder& frames, const std::function<void()>& startFrame,
+                                   bool& startAllowed) {
+    if (!frames.nextPart()) {
+        if (startAllowed) {
+            startFrame();
+            startAllowed = false;
+        } else if (frames.streaming()) {
+            frames.restart();
+        }
+    }
+    // A frame used up twice within one cook plays again from its start.
+    readIndex = 0;
+}
+
+StretchSource StreamWriter::stretchAt(const FrameBuilder& frames, std::size_t at,
+                                      std::size_t& available) {
+    const FrameChannels& samples = frames.played();
+    const FrameBuilder::Padding& padding = frames.playedPadding();
+    const std::size_t samplesEnd = padding.before + samples.size();
+    StretchSource source;
+    if (at < padding.before) {
+        source.copies = &padding.head;
+        available = padding.before - at;
+    } else if (at < samplesEnd) {
+        source.channels = &samples;
+        source.first = at - padding.before;
+        available = samplesEnd - at;
+    } else {
+        source.copies = &padding.tail;
+        available = frames.playedSize() - at;
+    }
+    return source;
+}
+
+void StreamWriter::writePlayed(const FrameBuilder& frames, int32_t count, const OutputChannels& out,
+                               int32_t k) {
     // Lines of length 0 pass values through untouched, so they need not be stepped at all.
     const bool delayed = delays.delaying();
+    // In up to three parts: the padding before, the frame's samples, the padding after.
+    std::size_t at = readIndex;
+    for (int32_t done = 0; done < count;) {
+        std::size_t available = 0;
+        const StretchSource source = stretchAt(frames, at, available);
+        const int32_t n = static_cast<int32_t>(
+            std::min<std::size_t>(available, static_cast<std::size_t>(count - done)));
+        if (delayed)
+            delays.write(source, n, out, k + done);
+        else
+            writeStretch(source, n, out, k + done);
+        at += static_cast<std::size_t>(n);
+        done += n;
+    }
+}
+
+void StreamWriter::markTicks(const FrameBuilder& frames, int32_t count, const OutputChannels& out,
+                             int32_t k) const {
     const uint32_t tickInterval =
         static_cast<uint32_t>(std::max(msToSamples(settings.debugTickInterval), 1));
+    // Ticks fall where the read position in the frame after the sample is a multiple of the
+    // interval; a frame marker (negative r) is never ticked.
+    const uint64_t afterFirst = uint64_t{frames.playedOffset()} + readIndex + 1;
+    uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
+    for (; i < static_cast<uint64_t>(count); i += tickInterval) {
+        const int32_t o = k + static_cast<int32_t>(i);
+        if (out.r[o] < 0.0f)
+            continue;
+        out.r[o] = 1.0f;
+        out.g[o] = 1.0f;
+        out.b[o] = 1.0f;
+        if (out.yellow)
+            out.yellow[o] = 1.0f;
+    }
+}
 
+bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBuilder& frames,
+                         const std::function<void()>& startFrame) {
+    const std::optional<OutputChannels> bound = bindOutputs(channels);
+    if (!bound)
+        return false;
+    const OutputChannels& out = *bound;
+    setDelaysFor(out);
+    bool startAllowed = true;
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= frames.playedSize()) {
-            if (!frames.nextPart()) {
-                if (rebuildAllowed) {
-                    startFrame();
-                    rebuildAllowed = false;
-                } else if (frames.streaming()) {
-                    frames.restart();
-                }
-            }
-            // A frame used up twice within one cook plays again from its start.
-            readIndex = 0;
-        }
+        if (readIndex >= frames.playedSize())
+            moveToNextFrame(frames, startFrame, startAllowed);
         const std::size_t playedSize = frames.playedSize();
         if (playedSize == 0) {
             for (const auto& [name, buffer] : channels) {
@@ -107,50 +181,9 @@ bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBu
         // The stretch of this slice that the rest of the frame covers.
         const int32_t count = static_cast<int32_t>(std::min<std::size_t>(
             static_cast<std::size_t>(numSamples - k), playedSize - readIndex));
-        // In up to three parts: the padding before, the frame's samples, the padding after.
-        const FrameChannels& samples = frames.played();
-        const FrameBuilder::Padding& padding = frames.playedPadding();
-        const std::size_t samplesEnd = padding.before + samples.size();
-        std::size_t at = readIndex;
-        for (int32_t done = 0; done < count;) {
-            StretchSource source;
-            std::size_t available = 0;
-            if (at < padding.before) {
-                source.copies = &padding.head;
-                available = padding.before - at;
-            } else if (at < samplesEnd) {
-                source.channels = &samples;
-                source.first = at - padding.before;
-                available = samplesEnd - at;
-            } else {
-                source.copies = &padding.tail;
-                available = playedSize - at;
-            }
-            const int32_t n = static_cast<int32_t>(
-                std::min<std::size_t>(available, static_cast<std::size_t>(count - done)));
-            if (delayed)
-                delays.write(source, n, out, k + done);
-            else
-                writeStretch(source, n, out, k + done);
-            at += static_cast<std::size_t>(n);
-            done += n;
-        }
-        if (settings.debugTicks) {
-            // Ticks fall where the read position in the frame after the sample is a multiple
-            // of the interval; a frame marker (negative r) is never ticked.
-            const uint64_t afterFirst = uint64_t{frames.playedOffset()} + readIndex + 1;
-            uint64_t i = (tickInterval - afterFirst % tickInterval) % tickInterval;
-            for (; i < static_cast<uint64_t>(count); i += tickInterval) {
-                const int32_t o = k + static_cast<int32_t>(i);
-                if (r[o] < 0.0f)
-                    continue;
-                r[o] = 1.0f;
-                g[o] = 1.0f;
-                b[o] = 1.0f;
-                if (yellow)
-                    yellow[o] = 1.0f;
-            }
-        }
+        writePlayed(frames, count, out, k);
+        if (settings.debugTicks)
+            markTicks(frames, count, out, k);
         readIndex += static_cast<uint32_t>(count);
         k += count;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "laser_output/engine/delay_lines.h"
@@ -41,6 +42,25 @@ class StreamWriter {
     };
 
     int32_t msToSamples(double ms) const;
+    // The host's buffers of the slice; none when x, y, r, g or b is missing.
+    static std::optional<OutputChannels> bindOutputs(const ChannelMap& channels);
+    // The cook's delays, for the optional channels that are bound.
+    void setDelaysFor(const OutputChannels& out);
+    // The next-frame policy once the frame playing is used up: the builder's next part, else
+    // a new frame (once a slice), else a streamed frame again from its start.
+    void moveToNextFrame(FrameBuilder& frames, const std::function<void()>& startFrame,
+                         bool& startAllowed);
+    // What plays at position `at` of the played frame (its padding before, its samples or its
+    // padding after), and how many samples of it are available from there.
+    static StretchSource stretchAt(const FrameBuilder& frames, std::size_t at,
+                                   std::size_t& available);
+    // count samples of the played frame from the read position into the outputs from sample
+    // k on, through the delays.
+    void writePlayed(const FrameBuilder& frames, int32_t count, const OutputChannels& out,
+                     int32_t k);
+    // The debug ticks over those count samples.
+    void markTicks(const FrameBuilder& frames, int32_t count, const OutputChannels& out,
+                   int32_t k) const;
     // count samples of the source into the outputs from sample `at` on, undelayed.
     static void writeStretch(const StretchSource& source, int32_t count, const OutputChannels& out,
                              int32_t at);

@@ -40,6 +40,12 @@ Error<IpSocket::Failure> lastFailure(const char* what) {
     return {failure, std::string(what) + ": " + std::strerror(code)};
 }
 
+const int kMessageTooLong = EMSGSIZE;
+
+int lastError() {
+    return errno;
+}
+
 Handle open(IpSocket::Kind kind) {
     const int handle = kind == IpSocket::Kind::tcp ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)
                                                    : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);

@@ -1,23 +1,21 @@
+// The batched send of Linux; the rest of UdpSocket is in shared/.
 #include "platform/udp_socket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/udp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/shared/berkeley_sockets.h"
+
 namespace qv::platform {
 
 namespace {
 
-Error<UdpSendFailure> failedSend(int code) {
-    return {{UdpSendFailure::Step::sendFailed, code}, "sendto failed"};
-}
+namespace calls = socket_calls;
 
 #ifndef UDP_SEGMENT
 #define UDP_SEGMENT 103
@@ -29,8 +27,14 @@ constexpr std::size_t kBatch = 64;
 constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSegmentedBytes = 65535 - 20 - 8;
 
-bool sameDestination(const sockaddr_in& a, const sockaddr_in& b) {
-    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+bool sameDestination(const IpSocket::Address& a, const IpSocket::Address& b) {
+    return a.ip == b.ip && a.port == b.port;
+}
+
+// The datagram's destination; false when its address is not a dotted-decimal one.
+bool destination(const UdpDatagram& d, IpSocket::Address& to) {
+    to.port = d.port;
+    return calls::parseIpv4(d.address, to.ip);
 }
 
 // Whether the system does not do segmented sends here at all, rather than refusing this one.
@@ -43,6 +47,7 @@ bool segmentsUnsupported(int error) {
 struct Message {
     std::size_t first;
     std::size_t count;
+    IpSocket::Address destination;
     sockaddr_in to;
     iovec bytes;
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(std::uint16_t))> control;
@@ -50,48 +55,15 @@ struct Message {
 
 }  // namespace
 
-UdpSocket UdpSocket::open() {
-    UdpSocket s;
-    s.handle_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    return s;
-}
-
-bool UdpSocket::isOpen() const {
-    return handle_ >= 0;
-}
-
-Result<void, UdpSendFailure> UdpSocket::sendTo(std::span<const std::uint8_t> datagram,
-                                               const std::string& address, std::uint16_t port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    const int converted = ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
-    if (converted != 1)
-        return Error<UdpSendFailure>{{UdpSendFailure::Step::badAddress, converted},
-                                     "inet_pton: not an IPv4 address: " + address};
-    const ssize_t sent = ::sendto(static_cast<int>(handle_), datagram.data(), datagram.size(), 0,
-                                  reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    if (sent < 0)
-        return failedSend(errno);
-    return {};
-}
-
 std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> datagrams) {
     std::vector<UdpBatchFailure> failures;
     const auto failed = [&](std::size_t index, UdpSendFailure::Step step, int code) {
         failures.push_back({index, {step, code}});
     };
-    const auto address = [](const UdpDatagram& d, sockaddr_in& to) {
-        to = sockaddr_in{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(d.port);
-        return ::inet_pton(AF_INET, d.address, &to.sin_addr);
-    };
-    const auto sendOne = [&](std::size_t index, const sockaddr_in& to) {
-        const UdpDatagram& d = datagrams[index];
-        if (::sendto(static_cast<int>(handle_), d.bytes.data(), d.bytes.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&to), sizeof(to)) < 0)
-            failed(index, UdpSendFailure::Step::sendFailed, errno);
+    const auto sendOne = [&](std::size_t index, IpSocket::Address to) {
+        const auto sent = sendToAddress(datagrams[index].bytes, to);
+        if (!sent)
+            failures.push_back({index, sent.error().code});
     };
 
     std::array<Message, kBatch> messages;
@@ -101,23 +73,24 @@ std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> d
         // Gather up to kBatch messages; a bad address ends the gathering, so that the failures
         // stay in order.
         std::size_t m = 0;
-        int badAddress = 1;
+        bool badAddress = false;
         for (; m < kBatch && next < datagrams.size(); ++m) {
             Message& message = messages[m];
-            badAddress = address(datagrams[next], message.to);
-            if (badAddress != 1)
+            badAddress = !destination(datagrams[next], message.destination);
+            if (badAddress)
                 break;
+            message.to = calls::toSockaddr(message.destination);
             const UdpDatagram& first = datagrams[next];
             const std::size_t size = first.bytes.size();
             std::size_t count = 1;
             if (!segmentsRefused_ && size > 0) {
                 const std::size_t most = std::min(kMaxSegments, kMaxSegmentedBytes / size);
-                sockaddr_in to;
+                IpSocket::Address to;
                 while (count < most && next + count < datagrams.size()) {
                     const UdpDatagram& d = datagrams[next + count];
                     if (d.bytes.size() != size ||
                         d.bytes.data() != first.bytes.data() + count * size ||
-                        address(d, to) != 1 || !sameDestination(to, message.to))
+                        !destination(d, to) || !sameDestination(to, message.destination))
                         break;
                     ++count;
                 }
@@ -147,7 +120,7 @@ std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> d
         // Send them; the one a call stops at has failed, and is sent again on its own.
         std::size_t sent = 0;
         while (sent < m) {
-            const int n = ::sendmmsg(static_cast<int>(handle_), &headers[sent],
+            const int n = ::sendmmsg(calls::native(handle_), &headers[sent],
                                      static_cast<unsigned>(m - sent), 0);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
@@ -162,23 +135,17 @@ std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> d
                 if (segmentsUnsupported(error))
                     segmentsRefused_ = true;
                 for (std::size_t i = 0; i < message.count; ++i)
-                    sendOne(message.first + i, message.to);
+                    sendOne(message.first + i, message.destination);
             }
             ++sent;
         }
 
-        if (badAddress != 1) {
-            failed(next, UdpSendFailure::Step::badAddress, badAddress);
+        if (badAddress) {
+            failed(next, UdpSendFailure::Step::badAddress, 0);
             ++next;
         }
     }
     return failures;
-}
-
-void UdpSocket::close() {
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
-    handle_ = -1;
 }
 
 }  // namespace qv::platform

@@ -17,6 +17,10 @@ enum class Flag { reuseAddress, broadcast, noDelay };
 
 // The failure of this thread's last socket call: its kind, and "what: " with the system's text.
 Error<IpSocket::Failure> lastFailure(const char* what);
+// The system's code of this thread's last socket call's failure (errno, WSAGetLastError()).
+int lastError();
+// The system's code for a datagram too long to send (EMSGSIZE, WSAEMSGSIZE).
+extern const int kMessageTooLong;
 
 // A new IPv4 socket, stream (TCP) or datagram (UDP), or kNoSocket; the system's sockets are
 // started first where they need it.

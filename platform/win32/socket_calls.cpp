@@ -58,6 +58,12 @@ Error<IpSocket::Failure> lastFailure(const char* what) {
             std::string(what) + ": " + win32::systemMessage(static_cast<unsigned long>(code))};
 }
 
+const int kMessageTooLong = WSAEMSGSIZE;
+
+int lastError() {
+    return WSAGetLastError();
+}
+
 Handle open(IpSocket::Kind kind) {
     win32::startWinsockOnce();
     const SOCKET handle = kind == IpSocket::Kind::tcp ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)

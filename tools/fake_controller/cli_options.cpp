@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "tools/fake_controller/ipv4_text.h"
+#include "platform/ip_socket.h"
 
 namespace qv::fake_controller {
 
@@ -28,7 +28,7 @@ Result<CliOptions> parseCliOptions(std::span<const char* const> arguments) {
             options.name = value;
             named = true;
         } else if (option == "--address") {
-            const std::optional<std::uint32_t> address = parseIpv4(value);
+            const Result<std::uint32_t> address = platform::parseIpv4(std::string(value));
             if (!address) {
                 return Error<>{0, "--address expects A.B.C.D, not \"" + std::string(value) + "\""};
             }

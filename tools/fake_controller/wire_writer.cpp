@@ -18,6 +18,10 @@ WireWriter& WireWriter::i32(std::int32_t value) {
     return u16(static_cast<std::uint16_t>(bits >> 16)).u16(static_cast<std::uint16_t>(bits));
 }
 
+WireWriter& WireWriter::u32(std::uint32_t value) {
+    return i32(static_cast<std::int32_t>(value));
+}
+
 WireWriter& WireWriter::f32(float value) {
     return i32(std::bit_cast<std::int32_t>(value));
 }

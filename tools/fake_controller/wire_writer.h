@@ -17,6 +17,7 @@ class WireWriter {
     WireWriter& u8(std::uint8_t value);
     WireWriter& u16(std::uint16_t value);
     WireWriter& i32(std::int32_t value);
+    WireWriter& u32(std::uint32_t value);
     WireWriter& f32(float value);
     WireWriter& f64(double value);
     // 0..253: one byte; 254..65535: 254 and 16 bits; anything else: 255 and 32 bits.

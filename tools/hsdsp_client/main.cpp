@@ -44,6 +44,11 @@ std::string Names(NextName next) {
     return all.empty() ? "(none)" : all;
 }
 
+// A name list step: the names when the list could be filled.
+int ReportNames(const HSDspLibrary& hsdsp, const std::string& step, bool ok, NextName next) {
+    return Report(hsdsp, step, ok, ok ? Names(next) : "");
+}
+
 std::vector<HSDspPoint> Square() {
     const std::int16_t s = 16000;
     // Pen 0, palette colour 16 (red), corners of a closed square.
@@ -69,18 +74,15 @@ int Run(const HSDspLibrary& hsdsp, const ClientStep& step, std::int32_t timeout)
         }
         case StepKind::SetGlobal:
             return Report(hsdsp, step.label, hsdsp.SetGlobalValue(step.index, step.value));
-        case StepKind::Catalogs: {
-            const bool ok = hsdsp.GetCatalogNames();
-            return Report(hsdsp, step.label, ok, ok ? Names(hsdsp.GetNextCatalogName) : "");
-        }
-        case StepKind::Animations: {
-            const bool ok = hsdsp.GetAnimationNames();
-            return Report(hsdsp, step.label, ok, ok ? Names(hsdsp.GetNextAnimationName) : "");
-        }
-        case StepKind::Pictures: {
-            const bool ok = hsdsp.GetPictureNames(text);
-            return Report(hsdsp, step.label, ok, ok ? Names(hsdsp.GetNextPictureName) : "");
-        }
+        case StepKind::Catalogs:
+            return ReportNames(hsdsp, step.label, hsdsp.GetCatalogNames(),
+                               hsdsp.GetNextCatalogName);
+        case StepKind::Animations:
+            return ReportNames(hsdsp, step.label, hsdsp.GetAnimationNames(),
+                               hsdsp.GetNextAnimationName);
+        case StepKind::Pictures:
+            return ReportNames(hsdsp, step.label, hsdsp.GetPictureNames(text),
+                               hsdsp.GetNextPictureName);
         case StepKind::Upload: {
             const auto points = Square();
             const bool ok = hsdsp.SetPicture(

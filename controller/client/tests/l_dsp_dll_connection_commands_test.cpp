@@ -13,12 +13,13 @@
 #include "controller/client/l_dsp_dll_client.h"
 #include "controller/client/pic.h"
 #include "testing/controller/controller_fixture.h"
-#include "testing/controller/wire_writer.h"
+#include "tools/fake_controller/wire_writer.h"
 
 namespace hsdsp::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using qv::fake_controller::WireWriter;
 using namespace std::chrono_literals;
 
 std::string TextOf(const CError& error) {
@@ -113,7 +114,7 @@ TEST_F(CommandTest, GetGlobalValueAsksForTheNamedValue) {
     EXPECT_EQ(TextOf(client.GetGlobalValue(2000000, value)), "Index out of range!");
     EXPECT_EQ(value, 0.0);
     // The results of a refusal are read to stay in step, but its value is not handed out.
-    fake->replyNextWith(WireWriter().Error(2, 5, "No!").I32(0).U32(0x40040000).U32(0).bytes());
+    fake->replyNextWith(WireWriter().error({2, 5, "No!"}).i32(0).u32(0x40040000).u32(0).bytes());
     EXPECT_EQ(TextOf(client.GetGlobalValue(7, value)), "No!");
     EXPECT_EQ(value, 0.0);
     EXPECT_FALSE(client.GetGlobalValue(7, value).IsError());
@@ -442,8 +443,8 @@ TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
 TEST_F(CommandTest, ANameListMayHoldOneMebibyteOfNames) {
     const auto reply = [](std::size_t secondLength) {
         WireWriter w;
-        w.Error(0, 0, "").Compact(2);
-        w.Text(std::string(524288, 'a')).Text(std::string(secondLength, 'b'));
+        w.error({0, 0, ""}).compact(2);
+        w.text(std::string(524288, 'a')).text(std::string(secondLength, 'b'));
         return w.bytes();
     };
     fake->replyNextWith(reply(524288));

@@ -9,11 +9,10 @@
 #include "controller/modules/lsockwin/report_lines.h"
 #include "controller/system/failure_reporter.h"
 #include "controller/system/l_mutex_lock.h"
-#include "controller/system/l_task.h"
 #include "controller/system/sleep.h"
 #include "controller/system/socket_maker.h"
 #include "controller/system/system_lock.h"
-#include "controller/system/tasks.h"
+#include "controller/system/task_handle.h"
 #include "platform/library_threads.h"
 #include "platform/socket_startup.h"
 
@@ -36,8 +35,8 @@ constexpr std::int32_t kExitJoinTicks = 1000;
 struct ModuleState {
     bool stop = false;
     bool initialised = false;
-    LTask* task100ms = nullptr;
-    LTask* task10ms = nullptr;
+    TaskHandle task100ms;
+    TaskHandle task10ms;
     std::array<LiSocketVCpp*, LSockWin::kRegistrySlots> slots{};
     std::int32_t count = 0;
 };
@@ -57,11 +56,11 @@ void TimerLoop(std::int32_t ticks, void (*step)(LiSocketVCpp&)) {
     }
 }
 
-void TimerTask100ms(std::uint64_t, std::uint64_t) {
+void TimerTask100ms() {
     TimerLoop(10, [](LiSocketVCpp& socket) { socket.OnTimer100ms(); });
 }
 
-void TimerTask10ms(std::uint64_t, std::uint64_t) {
+void TimerTask10ms() {
     TimerLoop(1, [](LiSocketVCpp& socket) { socket.OnTimer10ms(); });
 }
 
@@ -88,9 +87,9 @@ void LSockWin::Init() {
         return;
     state.count = 0;
     state.task100ms =
-        TaskCreate("LSockWin: TimerTask_100ms", 0, &TimerTask100ms, kTaskStackSize, 0, 0);
+        TaskHandle::Start("LSockWin: TimerTask_100ms", 0, kTaskStackSize, &TimerTask100ms);
     state.task10ms =
-        TaskCreate("LSockWin: TimerTask_10ms", 0, &TimerTask10ms, kTaskStackSize, 0, 0);
+        TaskHandle::Start("LSockWin: TimerTask_10ms", 0, kTaskStackSize, &TimerTask10ms);
     std::atexit(&ExitAtProcessEnd);
     StartSockets(&StartSystemSockets);
     state.initialised = true;
@@ -114,11 +113,9 @@ void LSockWin::Exit() {
     LMutexLock hold(SystemLock);
     ModuleState& state = State();
     state.stop = true;
-    for (LTask** task : {&state.task100ms, &state.task10ms}) {
-        if (*task != nullptr) {
-            TaskJoin(*task, kExitJoinTicks);
-            *task = nullptr;
-        }
+    for (TaskHandle* task : {&state.task100ms, &state.task10ms}) {
+        task->Join(kExitJoinTicks);
+        task->Reset();
     }
 }
 
@@ -149,7 +146,7 @@ bool LSockWin::IsInitialised() {
 
 bool LSockWin::IsRunning() {
     LMutexLock hold(SystemLock);
-    return State().task100ms != nullptr && State().task10ms != nullptr;
+    return State().task100ms && State().task10ms;
 }
 
 std::int32_t LSockWin::RegistryCount() {

@@ -6,13 +6,13 @@
 
 #include "controller/system/c_error.h"
 #include "testing/controller/memory_archive.h"
-#include "testing/controller/wire_writer.h"
+#include "tools/fake_controller/wire_writer.h"
 
 namespace hsdsp {
 namespace {
 
+using qv::fake_controller::WireWriter;
 using testing::MemoryArchive;
-using testing::WireWriter;
 
 TEST(CErrorRead, ReadsTheErrorObjectAtTheHeadOfAReply) {
     const struct {
@@ -73,7 +73,7 @@ TEST(CErrorRead, RoundTripsThroughTheArchiveWrites) {
     writer.WriteCompact(70000);
     writer.WriteText("Unknown picture!");
     writer.FlushWrite();
-    EXPECT_EQ(writer.Written(), WireWriter().Error(2, 70000, "Unknown picture!").bytes());
+    EXPECT_EQ(writer.Written(), WireWriter().error({2, 70000, "Unknown picture!"}).bytes());
 
     MemoryArchive reader(writer.Written());
     reader.SetReadBuffer(buffer.data(), 64);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "testing/controller/memory_archive.h"
-#include "testing/controller/wire_writer.h"
+#include "tools/fake_controller/wire_writer.h"
 
 namespace hsdsp {
 namespace {
 
+using qv::fake_controller::WireWriter;
 using testing::MemoryArchive;
-using testing::WireWriter;
 
 std::vector<std::string> Texts(const HArray<AString>& array) {
     std::vector<std::string> texts;
@@ -40,7 +40,7 @@ class HArrayReadTest : public ::testing::Test {
 };
 
 TEST_F(HArrayReadTest, ReadsTheCountedTexts) {
-    Read(WireWriter().Compact(3).Text("one").Text("").Text("three").Compact(42));
+    Read(WireWriter().compact(3).text("one").text("").text("three").compact(42));
     EXPECT_EQ(Texts(array), (std::vector<std::string>{"one", "", "three"}));
     EXPECT_EQ(archive->ReadCompact(), 42);
     EXPECT_FALSE(archive->IsError());
@@ -49,7 +49,7 @@ TEST_F(HArrayReadTest, ReadsTheCountedTexts) {
 TEST_F(HArrayReadTest, ACountOfZeroOrLessEmptiesTheArrayAndReadsNothingMore) {
     for (const std::int32_t count : {0, -5}) {
         SCOPED_TRACE(count);
-        Read(WireWriter().Compact(count).Text("next"));
+        Read(WireWriter().compact(count).text("next"));
         EXPECT_EQ(array.GetCount(), 0);
         AString next;
         *archive >> next;
@@ -58,7 +58,7 @@ TEST_F(HArrayReadTest, ACountOfZeroOrLessEmptiesTheArrayAndReadsNothingMore) {
 }
 
 TEST_F(HArrayReadTest, ATimeOutEndsTheItemLoop) {
-    Read(WireWriter().Compact(5).Text("a").Text("b"));
+    Read(WireWriter().compact(5).text("a").text("b"));
     EXPECT_EQ(archive->Timeouts(), 1);
     EXPECT_EQ(Error(), "UnbufferedReadRaw: Timeout!");
     EXPECT_EQ(array.GetCount(), 5);
@@ -67,18 +67,18 @@ TEST_F(HArrayReadTest, ATimeOutEndsTheItemLoop) {
 
 TEST_F(HArrayReadTest, ACountTooLargeToHoldStillReadsTheTextsToStayInStep) {
     WireWriter wire;
-    wire.Compact(kMaxReadArrayCount + 1);
+    wire.compact(kMaxReadArrayCount + 1);
     for (std::int32_t i = 0; i < kMaxReadArrayCount + 1; ++i) {
-        wire.Text(i % 1000 == 0 ? "x" : "");
+        wire.text(i % 1000 == 0 ? "x" : "");
     }
-    Read(wire.Compact(42));
+    Read(wire.compact(42));
     EXPECT_EQ(Error(), "HArray: Out of memory!");
     EXPECT_EQ(archive->ReadCompact(), 42);
     EXPECT_EQ(archive->Timeouts(), 0);
 }
 
 TEST_F(HArrayReadTest, AHugeCountOnADryStreamEndsAtTheFirstMissingText) {
-    Read(WireWriter().Compact(0x7FFFFFFF).Text("a").Text("b"));
+    Read(WireWriter().compact(0x7FFFFFFF).text("a").text("b"));
     EXPECT_EQ(Error(), "HArray: Out of memory!");
     EXPECT_EQ(archive->Timeouts(), 1);
     EXPECT_EQ(archive->Unread(), 0u);
@@ -98,7 +98,7 @@ TEST_F(HArrayReadTest, AnErrorHeldBeforeOrWithinTheListDoesNotStopIt) {
 
     // A negative length damages the first text; the second is still read.
     array.RemoveAll();
-    Read(WireWriter().Compact(2).Compact(-1).Text("b").Compact(42));
+    Read(WireWriter().compact(2).compact(-1).text("b").compact(42));
     EXPECT_EQ(Texts(array), (std::vector<std::string>{"", "b"}));
     EXPECT_EQ(archive->ReadCompact(), 42);
 }

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "testing/controller/memory_archive.h"
-#include "testing/controller/wire_writer.h"
+#include "tools/fake_controller/wire_writer.h"
 
 namespace hsdsp {
 namespace {
 
+using qv::fake_controller::WireWriter;
 using testing::MemoryArchive;
-using testing::WireWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
@@ -70,7 +70,7 @@ TEST(LArchiveBase, CompactIntegersMatchTheirHandEncodedBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(WireWriter().Compact(c.value).bytes(), c.bytes);
+        EXPECT_EQ(WireWriter().compact(c.value).bytes(), c.bytes);
         Bytes buffer(16);
         MemoryArchive writer;
         writer.SetWriteBuffer(buffer.data(), 16);
@@ -345,14 +345,14 @@ TEST(LArchiveBase, TextsKeepTheirLimitAndSkipTheRest) {
         std::string text;
         std::string error;
     } cases[] = {
-        {"cut to the maximum", WireWriter().Text("abcdefghij").Compact(42).bytes(), 4, "abcd", ""},
-        {"whole", WireWriter().Text("abc").Compact(42).bytes(), 3, "abc", ""},
-        {"maximum 0", WireWriter().Text("abc").Compact(42).bytes(), 0, "", ""},
-        {"beyond the library's limit", WireWriter().Text(tooLong).Compact(42).bytes(), kIntMax, "",
+        {"cut to the maximum", WireWriter().text("abcdefghij").compact(42).bytes(), 4, "abcd", ""},
+        {"whole", WireWriter().text("abc").compact(42).bytes(), 3, "abc", ""},
+        {"maximum 0", WireWriter().text("abc").compact(42).bytes(), 0, "", ""},
+        {"beyond the library's limit", WireWriter().text(tooLong).compact(42).bytes(), kIntMax, "",
          "Out of memory while reading AString!"},
-        {"beyond the limit, kept to a maximum", WireWriter().Text(tooLong).Compact(42).bytes(), 5,
+        {"beyond the limit, kept to a maximum", WireWriter().text(tooLong).compact(42).bytes(), 5,
          "qqqqq", ""},
-        {"negative length", WireWriter().Compact(-3).Compact(42).bytes(), kIntMax, "",
+        {"negative length", WireWriter().compact(-3).compact(42).bytes(), kIntMax, "",
          "LArchiveBase::ReadCountMinMax: -3 bytes available, but min 0 bytes required!"},
     };
     for (const auto& c : cases) {
@@ -367,7 +367,7 @@ TEST(LArchiveBase, TextsKeepTheirLimitAndSkipTheRest) {
         EXPECT_EQ(archive.ReadCompact(), 42);
     }
     // A length near 2^31 from a peer allocates nothing; the stream runs dry skipping it.
-    MemoryArchive huge(WireWriter().Compact(kIntMax - 1).Bytes({'a', 'b'}).bytes());
+    MemoryArchive huge(WireWriter().compact(kIntMax - 1).raw(Bytes{'a', 'b'}).bytes());
     AString text("old");
     huge >> text;
     EXPECT_EQ(text.GetLength(), 0);
@@ -397,9 +397,9 @@ TEST(LArchiveBase, CountedBlocksCheckTheirCountAndStayInStep) {
         SCOPED_TRACE(c.count);
         WireWriter wire;
         for (std::int32_t i = 0; i < c.count; ++i) {
-            wire.U8(static_cast<std::uint8_t>(0x10 + i));
+            wire.u8(static_cast<std::uint8_t>(0x10 + i));
         }
-        wire.Compact(42);
+        wire.compact(42);
         MemoryArchive archive(wire.bytes());
         Bytes buffer(8);
         archive.SetReadBuffer(buffer.data(), 8);
@@ -432,7 +432,7 @@ TEST(LArchiveBase, FormatVersionsMustOverlap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.peerNewest) + "/" + std::to_string(c.peerOldest));
-        MemoryArchive archive(WireWriter().Compact(c.peerNewest).Compact(c.peerOldest).bytes());
+        MemoryArchive archive(WireWriter().compact(c.peerNewest).compact(c.peerOldest).bytes());
         std::int32_t peerNewest = -7;
         EXPECT_EQ(archive.ReadFormat(c.ownNewest, c.ownOldest, peerNewest), c.answer);
         EXPECT_EQ(peerNewest, c.peerNewest);

@@ -13,13 +13,13 @@
 #include "controller/system/h_array_read.h"
 #include "controller/system/l_archive_base.h"
 #include "testing/controller/memory_archive.h"
-#include "testing/controller/wire_writer.h"
+#include "tools/fake_controller/wire_writer.h"
 
 namespace hsdsp {
 namespace {
 
+using qv::fake_controller::WireWriter;
 using testing::MemoryArchive;
-using testing::WireWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Item {
@@ -31,9 +31,12 @@ struct Item {
 
 const std::vector<Item>& ReplyItems() {
     static const std::vector<Item> items = {
-        {"format versions", [](WireWriter& w) { w.Compact(1).Compact(0); },
+        {"format versions", [](WireWriter& w) { w.compact(1).compact(0); },
          [](LArchiveBase& a) { return std::to_string(a.CheckFormat(1, 0)); }, "-1"},
-        {"error object", [](WireWriter& w) { w.Error(2, 300, "Bad name"); },
+        {"error object",
+         [](WireWriter& w) {
+             w.error({2, 300, "Bad name"});
+         },
          [](LArchiveBase& a) {
              CError error;
              error.Read(a);
@@ -41,28 +44,31 @@ const std::vector<Item>& ReplyItems() {
                     " " + error.GetText().GetText();
          },
          "2 300 Bad name"},
-        {"no error", [](WireWriter& w) { w.Error(0, 0, ""); },
+        {"no error",
+         [](WireWriter& w) {
+             w.error({0, 0, ""});
+         },
          [](LArchiveBase& a) {
              CError error(AString("x"), 1);
              error.Read(a);
              return std::to_string(error.GetSeverity()) + error.GetText().GetText();
          },
          "0"},
-        {"uint8", [](WireWriter& w) { w.U8(0xAB); },
+        {"uint8", [](WireWriter& w) { w.u8(0xAB); },
          [](LArchiveBase& a) { return std::to_string(a.ReadUInt8()); }, "171"},
-        {"uint16", [](WireWriter& w) { w.U16(0xBEEF); },
+        {"uint16", [](WireWriter& w) { w.u16(0xBEEF); },
          [](LArchiveBase& a) { return std::to_string(a.ReadUInt16()); }, "48879"},
-        {"int32", [](WireWriter& w) { w.I32(-123456789); },
+        {"int32", [](WireWriter& w) { w.i32(-123456789); },
          [](LArchiveBase& a) { return std::to_string(a.ReadInt32()); }, "-123456789"},
-        {"float 1.5", [](WireWriter& w) { w.U32(0x3FC00000); },
+        {"float 1.5", [](WireWriter& w) { w.u32(0x3FC00000); },
          [](LArchiveBase& a) { return std::to_string(a.ReadFloat()); }, "1.500000"},
-        {"double 0.1", [](WireWriter& w) { w.U32(0x3FB99999).U32(0x9999999A); },
+        {"double 0.1", [](WireWriter& w) { w.u32(0x3FB99999).u32(0x9999999A); },
          [](LArchiveBase& a) {
              return std::to_string(std::bit_cast<std::uint64_t>(a.ReadDouble()));
          },
          std::to_string(0x3FB999999999999Aull)},
         {"compact integers",
-         [](WireWriter& w) { w.Compact(253).Compact(254).Compact(65536).Compact(-1); },
+         [](WireWriter& w) { w.compact(253).compact(254).compact(65536).compact(-1); },
          [](LArchiveBase& a) {
              std::string values;
              for (int i = 0; i < 4; ++i) {
@@ -71,21 +77,21 @@ const std::vector<Item>& ReplyItems() {
              return values;
          },
          "253 254 65536 -1 "},
-        {"text", [](WireWriter& w) { w.Text("hello"); },
+        {"text", [](WireWriter& w) { w.text("hello"); },
          [](LArchiveBase& a) {
              AString text;
              a >> text;
              return std::string(text.GetText());
          },
          "hello"},
-        {"text cut to 2", [](WireWriter& w) { w.Text("abcdef"); },
+        {"text cut to 2", [](WireWriter& w) { w.text("abcdef"); },
          [](LArchiveBase& a) {
              AString text;
              a.ReadAString(text, 2);
              return std::string(text.GetText());
          },
          "ab"},
-        {"array of texts", [](WireWriter& w) { w.Compact(3).Text("x").Text("").Text("yz"); },
+        {"array of texts", [](WireWriter& w) { w.compact(3).text("x").text("").text("yz"); },
          [](LArchiveBase& a) {
              HArray<AString> array;
              HArrayRead(a, array);
@@ -98,7 +104,7 @@ const std::vector<Item>& ReplyItems() {
          "x||yz|"},
         {"raw block",
          [](WireWriter& w) {
-             w.Compact(5).Bytes({1, 2, 3, 4, 5});
+             w.compact(5).raw(Bytes{1, 2, 3, 4, 5});
          },
          [](LArchiveBase& a) {
              std::uint8_t out[8] = {};
@@ -119,7 +125,7 @@ Bytes EncodeReply(std::vector<std::size_t>& ends) {
     WireWriter wire;
     for (const Item& item : ReplyItems()) {
         item.encode(wire);
-        ends.push_back(wire.size());
+        ends.push_back(wire.bytes().size());
     }
     return wire.bytes();
 }
