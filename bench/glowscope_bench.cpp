@@ -89,24 +89,23 @@ void runCooks(benchmark::State& state, Glowscope& op) {
         benchmark::Counter::kIsRate);
 }
 
-// Real sockets: the multicast targets are sent only where lo is the one interface up.
-void BM_CookAllTargetsSockets(benchmark::State& state) {
+bool onlyLoopbackUp(benchmark::State& state) {
     if (const qv::Result<void> isolated = qv::testing::requireOnlyLoopback(); !isolated) {
         state.SkipWithError(isolated.error().text.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Real sockets: the multicast targets are sent only where lo is the one interface up.
+void BM_CookAllTargetsSockets(benchmark::State& state) {
+    if (!onlyLoopbackUp(state)) {
         return;
     }
     Glowscope op(nullptr);
     runCooks(state, op);
 }
 BENCHMARK(BM_CookAllTargetsSockets)->Unit(benchmark::kMicrosecond);
-
-bool onlyLoopbackUp(benchmark::State& state) {
-    if (qv::platform::interfacesUp() == std::vector<std::string>{"lo"}) {
-        return true;
-    }
-    state.SkipWithError("real sockets only inside a private network namespace");
-    return false;
-}
 
 // Argument: the number of streams, all of them sent to all five targets.
 void BM_CookStreamsSockets(benchmark::State& state) {
