@@ -11,6 +11,7 @@
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/sleep.h"
 #include "controller/system/system_lock.h"
+#include "testing/platform/wait_until.h"
 
 namespace hsdsp {
 namespace {
@@ -21,9 +22,10 @@ std::int64_t MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// Also called on the tests' own threads, where a failure is reported and the thread goes on.
 void WaitFor(const std::atomic<bool>& flag) {
-    while (!flag.load())
-        std::this_thread::yield();
+    if (!qv::testing::waitUntil([&] { return flag.load(); }))
+        ADD_FAILURE() << "the other thread never got there";
 }
 
 TEST(LMutex, DepthCountsUpAndDownAndFreesTheOwnerAtZero) {
@@ -81,8 +83,7 @@ TEST(LMutex, ALockNeverCreatedIsCreatedOnceByItsFirstUseFromTwoThreads) {
             taken += depth > 0 ? 1 : 0;
             ++tried;
             // Hold on until both have tried, so two locks made on first use would both pass.
-            while (tried.load() < 2)
-                std::this_thread::yield();
+            EXPECT_TRUE(qv::testing::waitUntil([&] { return tried.load() >= 2; }));
             if (depth > 0)
                 lock.Unlock();
         };

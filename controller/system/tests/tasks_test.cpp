@@ -17,6 +17,7 @@
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
 #include "platform/native_thread.h"
+#include "testing/platform/wait_until.h"
 
 namespace hsdsp {
 namespace {
@@ -81,16 +82,12 @@ TEST(Tasks, AllocatingABitClearsAStalePendingSignal) {
     EXPECT_EQ(TaskWait(&fresh, 1u << 8, 0), 0u) << "a signal from before the bit was handed out";
 }
 
-// Waits until the record waits (its wanted mask is set).
-void UntilWaiting(const LTask& task) {
-    for (;;) {
-        {
-            LMutexLock hold(SystemLock);
-            if (task.wantedSignals != 0)
-                return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+// Whether the record came to wait (its wanted mask set) in good time.
+bool UntilWaiting(const LTask& task) {
+    return qv::testing::waitUntil([&] {
+        LMutexLock hold(SystemLock);
+        return task.wantedSignals != 0;
+    });
 }
 
 TEST(Tasks, ASignalWithMoreBitsThanWantedWakesTheWaiter) {
@@ -100,7 +97,7 @@ TEST(Tasks, ASignalWithMoreBitsThanWantedWakesTheWaiter) {
     std::uint32_t got = 0;
     const auto start = Clock::now();
     std::thread waiter([&] { got = TaskWait(&fresh, wanted, 300); });
-    UntilWaiting(fresh);
+    EXPECT_TRUE(UntilWaiting(fresh));
     TaskSignal(&fresh, wanted | extra);
     waiter.join();
     EXPECT_EQ(got, wanted);
@@ -114,15 +111,19 @@ TEST(Tasks, ASignalWithMoreBitsThanWantedWakesTheWaiter) {
 TEST(Tasks, ASignalWaitsForTheWaiterToGiveSystemLockUp) {
     LTask fresh;
     const std::uint32_t mask = 1u << 8;
+    std::atomic<bool> sending{false};
     std::atomic<bool> sent{false};
     std::thread signaller;
     {
         LMutexLock hold(SystemLock);
         EXPECT_EQ(TaskWait(&fresh, mask, 0), 0u);
         signaller = std::thread([&] {
+            sending = true;
             TaskSignal(&fresh, mask);
             sent = true;
         });
+        // A signal held back leaves nothing to watch for: give it a while once it is on its way.
+        EXPECT_TRUE(qv::testing::waitUntil([&] { return sending.load(); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_FALSE(sent.load()) << "the signal went in while the waiter held SystemLock";
         const auto start = Clock::now();
@@ -155,8 +156,9 @@ TEST(Tasks, AFurtherEventEndsTheWaitWithoutBits) {
     LEvent* events[] = {&event};
     event.Set();
     EXPECT_EQ(TaskWait(me, 1u << bit, 500, 1, events), 0u);
+    // Set only once the wait is under way, so it is the event that ends it.
     std::thread setter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(UntilWaiting(*me));
         event.Set();
     });
     const auto start = Clock::now();
@@ -221,8 +223,7 @@ TEST(Tasks, ATaskStartsRunsUntilSignalledAndIsJoinedByName) {
     EXPECT_FALSE(task->permanent);
     EXPECT_EQ(TaskGetCurrent("STAGE left WORKER"), task);
     EXPECT_EQ(TaskGetCurrent("Stage Left"), nullptr);
-    while (worker.mask == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return worker.mask != 0; }));
     EXPECT_EQ(worker.self.load(), task);
 
     // Still running: the join runs out of time.
@@ -266,8 +267,7 @@ TEST(Tasks, AJoinReturnsOnlyOnceTheThreadHasLeft) {
 TEST(Tasks, AJoinHeldUnderSystemLockLetsTheTaskEnd) {
     Worker worker;
     LTask* task = TaskCreate("under lock", 0, &WorkerEntry, 0, Word(&worker), 0);
-    while (worker.mask == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return worker.mask != 0; }));
     SystemLock.Lock();
     worker.leave = true;
     TaskSignal(task, worker.mask);
