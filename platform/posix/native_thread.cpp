@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 
 namespace qv::platform {
 
@@ -36,22 +35,6 @@ void* Run(void* start) {
 }
 
 }  // namespace
-
-NativeThread::NativeThread(NativeThread&& other) noexcept
-    : handle_(std::exchange(other.handle_, 0)), started_(std::exchange(other.started_, false)) {}
-
-NativeThread& NativeThread::operator=(NativeThread&& other) noexcept {
-    if (this != &other) {
-        detach();
-        handle_ = std::exchange(other.handle_, 0);
-        started_ = std::exchange(other.started_, false);
-    }
-    return *this;
-}
-
-NativeThread::~NativeThread() {
-    detach();
-}
 
 bool NativeThread::start(std::size_t stackBytes, Entry entry, void* argument) {
     if (started_)

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <utility>
 
 namespace qv::platform {
 
@@ -26,22 +25,6 @@ unsigned __stdcall Run(void* start) {
 }
 
 }  // namespace
-
-NativeThread::NativeThread(NativeThread&& other) noexcept
-    : handle_(std::exchange(other.handle_, 0)), started_(std::exchange(other.started_, false)) {}
-
-NativeThread& NativeThread::operator=(NativeThread&& other) noexcept {
-    if (this != &other) {
-        detach();
-        handle_ = std::exchange(other.handle_, 0);
-        started_ = std::exchange(other.started_, false);
-    }
-    return *this;
-}
-
-NativeThread::~NativeThread() {
-    detach();
-}
 
 // The C runtime's thread start, so the runtime's per-thread state is set up and freed; the
 // size is the stack committed at the start, which also raises the reservation beyond it.
