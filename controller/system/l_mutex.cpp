@@ -16,18 +16,16 @@ void SystemUnlock() {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits on the SyncCenter until ready() holds; false when the deadline passed first.
+// Waits on the SyncCenter until ready() holds; false when the time ran out first.
 template <typename Ready>
-bool WaitUntil(std::unique_lock<std::mutex>& held, bool forever, Clock::time_point deadline,
+bool WaitUntil(std::unique_lock<std::mutex>& held, bool forever, std::chrono::microseconds wait,
                Ready ready) {
-    auto& changed = SyncCenter::get().lockReleased;
+    auto& center = SyncCenter::get();
     if (forever) {
-        changed.wait(held, ready);
+        center.lockReleased.wait(held, ready);
         return true;
     }
-    return changed.wait_until(held, deadline, ready);
+    return center.WaitFor(center.lockReleased, held, wait, ready);
 }
 
 }  // namespace
@@ -78,7 +76,7 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
     if (ticks <= 0)
         return 0;
     const bool forever = ticks > kInfiniteTicks;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::int64_t{ticks} * 10);
+    const std::chrono::microseconds wait = std::chrono::milliseconds(std::int64_t{ticks} * 10);
 
     LMutex& system = SystemLock;
     if (this != &system && system.owner_ == me) {
@@ -88,7 +86,7 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
         system.owner_ = -1;
         system.depth_ = 0;
         center.lockReleased.notify_all();
-        const bool both = WaitUntil(held, forever, deadline,
+        const bool both = WaitUntil(held, forever, wait,
                                     [&] { return TakeableBy(me) && system.TakeableBy(me); });
         if (!both)
             center.lockReleased.wait(held, [&] { return system.TakeableBy(me); });
@@ -96,7 +94,7 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
         system.depth_ = saved;
         return both ? TakeBy(me) : 0;
     }
-    if (!WaitUntil(held, forever, deadline, [&] { return TakeableBy(me); }))
+    if (!WaitUntil(held, forever, wait, [&] { return TakeableBy(me); }))
         return 0;
     return TakeBy(me);
 }

@@ -1,6 +1,7 @@
-// A recursive lock with time-outs in ticks of 10 ms. Its state lives under the process-wide
-// SyncCenter, so a thread holding SystemLock can give it up and wait for another lock and
-// SystemLock together (the combined wait), which keeps the lock order deadlock-free.
+// A recursive lock with time-outs in ticks of 10 ms, measured on the SyncCenter's clock. Its
+// state lives under the process-wide SyncCenter, so a thread holding SystemLock can give it up
+// and wait for another lock and SystemLock together (the combined wait), which keeps the lock
+// order deadlock-free.
 #pragma once
 
 #include <cstdint>

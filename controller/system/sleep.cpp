@@ -1,8 +1,9 @@
 #include "controller/system/sleep.h"
 
 #include <chrono>
-#include <thread>
+#include <mutex>
 
+#include "controller/system/sync_center.h"
 #include "controller/system/system_lock.h"
 
 namespace hsdsp {
@@ -17,7 +18,11 @@ void SleepMs(std::int32_t ms) {
     if (ms <= 0)
         return;
     const std::int32_t depth = SystemLock.UnlockAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    {
+        auto& center = SyncCenter::get();
+        std::unique_lock held(center.mutex);
+        center.WaitFor(center.clockMoved, held, std::chrono::milliseconds(ms), [] { return false; });
+    }
     SystemLock.RelockAll(depth);
 }
 

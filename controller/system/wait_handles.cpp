@@ -55,7 +55,7 @@ std::uint32_t WaitHandles(int count, LEvent* const* events, bool waitAll, std::u
         if (ms == kWaitInfinite) {
             center.eventSet.wait(held, found);
         } else {
-            center.eventSet.wait_for(held, std::chrono::milliseconds(ms), found);
+            center.WaitFor(center.eventSet, held, std::chrono::milliseconds(ms), found);
         }
         if (index < list.size())
             result = take(index);
