@@ -182,7 +182,13 @@ CError LDspDllConnection::GetNames(std::int32_t timeout, std::int32_t kind, cons
                 if (archive_.IsError()) {
                     break;
                 }
-                const std::int32_t length = std::max(archive_.ReadCompact(), 0);
+                const std::int32_t length = archive_.ReadCompact();
+                if (length < 0) {
+                    // Refused as the archive refuses any text of negative length: the rest
+                    // of the reply is out of step.
+                    archive_.ReadCountMinMax(nullptr, length, 0, 0, kLFalse);
+                    break;
+                }
                 if (length > room) {
                     archive_.SetError(
                         FormatAString("Reply's names exceed %d bytes in all!", kMaxNameListBytes),

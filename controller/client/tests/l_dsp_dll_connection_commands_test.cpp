@@ -405,9 +405,10 @@ TEST_F(CommandTest, RangeTestsSendNothing) {
     }
 }
 
-// Counts that a reply announces are bounded: a hostile one fails the request at once and
-// closes the connection instead of allocating for it or waiting for what never comes.
-TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
+// Counts and lengths that a reply announces are checked: one too large or below zero fails the
+// request at once and closes the connection instead of allocating for it, waiting for what
+// never comes or reading the rest out of step.
+TEST_F(CommandTest, RepliesAnnouncingImpossibleCountsFailAtOnce) {
     const struct {
         const char* what;
         Bytes reply;
@@ -423,6 +424,15 @@ TEST_F(CommandTest, RepliesAnnouncingMoreThanAskedForFailAtOnce) {
              return error;
          },
          "Reply announces 2147483647 names, at most 65535 expected!"},
+        {"a name of negative length",
+         {0, 2, 255, 0xFF, 0xFF, 0, 0, 1, 'a'},
+         [&] {
+             HArray<AString> names;
+             const CError error = client.GetNames(0, "", names);
+             EXPECT_EQ(names.GetCount(), 0);
+             return error;
+         },
+         "LArchiveBase::ReadCountMinMax: -65536 bytes available, but min 0 bytes required!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
