@@ -409,6 +409,12 @@ TEST_F(CommandTest, RangeTestsSendNothing) {
 // request at once and closes the connection instead of allocating for it, waiting for what
 // never comes or reading the rest out of step.
 TEST_F(CommandTest, RepliesAnnouncingImpossibleCountsFailAtOnce) {
+    const auto namesLeftEmpty = [&] {
+        HArray<AString> names;
+        const CError error = client.GetNames(0, "", names);
+        EXPECT_EQ(names.GetCount(), 0);
+        return error;
+    };
     const struct {
         const char* what;
         Bytes reply;
@@ -417,21 +423,11 @@ TEST_F(CommandTest, RepliesAnnouncingImpossibleCountsFailAtOnce) {
     } cases[] = {
         {"names",
          {0, 255, 0x7F, 0xFF, 0xFF, 0xFF},
-         [&] {
-             HArray<AString> names;
-             const CError error = client.GetNames(0, "", names);
-             EXPECT_EQ(names.GetCount(), 0);
-             return error;
-         },
+         namesLeftEmpty,
          "Reply announces 2147483647 names, at most 65535 expected!"},
         {"a name of negative length",
          {0, 2, 255, 0xFF, 0xFF, 0, 0, 1, 'a'},
-         [&] {
-             HArray<AString> names;
-             const CError error = client.GetNames(0, "", names);
-             EXPECT_EQ(names.GetCount(), 0);
-             return error;
-         },
+         namesLeftEmpty,
          "LArchiveBase::ReadCountMinMax: -65536 bytes available, but min 0 bytes required!"},
     };
     for (const auto& c : cases) {
