@@ -61,32 +61,18 @@ bool setNonBlocking(Handle handle) {
     return flags >= 0 && ::fcntl(native(handle), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-namespace {
-
-int LevelOf(Flag flag) {
-    return flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
-}
-
-int OptionOf(Flag flag) {
-    return flag == Flag::noDelay        ? TCP_NODELAY
-           : flag == Flag::reuseAddress ? SO_REUSEADDR
-                                        : SO_BROADCAST;
-}
-
-}  // namespace
-
 bool setFlag(Handle handle, Flag flag, bool on) {
-    if (!setOption(handle, LevelOf(flag), OptionOf(flag), int{on ? 1 : 0}))
+    if (!setOption(handle, levelOf(flag), optionOf(flag), int{on ? 1 : 0}))
         return false;
     int readBack = 0;
     socklen_t size = sizeof(readBack);
-    return ::getsockopt(native(handle), LevelOf(flag), OptionOf(flag), &readBack, &size) == 0;
+    return ::getsockopt(native(handle), levelOf(flag), optionOf(flag), &readBack, &size) == 0;
 }
 
 bool flag(Handle handle, Flag which) {
     int value = 0;
     socklen_t size = sizeof(value);
-    return ::getsockopt(native(handle), LevelOf(which), OptionOf(which), &value, &size) == 0 &&
+    return ::getsockopt(native(handle), levelOf(which), optionOf(which), &value, &size) == 0 &&
            value != 0;
 }
 

@@ -8,6 +8,7 @@
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #endif
 
@@ -37,6 +38,17 @@ inline sockaddr_in toSockaddr(IpSocket::Address address) {
 
 inline IpSocket::Address fromSockaddr(const sockaddr_in& in) {
     return {ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
+}
+
+// The level and name of a flag's socket option.
+inline int levelOf(Flag flag) {
+    return flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
+}
+
+inline int optionOf(Flag flag) {
+    return flag == Flag::noDelay        ? TCP_NODELAY
+           : flag == Flag::reuseAddress ? SO_REUSEADDR
+                                        : SO_BROADCAST;
 }
 
 // setsockopt, whose value is a char pointer on Windows and a void pointer elsewhere.

@@ -80,33 +80,19 @@ bool setNonBlocking(Handle handle) {
     return ::ioctlsocket(native(handle), FIONBIO, &on) == 0;
 }
 
-namespace {
-
-int LevelOf(Flag flag) {
-    return flag == Flag::noDelay ? IPPROTO_TCP : SOL_SOCKET;
-}
-
-int OptionOf(Flag flag) {
-    return flag == Flag::noDelay        ? TCP_NODELAY
-           : flag == Flag::reuseAddress ? SO_REUSEADDR
-                                        : SO_BROADCAST;
-}
-
-}  // namespace
-
 bool setFlag(Handle handle, Flag flag, bool on) {
-    if (!setBool(handle, LevelOf(flag), OptionOf(flag), on))
+    if (!setBool(handle, levelOf(flag), optionOf(flag), on))
         return false;
     BOOL readBack = FALSE;
     int size = sizeof(readBack);
-    return ::getsockopt(native(handle), LevelOf(flag), OptionOf(flag),
+    return ::getsockopt(native(handle), levelOf(flag), optionOf(flag),
                         reinterpret_cast<char*>(&readBack), &size) == 0;
 }
 
 bool flag(Handle handle, Flag which) {
     BOOL value = FALSE;
     int size = sizeof(value);
-    return ::getsockopt(native(handle), LevelOf(which), OptionOf(which),
+    return ::getsockopt(native(handle), levelOf(which), optionOf(which),
                         reinterpret_cast<char*>(&value), &size) == 0 &&
            value != FALSE;
 }
