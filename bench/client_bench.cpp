@@ -90,6 +90,19 @@ std::vector<DspPoint> BenchPoints() {
     return points;
 }
 
+// Uploads the benchmark's picture, "Bench" in catalog "Show". The picture is made in the upload,
+// as a program of the library's makes it.
+CError UploadBenchPicture(Setup& s, const std::vector<DspPoint>& points) {
+    AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
+    return s.client.SetPicture("Show", *picture.GetData());
+}
+
+// The fake forgets the upload's records and its picture, so the next upload is new to it.
+void ForgetUpload(Setup& s) {
+    s.Forget();
+    s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
+}
+
 // The bytes of one request as the fake received them, and of its reply, for the plain runs.
 struct Exchange {
     std::vector<std::uint8_t> request;
@@ -285,15 +298,13 @@ void BM_PictureUpload30000(benchmark::State& state) {
     Setup& s = Shared();
     const std::vector<DspPoint> points = BenchPoints();
     for (auto _ : state) {
-        AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
-        const CError error = s.client.SetPicture("Show", *picture.GetData());
+        const CError error = UploadBenchPicture(s, points);
         if (error.IsError()) {
             Fail(state, error);
             break;
         }
         state.PauseTiming();
-        s.Forget();
-        s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
+        ForgetUpload(s);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
@@ -303,9 +314,7 @@ BENCHMARK(BM_PictureUpload30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PlainUploadOfPicture30000(benchmark::State& state) {
     Setup& s = Shared();
     static const Exchange exchange = Recorded(s, [&] {
-        const std::vector<DspPoint> points = BenchPoints();
-        AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
-        const CError error = s.client.SetPicture("Show", *picture.GetData());
+        const CError error = UploadBenchPicture(s, BenchPoints());
         s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
         return error;
     });
@@ -320,11 +329,7 @@ BENCHMARK(BM_PlainUploadOfPicture30000)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_RawUploadOfPicture30000ToTheFake(benchmark::State& state) {
     Setup& s = Shared();
     const std::vector<DspPoint> points = BenchPoints();
-    const auto upload = [&] {
-        AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
-        return s.client.SetPicture("Show", *picture.GetData());
-    };
-    static const Exchange exchange = Recorded(s, upload);
+    static const Exchange exchange = Recorded(s, [&] { return UploadBenchPicture(s, points); });
     PlainPeer peer(exchange, kAddress, s.fake->commandPort());
     for (auto _ : state) {
         if (!peer.RoundTrip(kSegment)) {
@@ -332,8 +337,7 @@ void BM_RawUploadOfPicture30000ToTheFake(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        s.Forget();
-        s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
+        ForgetUpload(s);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -180,30 +181,42 @@ void firstCook(benchmark::State& state, const qv::host::PluginLibrary* library) 
     state.counters["faults"] = faults / static_cast<double>(cpu.size());
 }
 
-// After a first cook that sets the node up, each iteration cooks 600 host frames at 60 per
-// second and keeps the worst, the 99th percentile and the mean of their thread CPU times and
-// of their wall times.
-void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
-    qv::host::Node node("laser", *library);
-    setUpLongLine(node, state);
-    node.cook(60.0);
+// Each iteration cooks 600 host frames at 60 per second, running beforeFrame (when given)
+// untimed before each, and reports the worst, the 99th percentile and the mean of their thread
+// CPU times and of their wall times. False when the node failed.
+bool timeCooks(benchmark::State& state, qv::host::Node& node,
+               const std::function<void(int)>& beforeFrame = {}) {
     std::vector<double> cpu;
     std::vector<double> wall;
     for (auto _ : state) {
         cpu.clear();
         wall.clear();
         for (int frame = 0; frame < 600; ++frame) {
+            if (beforeFrame) {
+                state.PauseTiming();
+                beforeFrame(frame);
+                state.ResumeTiming();
+            }
             const CookTime t = timedCook(node);
             cpu.push_back(t.cpu);
             wall.push_back(t.wall);
         }
         if (!node.error().empty()) {
             state.SkipWithError(node.error().c_str());
-            return;
+            return false;
         }
     }
     reportSpread(state, "cpu", cpu);
     reportSpread(state, "wall", wall);
+    return true;
+}
+
+// The cooks after a first one that sets the node up.
+void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
+    qv::host::Node node("laser", *library);
+    setUpLongLine(node, state);
+    node.cook(60.0);
+    timeCooks(state, node);
 }
 
 // Thread CPU time, in microseconds, of the stand-in host making its SOP input of geometry,
@@ -234,27 +247,11 @@ void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* lib
     qv::host::Node node("laser", *library);
     setUpLongLine(node, state);
     node.cook(60.0);
-    std::vector<double> cpu;
-    std::vector<double> wall;
-    for (auto _ : state) {
-        cpu.clear();
-        wall.clear();
-        for (int frame = 0; frame < 600; ++frame) {
-            state.PauseTiming();
-            node.setSop("Sop", lines[static_cast<std::size_t>(frame) % lines.size()], "line");
-            state.ResumeTiming();
-            const CookTime t = timedCook(node);
-            cpu.push_back(t.cpu);
-            wall.push_back(t.wall);
-        }
-        if (!node.error().empty()) {
-            state.SkipWithError(node.error().c_str());
-            return;
-        }
-    }
-    reportSpread(state, "cpu", cpu);
-    reportSpread(state, "wall", wall);
-    state.counters["host_sop_us"] = hostSopInputTime(lines.front());
+    const bool cooked = timeCooks(state, node, [&](int frame) {
+        node.setSop("Sop", lines[static_cast<std::size_t>(frame) % lines.size()], "line");
+    });
+    if (cooked)
+        state.counters["host_sop_us"] = hostSopInputTime(lines.front());
 }
 
 void longLineCases(benchmark::internal::Benchmark* b) {

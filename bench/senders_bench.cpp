@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/senders_first_version.h"
+#include "visualiser/decoder/datagram_decoder.h"
 #include "visualiser/senders/crc32.h"
 #include "visualiser/senders/datagram_scrambler.h"
 #include "visualiser/senders/target_senders.h"
@@ -53,22 +54,10 @@ BENCHMARK(BM_Send<qv::DepenceSender>)->Arg(1600)->Arg(20000);
 BENCHMARK(BM_Send<qv::CaptureSender>)->Arg(1600)->Arg(20000);
 BENCHMARK(BM_Send<qv::WYSIWYGSender>)->Arg(1600)->Arg(20000);
 
-// The plain forms the fast ones replace.
+// The plain forms the fast ones replace: the CRC-32 is the decoder's bytewise one, written
+// apart from the senders'.
 std::uint32_t plainCrc32(std::span<const std::uint8_t> bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes)
-        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return ~c;
+    return datagram_decoder::crc32(bytes);
 }
 
 void plainScramble(std::span<std::uint8_t> bytes, std::uint32_t key, std::uint32_t increment) {
