@@ -123,10 +123,10 @@ class FrameChannels {
 
     // Scales the colour of sample i as LaserColor::scale does.
     void scaleColor(std::size_t i, float f) {
-        rs[i] *= f;
-        gs[i] *= f;
-        bs[i] *= f;
-        yellows[i] *= f;
+        rs[i] = scaledValue(rs[i], f);
+        gs[i] = scaledValue(gs[i], f);
+        bs[i] = scaledValue(bs[i], f);
+        yellows[i] = scaledValue(yellows[i], f);
         made.scaleColor(i, f);
     }
 

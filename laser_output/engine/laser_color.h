@@ -1,7 +1,17 @@
 // The colour of one laser sample: five drive levels and the brush value riding along.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
+
 namespace qv::laser {
+
+// A colour value times a factor, kept within the float range. Colours run up to the largest
+// float, and a negative power-reduction strength makes a factor above 1: their product must
+// not become infinite. A NaN stays NaN.
+inline float scaledValue(float v, float f) {
+    return std::clamp(v * f, -FLT_MAX, FLT_MAX);
+}
 
 struct LaserColor {
     float r = 0.0f;
@@ -21,11 +31,11 @@ struct LaserColor {
     LaserColor blacked() const { return {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, brush}; }
 
     void scale(float f) {
-        r *= f;
-        g *= f;
-        b *= f;
-        yellow *= f;
-        cyan *= f;
+        r = scaledValue(r, f);
+        g = scaledValue(g, f);
+        b = scaledValue(b, f);
+        yellow = scaledValue(yellow, f);
+        cyan = scaledValue(cyan, f);
     }
 
     LaserColor scaled(float f) const {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "laser_output/engine/frame_channels.h"
 #include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
@@ -276,28 +277,48 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
         float strength;
         float reduced;  // colour of copies 3, 4 and 5
         std::vector<float> curve = {0.0f};
+        float colour = 1.0f;  // red, also of the copies at full power
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
     // Even without reduction a curve value that is not finite makes the factor NaN, which
-    // the clamp at 0 turns dark.
-    const Case cases[] = {
-        {1.0f, 0.0f}, {0.5f, 0.5f},        {0.0f, 1.0f},        {-1.0f, 2.0f},
-        {3.0f, 0.0f}, {0.0f, 0.0f, {nan}}, {0.0f, 0.0f, {inf}}, {0.0f, 1.0f, {0.25f, 0.75f}}};
+    // the clamp at 0 turns dark. A factor above 1 on the largest colour stays the largest
+    // float rather than turning infinite.
+    const Case cases[] = {{1.0f, 0.0f},
+                          {0.5f, 0.5f},
+                          {0.0f, 1.0f},
+                          {-1.0f, 2.0f},
+                          {3.0f, 0.0f},
+                          {0.0f, 0.0f, {nan}},
+                          {0.0f, 0.0f, {inf}},
+                          {0.0f, 1.0f, {0.25f, 0.75f}},
+                          {-1.0f, largest, {0.0f}, largest},
+                          {-2.0f, 0.75f, {0.0f}, 0.25f},
+                          {-largest, largest, {0.0f}, 2.0f}};
     for (const Case& c : cases) {
         LaserParameters p = goldenParameters();
         p.powerReduceCurve = c.curve;
         PolylineSampler engine = goldenSampler(p);
         LaserSample corner = at(0.1f, 0.2f);
+        corner.color.r = c.colour;
         corner.isCorner = true;
         corner.holdCount = 10;
         corner.cornerPowerReduce = c.strength;
+        const std::vector<LaserSample> samples{corner, at(0, 0)};
         std::vector<LaserSample> out;
-        engine.expandHolds(std::vector<LaserSample>{corner, at(0, 0)}, out, out.size());
+        engine.expandHolds(samples, out, out.size());
+        // The streamed frame holds the same colours in its channels.
+        FrameChannels part;
+        engine.expandHolds(samples, part, 0);
         ASSERT_EQ(out.size(), 11u);
+        ASSERT_EQ(part.size(), 11u);
         for (int q = 0; q < 10; ++q) {
-            const float expected = q >= 3 && q < 6 ? c.reduced : 1.0f;
-            EXPECT_FLOAT_EQ(out[q].color.r, expected) << c.strength << " copy " << q;
+            const float expected = q >= 3 && q < 6 ? c.reduced : c.colour;
+            // Exact: the largest float and infinity are one unit in the last place apart.
+            EXPECT_EQ(out[q].color.r, expected) << c.strength << " copy " << q;
+            EXPECT_EQ(part.r()[q], expected)
+                << c.strength << " streamed copy " << q;
             EXPECT_EQ(out[q].holdCount, 1);
         }
         EXPECT_EQ(out[10].color.r, 1.0f);
