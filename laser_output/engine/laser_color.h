@@ -13,6 +13,12 @@ inline float scaledValue(float v, float f) {
     return std::clamp(v * f, -FLT_MAX, FLT_MAX);
 }
 
+// A drive level as a colour value, kept within the float range: a level worked out against a
+// diode of next to no power can lie beyond it. A NaN stays NaN.
+inline float colorValueOf(double level) {
+    return static_cast<float>(std::clamp(level, -double{FLT_MAX}, double{FLT_MAX}));
+}
+
 struct LaserColor {
     float r = 0.0f;
     float g = 0.0f;

@@ -107,9 +107,8 @@ LaserSample PolylineSampler::pointSample(const LaserPolyline& line, std::size_t 
     if (params.colorConversion && !counting) {
         const DriveLevels levels =
             colorCalibration->xyzToLaser(colorCalibration->rgbToXyz(p.r, p.g, p.b)).levels;
-        color = {static_cast<float>(levels.red),  static_cast<float>(levels.green),
-                 static_cast<float>(levels.blue), static_cast<float>(levels.yellow),
-                 static_cast<float>(levels.cyan), brush};
+        color = {colorValueOf(levels.red),    colorValueOf(levels.green), colorValueOf(levels.blue),
+                 colorValueOf(levels.yellow), colorValueOf(levels.cyan),  brush};
     }
     if (params.debugBlanking)
         color = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "laser_output/color/color_calibration.h"
 #include "laser_output/engine/frame_channels.h"
 #include "testing/laser_output/engine_fixture.h"
 
@@ -317,11 +318,36 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
             const float expected = q >= 3 && q < 6 ? c.reduced : c.colour;
             // Exact: the largest float and infinity are one unit in the last place apart.
             EXPECT_EQ(out[q].color.r, expected) << c.strength << " copy " << q;
-            EXPECT_EQ(part.r()[q], expected)
-                << c.strength << " streamed copy " << q;
+            EXPECT_EQ(part.r()[q], expected) << c.strength << " streamed copy " << q;
             EXPECT_EQ(out[q].holdCount, 1);
         }
         EXPECT_EQ(out[10].color.r, 1.0f);
+    }
+}
+
+TEST(PolylineSampler, ConvertedColoursStayWithinTheFloatRange) {
+    // A "yellow" diode at 400 nm renders a faint white with a negative blue share, which a blue
+    // of 1e-300 mW turns into a blue level of about -2.2e299: beyond the float range.
+    LaserParameters p = goldenParameters();
+    p.colorConversion = true;
+    ColorCalibration calibration;
+    ASSERT_TRUE(calibration.setup(
+        {.yellowWavelength = 400, .rgbPowers = {8000.0, 8000.0, 1e-300}, .cyanPower = 0.0}));
+    const DriveLevels levels = calibration.xyzToLaser(calibration.rgbToXyz(0, 0, 0)).levels;
+    ASSERT_LT(levels.blue, -1e299);
+
+    PolylineSampler sampler;
+    sampler.setSettings(p, &calibration);
+    LaserPolyline line = makePolyline({{0, 0}, {0.5f, 0}}, false);
+    for (LaserPoint& point : line.points)
+        point = {point.x, point.y, 0.0f, 0.0f, 0.0f};
+    const std::vector<LaserSample> points = pointsOf(sampler, line, 1);
+    ASSERT_EQ(points.size(), 2u);
+    for (const LaserSample& s : points) {
+        EXPECT_EQ(s.color.b, -std::numeric_limits<float>::max());
+        // Levels within the range keep their value.
+        EXPECT_EQ(s.color.yellow, static_cast<float>(levels.yellow));
+        EXPECT_GT(s.color.yellow, 0.0f);
     }
 }
 
