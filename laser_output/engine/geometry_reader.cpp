@@ -6,13 +6,15 @@
 #include <cmath>
 #include <optional>
 
+#include "laser_output/engine/laser_color.h"
+
 namespace qv::laser {
 
 namespace {
 
 // Negative colours could add up to a fake frame marker; NaN and infinity would spread.
 float readColor(float v) {
-    return v > 0.0f ? std::min(v, FLT_MAX) : 0.0f;
+    return v > 0.0f ? std::min(v, kLargestColorValue) : 0.0f;
 }
 
 // A point as clipping carries it along: with its attributes, which border points inherit.

@@ -6,17 +6,23 @@
 
 namespace qv::laser {
 
-// A colour value times a factor, kept within the float range. Colours run up to the largest
-// float, and a negative power-reduction strength makes a factor above 1: their product must
-// not become infinite. A NaN stays NaN.
+// The largest colour value a sample starts with, from the SOP or the colour conversion: half
+// the float range, so that the difference of two colours, and every mix of them along a
+// segment, stays finite.
+inline constexpr float kLargestColorValue = FLT_MAX / 2;
+
+// A colour value times a factor, kept within the float range: a negative power-reduction
+// strength makes a factor above 1, which must not make a bright colour infinite. A NaN
+// stays NaN.
 inline float scaledValue(float v, float f) {
     return std::clamp(v * f, -FLT_MAX, FLT_MAX);
 }
 
-// A drive level as a colour value, kept within the float range: a level worked out against a
-// diode of next to no power can lie beyond it. A NaN stays NaN.
+// A drive level as a colour value within +-kLargestColorValue: a level worked out against a
+// diode of next to no power can lie far beyond the float range. A NaN stays NaN.
 inline float colorValueOf(double level) {
-    return static_cast<float>(std::clamp(level, -double{FLT_MAX}, double{FLT_MAX}));
+    return static_cast<float>(
+        std::clamp(level, -double{kLargestColorValue}, double{kLargestColorValue}));
 }
 
 struct LaserColor {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "laser_output/engine/laser_color.h"
+#include "laser_output/engine/polyline_sampler.h"
 #include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
@@ -160,11 +162,13 @@ TEST(GeometryReader, BorderPointsTakeColorAndStepFactorByMode) {
     EXPECT_EQ(flat[0].points[1].b, 0.0f);
 }
 
-TEST(GeometryReader, ColoursByClassClampedBelowAtZero) {
+TEST(GeometryReader, ColoursByClassClampedToTheirRange) {
     LaserGeometry g =
         polylineGeometry({{{{0, 0}, {0.5f, 0}}, false}, {{{0, 0.5f}, {0.5f, 0.5f}}, false}});
     g.colorIndex = LaserGeometry::ColorIndex::Primitive;
-    g.colors = {LaserGeometry::Color{-1, kNaN, 2}, LaserGeometry::Color{0.2f, 0.3f, 0.4f}};
+    const float inf = std::numeric_limits<float>::infinity();
+    g.colors = {LaserGeometry::Color{-1, kNaN, 2},
+                LaserGeometry::Color{inf, std::numeric_limits<float>::max(), 0.3f}};
     auto sop = makeSop(g);
     const auto lines = readLines(sop->geometry(), true);
     ASSERT_EQ(lines.size(), 2u);
@@ -173,7 +177,9 @@ TEST(GeometryReader, ColoursByClassClampedBelowAtZero) {
         EXPECT_EQ(p.g, 0.0f);
         EXPECT_EQ(p.b, 2.0f);  // above 1 stays
     }
-    EXPECT_EQ(lines[1].points[1].g, 0.3f);
+    EXPECT_EQ(lines[1].points[1].r, kLargestColorValue);
+    EXPECT_EQ(lines[1].points[1].g, kLargestColorValue);
+    EXPECT_EQ(lines[1].points[1].b, 0.3f);
 
     // Colours that cannot be indexed leave the points white.
     LaserGeometry few = g;
@@ -181,6 +187,30 @@ TEST(GeometryReader, ColoursByClassClampedBelowAtZero) {
     few.colors.resize(1);
     auto fewSop = makeSop(few);
     EXPECT_EQ(readLines(fewSop->geometry(), true)[0].points[1].r, 1.0f);
+}
+
+TEST(GeometryReader, MixesOfTheBrightestColoursStayFinite) {
+    // At step 0.125 a new sample of the run falls on the middle point, which is no
+    // corner: the mix there is the whole change added to the first colour. With the SOP's
+    // colour of the largest float the difference rounded up past it into infinity.
+    LaserGeometry g = polylineGeometry({{{{-0.5f, 0}, {0, 0}, {0.5f, 0}}, false}});
+    g.colorIndex = LaserGeometry::ColorIndex::Point;
+    const float largest = std::numeric_limits<float>::max();
+    g.colors = {LaserGeometry::Color{1.28879978e38f, 0, 0}, LaserGeometry::Color{largest, 0, 0},
+                LaserGeometry::Color{0, 0, 0}};
+    g.attributes[CornerAttribute] = {1.0f, 0.0f, 1.0f};
+    auto sop = makeSop(g);
+    const auto lines = readLines(sop->geometry(), true);
+    ASSERT_EQ(lines.size(), 1u);
+    PolylineSampler sampler;
+    sampler.setSettings(goldenParameters(), nullptr);
+    const std::vector<LaserSample> samples = sampler.sampleLine(lines[0], 1);
+    for (const LaserSample& s : samples)
+        EXPECT_TRUE(std::isfinite(s.color.r)) << s.x;
+    const auto middle = std::find_if(samples.begin(), samples.end(),
+                                     [](const LaserSample& s) { return s.x == 0.0f; });
+    ASSERT_NE(middle, samples.end());
+    EXPECT_EQ(middle->color.r, kLargestColorValue);
 }
 
 TEST(GeometryReader, NaNAttributeValuesCountAsMissing) {

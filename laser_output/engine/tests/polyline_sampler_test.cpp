@@ -327,7 +327,7 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
 
 TEST(PolylineSampler, ConvertedColoursStayWithinTheFloatRange) {
     // A "yellow" diode at 400 nm renders a faint white with a negative blue share, which a blue
-    // of 1e-300 mW turns into a blue level of about -2.2e299: beyond the float range.
+    // of 1e-300 mW turns into a blue level of about -2.2e299: far beyond the float range.
     LaserParameters p = goldenParameters();
     p.colorConversion = true;
     ColorCalibration calibration;
@@ -344,7 +344,7 @@ TEST(PolylineSampler, ConvertedColoursStayWithinTheFloatRange) {
     const std::vector<LaserSample> points = pointsOf(sampler, line, 1);
     ASSERT_EQ(points.size(), 2u);
     for (const LaserSample& s : points) {
-        EXPECT_EQ(s.color.b, -std::numeric_limits<float>::max());
+        EXPECT_EQ(s.color.b, -kLargestColorValue);
         // Levels within the range keep their value.
         EXPECT_EQ(s.color.yellow, static_cast<float>(levels.yellow));
         EXPECT_GT(s.color.yellow, 0.0f);
