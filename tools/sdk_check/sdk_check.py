@@ -17,15 +17,32 @@ nameInto(result pointer, ...) answering that pointer. A GNU table may go on past
 the destructor slots of a base that the plug-in deletes through its own type. Needs no vendor
 file; CI runs it.
 
+data THEIRS HEADER SOURCE: writes, as JSON on standard output, what the published folder
+declares and how MSVC lays it out: records (size, alignment, every field), virtual tables slot
+by slot, enums, constants and typedefs; SOURCE says where the headers came from. No header
+text is kept, only these facts, so the data can live in the repository (published/*.json):
+
+    sdk_check.py data DIR/chop9 CHOP_CPlusPlusBase.h "..." > published/chop9.json
+
+published OURS HEADER DATA: ours against that data, for both ABIs: ours for MSVC must be the
+published layout exactly, and ours for GNU (our DLLs) must present the same records and tables
+as the abi check allows. Unlike abi, this sees a fault both our layouts share. CI runs it.
+
 faults SDK: the abi check must see each of a few faults put into a copy of our folders
 (SDK is the folder holding v2023 and v2020): the overloads in declaration order, a virtual
 destructor where MSVC has one slot, the operator base's destructor first, downloadTexture
 returning its class by value. Exit status 1 when one goes unseen.
 
-layout OURS THEIRS HEADER: ours against the published folder three ways: both for MSVC (the
-same declarations, layouts and tables), ours for GNU against theirs for MSVC (what our DLLs
-present to the host, as in abi), and both for GNU (declarations and layouts; the tables differ
-there by design). Every difference is printed; exit status 1 if there is one.
+published-faults SDK DATA_DIR: the same for the published check, which must see faults that
+both ABIs share: two virtual functions swapped, a field added to a record, two enumerators
+swapped.
+
+layout OURS THEIRS HEADER [DATA]: ours against the published folder three ways: both for MSVC
+(the same declarations, layouts and tables), ours for GNU against theirs for MSVC (what our
+DLLs present to the host, as in abi), and both for GNU (declarations and layouts; the tables
+differ there by design). With DATA, also the published folder against that data: whether the
+data is still what these headers lay out. Every difference is printed; exit status 1 if there
+is one.
 
 compile DB REPO PUBLISHED: compiles, with -fsyntax-only, every plug-in source of a
 compile_commands.json whose include path names one of our SDK folders, with that folder
@@ -293,6 +310,13 @@ def describe(folder, header, flags):
     return decls
 
 
+def describe_both(folder, header):
+    """(MSVC, GNU) descriptions of one folder."""
+    with tempfile.TemporaryDirectory() as tmp:
+        return (describe(folder, header, abi_flags("msvc", tmp)),
+                describe(folder, header, abi_flags("gnu", tmp)))
+
+
 def diff_lists(what, theirs, ours, names=("published", "ours")):
     out = []
     width = max(len(n) for n in names)
@@ -311,7 +335,9 @@ def plain(type_name):
     return re.sub(r"\b(struct|class) | __attribute__\(\(cdecl\)\)", "", type_name)
 
 
-def compare(theirs, ours, vtables=True):
+def compare(theirs, ours, records=True, vtables=True):
+    """Declarations, enums, constants and typedefs, and the records' and tables' layouts unless
+    told not to (when the two sides are laid out for different ABIs)."""
     out = []
     for kind in ("record", "enum", "constant", "typedef"):
         for name in sorted(set(theirs[kind]) - set(ours[kind])):
@@ -321,7 +347,7 @@ def compare(theirs, ours, vtables=True):
             system = theirs["system_typedef"].get(name) if kind == "typedef" else None
             if system is None or plain(system) != plain(ours[kind][name]):
                 out.append("%s %s: not in the published headers" % (kind, name))
-    for name in sorted(set(theirs["layout"]) & set(ours["layout"])):
+    for name in sorted(set(theirs["layout"]) & set(ours["layout"])) if records else []:
         t, o = theirs["layout"][name], ours["layout"][name]
         if t["tag"] != o["tag"]:
             out.append("record %s: declared %s, published %s" % (name, o["tag"], t["tag"]))
@@ -443,9 +469,7 @@ def counts(d):
 
 
 def abi_main(ours, header):
-    with tempfile.TemporaryDirectory() as tmp:
-        host = describe(ours, header, abi_flags("msvc", tmp))
-        plugin = describe(ours, header, abi_flags("gnu", tmp))
+    host, plugin = describe_both(ours, header)
     diffs, notes = compare_abi(host, plugin)
     for line in notes:
         print(line)
@@ -454,41 +478,123 @@ def abi_main(ours, header):
     return report(diffs, "compared %s between MSVC and GNU" % counts(host))
 
 
-# (name, folder, header, file, [(text, replacement), ...]): each a fault the abi check must see.
-FAULTS = [
-    ("overloads in declaration order", "v2020", "SOP_CPlusPlusBase.h", "CPlusPlus_Common.h", [(
+# ---- the published layout, kept as data ----
+
+def to_json(value, depth=0):
+    """JSON with sorted keys and one field, slot or enumerator a line, for readable diffs."""
+    pad, inner = "  " * depth, "  " * (depth + 1)
+    if isinstance(value, dict) and value:
+        items = ["%s%s: %s" % (inner, json.dumps(k), to_json(value[k], depth + 1))
+                 for k in sorted(value)]
+        return "{\n%s\n%s}" % (",\n".join(items), pad)
+    if isinstance(value, list) and value:
+        # A list in a list is a pair (an enumerator and its value): one line.
+        items = [inner + (json.dumps(v) if isinstance(v, list) else to_json(v, depth + 1))
+                 for v in value]
+        return "[\n%s\n%s]" % (",\n".join(items), pad)
+    return json.dumps(value)
+
+
+def data_main(theirs, header, source):
+    with tempfile.TemporaryDirectory() as tmp:
+        decls = describe(theirs, header, abi_flags("msvc", tmp))
+    decls["template"] = sorted(decls["template"])
+    # The dump's wording is clang's: a later clang may print a slot or a type differently.
+    decls["source"] = "%s; laid out by %s for %s" % (
+        source, run(["clang++", "--version"]).stdout.splitlines()[0], MSVC_TARGET[9:])
+    print(to_json(decls))
+    return 0
+
+
+def load_data(path):
+    with open(path) as f:
+        decls = json.load(f)
+    decls["template"] = set(decls["template"])
+    return decls
+
+
+def against_published(theirs_msvc, ours_msvc, ours_gnu):
+    """Ours for MSVC must be the published layout; ours for GNU must present its records and
+    tables to the host."""
+    print("-- ours against published, both for MSVC")
+    status = report(compare(theirs_msvc, ours_msvc), "compared %s, %d enums, %d constants, "
+                    "%d typedefs" % (counts(theirs_msvc), len(theirs_msvc["enum"]),
+                                     len(theirs_msvc["constant"]), len(theirs_msvc["typedef"])))
+    print("-- ours for GNU (our DLLs) against published for MSVC (the host)")
+    diffs, notes = compare_abi(theirs_msvc, ours_gnu, "published MSVC", "ours GNU")
+    for line in notes:
+        print(line)
+    diffs += compare(theirs_msvc, ours_gnu, records=False, vtables=False)
+    return status | report(diffs, "compared %s, the enums, constants and typedefs" %
+                           counts(theirs_msvc))
+
+
+def published_main(ours, header, data):
+    theirs = load_data(data)
+    print("published layout: %s" % theirs["source"])
+    if not theirs["vtable"] or not theirs["layout"]:
+        return report(["nothing compared: no record or vtable in %s" % data], "no data")
+    return against_published(theirs, *describe_both(ours, header))
+
+
+# Our folder and header for each generation of the published headers.
+GENERATIONS = {"chop9": ("v2023", "CHOP_CPlusPlusBase.h"),
+               "chop8": ("v2020", "CHOP_CPlusPlusBase.h"),
+               "sop2": ("v2020", "SOP_CPlusPlusBase.h")}
+# (name, generation, file, heading, [(text, replacement), ...]): each a fault that every
+# comparison of a check must report under that heading.
+ABI_FAULTS = [
+    ("overloads in declaration order", "sop2", "CPlusPlus_Common.h", "vtable OP_SOPInput:", [(
         "    virtual const SOP_CustomAttribData* getCustomAttribute(const char* "
         "customAttribName) const = 0;\n    virtual const SOP_CustomAttribData* "
         "getCustomAttribute(int32_t customAttribIndex) const = 0;\n",
         "    virtual const SOP_CustomAttribData* getCustomAttribute(int32_t "
         "customAttribIndex) const = 0;\n    virtual const SOP_CustomAttribData* "
         "getCustomAttribute(const char* customAttribName) const = 0;\n")]),
-    ("a virtual destructor in a host interface", "v2020", "CHOP_CPlusPlusBase.h",
-     "CPlusPlus_Common.h", [(
-         "#else\n    ~OP_String() = default;\n"
-         "    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;\n",
-         "#else\n    virtual ~OP_String() = default;\n")]),
-    ("the operator base's destructor first", "v2020", "SOP_CPlusPlusBase.h",
-     "SOP_CPlusPlusBase.h", [
-         ("#if !defined(_MSC_VER)\n  public:\n    virtual ~SOP_CPlusPlusBase() = default;\n"
-          "#endif\n", ""),
-         ("#else\n    // MSVC's scalar deleting destructor",
-          "#else\n    virtual ~SOP_CPlusPlusBase() = default;\n"
-          "    // MSVC's scalar deleting destructor")]),
-    ("a class returned by value", "v2023", "CHOP_CPlusPlusBase.h", "CPlusPlus_Common.h", [(
+    ("a virtual destructor in a host interface", "chop8", "CPlusPlus_Common.h",
+     "vtable OP_String:", [(
+        "#else\n    ~OP_String() = default;\n"
+        "    virtual void* scalarDeletingDestructor(unsigned int flags) = 0;\n",
+        "#else\n    virtual ~OP_String() = default;\n")]),
+    ("the operator base's destructor first", "sop2", "SOP_CPlusPlusBase.h",
+     "vtable SOP_CPlusPlusBase:", [
+        ("#if !defined(_MSC_VER)\n  public:\n    virtual ~SOP_CPlusPlusBase() = default;\n"
+         "#endif\n", ""),
+        ("#else\n    // MSVC's scalar deleting destructor",
+         "#else\n    virtual ~SOP_CPlusPlusBase() = default;\n"
+         "    // MSVC's scalar deleting destructor")]),
+    ("a class returned by value", "chop9", "CPlusPlus_Common.h", "vtable TD::OP_TOPInput:", [(
         "    virtual OP_SmartRef<OP_TOPDownloadResult>* downloadTextureInto(\n",
         "    virtual OP_SmartRef<OP_TOPDownloadResult> downloadTextureValue(\n"
         "        const OP_TOPInputDownloadOptions& opts, void* reserved1) const = 0;\n"
         "    virtual OP_SmartRef<OP_TOPDownloadResult>* downloadTextureInto(\n")]),
 ]
+# Faults that both ABIs share, which only the published layout shows.
+PUBLISHED_FAULTS = [
+    ("two virtual functions swapped", "chop9", "CPlusPlus_Common.h", "vtable TD::OP_SOPInput:", [(
+        "    virtual const SOP_ColorInfo* getVtxColors() const = 0;\n"
+        "    virtual const SOP_TextureInfo* getVtxTextures() const = 0;\n"
+        "    virtual const SOP_ColorInfo* getPrimColors() const = 0;\n",
+        "    virtual const SOP_ColorInfo* getPrimColors() const = 0;\n"
+        "    virtual const SOP_TextureInfo* getVtxTextures() const = 0;\n"
+        "    virtual const SOP_ColorInfo* getVtxColors() const = 0;\n")]),
+    # Into the padding before the reserved array: the record keeps its size.
+    ("a field added to a record", "sop2", "SOP_CPlusPlusBase.h",
+     "record SOP_GeneralInfo fields:", [(
+        "    bool directToGPU;\n", "    bool directToGPU;\n    bool cookOnStart;\n")]),
+    ("two enumerators swapped", "chop8", "CPlusPlus_Common.h", "enum OP_CPUMemPixelType:", [(
+        "    RGBA8Fixed,\n    RGBA32Float,\n", "    RGBA32Float,\n    RGBA8Fixed,\n")]),
+]
 
 
-def faults_main(sdk):
+def faults_main(sdk, faults, check):
+    """check(folder, header, generation) is the exit status of a check of the faulty copy."""
     import io
     import shutil
     from contextlib import redirect_stdout
     unseen = 0
-    for name, folder, header, file, changes in FAULTS:
+    for name, generation, file, shows, changes in faults:
+        folder, header = GENERATIONS[generation]
         with tempfile.TemporaryDirectory() as tmp:
             copy = os.path.join(tmp, folder)
             shutil.copytree(os.path.join(sdk, folder), copy)
@@ -504,35 +610,34 @@ def faults_main(sdk):
                 f.write(source)
             out = io.StringIO()
             with redirect_stdout(out):
-                status = abi_main(copy, header)
-            seen = status != 0 and "0 difference(s)" not in out.getvalue()
+                status = check(copy, header, generation)
+            # Each comparison's report ends in its count line.
+            reports = re.split(r"^\d+ difference\(s\);.*$", out.getvalue(), flags=re.M)[:-1]
+            seen = status != 0 and reports and all(
+                re.search("^" + re.escape(shows), r, re.M) for r in reports)
             print("%s: %s" % (name, "seen" if seen else "NOT SEEN"))
             unseen += 0 if seen else 1
     return 1 if unseen else 0
 
 
-def layout_main(ours, theirs, header):
+def layout_main(ours, theirs, header, data=None):
     with tempfile.TemporaryDirectory() as tmp:
         msvc, gnu = abi_flags("msvc", tmp), abi_flags("gnu", tmp)
         theirs_msvc = describe(theirs, header, msvc)
         ours_msvc = describe(ours, header, msvc)
         ours_gnu = describe(ours, header, gnu)
         theirs_gnu = describe(theirs, header, gnu)
-    status = 0
-    print("-- ours against published, both for MSVC")
-    status |= report(compare(theirs_msvc, ours_msvc), "compared %s, %d enums, %d constants, "
-                     "%d typedefs" % (counts(theirs_msvc), len(theirs_msvc["enum"]),
-                                      len(theirs_msvc["constant"]), len(theirs_msvc["typedef"])))
-    print("-- ours for GNU (our DLLs) against published for MSVC (the host)")
-    diffs, notes = compare_abi(theirs_msvc, ours_gnu, "published MSVC", "ours GNU")
-    for line in notes:
-        print(line)
-    status |= report(diffs, "compared %s" % counts(theirs_msvc))
+    status = against_published(theirs_msvc, ours_msvc, ours_gnu)
     print("-- ours against published, both for GNU (declarations and records)")
     status |= report(compare(theirs_gnu, ours_gnu, vtables=False),
                      "compared %d records, %d enums, %d constants, %d typedefs" % (
                          len(theirs_gnu["layout"]), len(theirs_gnu["enum"]),
                          len(theirs_gnu["constant"]), len(theirs_gnu["typedef"])))
+    if data:
+        print("-- the data in %s (\"published\") against the headers for MSVC (\"ours\")"
+              % os.path.basename(data))
+        status |= report(compare(load_data(data), theirs_msvc),
+                         "compared %s" % counts(theirs_msvc))
     return status
 
 
@@ -602,9 +707,18 @@ def compile_main(db_path, repo, published):
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "abi":
         sys.exit(abi_main(*sys.argv[2:]))
+    if len(sys.argv) == 5 and sys.argv[1] == "data":
+        sys.exit(data_main(*sys.argv[2:]))
+    if len(sys.argv) == 5 and sys.argv[1] == "published":
+        sys.exit(published_main(*sys.argv[2:]))
     if len(sys.argv) == 3 and sys.argv[1] == "faults":
-        sys.exit(faults_main(sys.argv[2]))
-    if len(sys.argv) == 5 and sys.argv[1] == "layout":
+        sys.exit(faults_main(sys.argv[2], ABI_FAULTS, lambda copy, header, _: abi_main(
+            copy, header)))
+    if len(sys.argv) == 4 and sys.argv[1] == "published-faults":
+        sys.exit(faults_main(sys.argv[2], PUBLISHED_FAULTS, lambda copy, header, generation:
+                             published_main(copy, header, os.path.join(
+                                 sys.argv[3], generation + ".json"))))
+    if len(sys.argv) in (5, 6) and sys.argv[1] == "layout":
         sys.exit(layout_main(*sys.argv[2:]))
     if len(sys.argv) == 5 and sys.argv[1] == "compile":
         sys.exit(compile_main(*sys.argv[2:]))
