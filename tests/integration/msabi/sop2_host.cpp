@@ -65,19 +65,20 @@ void dumpGeometry(const HostSopOutput& out) {
     }
 }
 
-// "NAME=VALUE" as the host's own setting of a numeric parameter.
+// "NAME=VALUE", VALUE a whole number, as the host's own setting of a numeric parameter.
 void setParameter(ParameterList& list, char* setting) {
     char* value = setting;
     while (*value && *value != '=')
         ++value;
-    if (*value == 0) {
-        callLog().failure("--set expects NAME=VALUE, got %s", setting);
+    char* digit = *value ? value + 1 : value;
+    double number = 0;
+    for (; *digit >= '0' && *digit <= '9'; ++digit)
+        number = number * 10 + (*digit - '0');
+    if (*value == 0 || digit == value + 1 || *digit != 0) {
+        callLog().failure("--set expects NAME=NUMBER, got %s", setting);
         return;
     }
-    *value++ = 0;
-    double number = 0;
-    for (; *value >= '0' && *value <= '9'; ++value)
-        number = number * 10 + (*value - '0');
+    *value = 0;
     list.setNumber(setting, number);
 }
 
