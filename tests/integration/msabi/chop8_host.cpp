@@ -1,16 +1,20 @@
 // An MS-ABI host of CHOP API 8 (2020 generation): loads a CHOP plug-in as the real host does
-// and feeds it a laser stream with frame markers, as the visualiser operator takes it; what
-// it sends to the previewer arrives on 127.0.0.1:8300.
-//   chop8_host PLUGIN.dll
+// and feeds it a laser stream with frame markers (served_inputs.h), as the visualiser operator
+// takes it. What it sends to the previewer arrives on 127.0.0.1:8300 and every datagram is
+// dumped for the comparison with the stand-in host's run of the same stream; --change serves
+// one sample differently, which that comparison must see.
+//   chop8_host PLUGIN.dll [--change]
 #include "CHOP_CPlusPlusBase.h"
 #include "tests/integration/msabi/runtime/call_log.h"
 #include "tests/integration/msabi/runtime/console.h"
+#include "tests/integration/msabi/runtime/dump_line.h"
 #include "tests/integration/msabi/runtime/guarded.h"
 #include "tests/integration/msabi/runtime/host_main.h"
 #include "tests/integration/msabi/runtime/loopback_receiver.h"
 #include "tests/integration/msabi/runtime/parameter_list.h"
 #include "tests/integration/msabi/runtime/plugin_module.h"
 #include "tests/integration/msabi/runtime/win32_api.h"
+#include "tests/integration/msabi/served_inputs.h"
 #include "tests/integration/msabi/v2020/host_inputs.h"
 #include "tests/integration/msabi/v2020/host_parameter_manager.h"
 #include "tests/integration/msabi/v2020/info_calls.h"
@@ -22,17 +26,14 @@ using namespace v2020;
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int kSlice = kRate / 60;
-// A frame is a square of this many samples, its first one the frame marker.
-constexpr int kFrame = 200;
-constexpr int kCooks = 10;
-constexpr uint16_t kPreviewerPort = 8300;
+constexpr int kSlice = served::kStreamSlice;
+// The sample --change serves differently: in the fourth cook's last whole frame, which that
+// cook sends.
+constexpr int kChangedSample = 3 * kSlice + 2 * served::kStreamFrame + 7;
 
 // The input CHOP: x, y, r, g, b of one cook's slice, continuing the stream of earlier cooks.
 struct StreamInput {
-    float* data[5];
-    const char* names[5] = {"x", "y", "r", "g", "b"};
+    float* data[served::kStreamChannels];
     OP_CHOPInput chop{};
 
     StreamInput() {
@@ -40,43 +41,39 @@ struct StreamInput {
             d = new float[kSlice];
         chop.opPath = "/msabi/stream";
         chop.opId = 51;
-        chop.numChannels = 5;
+        chop.numChannels = served::kStreamChannels;
         chop.numSamples = kSlice;
-        chop.sampleRate = kRate;
+        chop.sampleRate = served::kStreamRate;
         chop.channelData = const_cast<const float**>(data);
-        chop.nameData = names;
+        chop.nameData = const_cast<const char**>(served::kStreamNames);
     }
 
-    void fill(int cook) {
-        for (int i = 0; i < kSlice; ++i) {
-            const int at = (cook * kSlice + i) % kFrame;
-            const float t = static_cast<float>(at) / kFrame;
-            // Round the square's four sides, a quarter of the frame each.
-            const int side = at * 4 / kFrame;
-            const float u = t * 4 - static_cast<float>(side);
-            const float xs[4] = {-0.5f + u, 0.5f, 0.5f - u, -0.5f};
-            const float ys[4] = {-0.5f, -0.5f + u, 0.5f, 0.5f - u};
-            data[0][i] = xs[side];
-            data[1][i] = ys[side];
-            const float colour = at == 0 ? -1.0f : 1.0f;
-            data[2][i] = colour;
-            data[3][i] = at == 0 ? -1.0f : 0.5f;
-            data[4][i] = at == 0 ? -1.0f : 0.0f;
+    void fill(int cook, bool change) {
+        for (int c = 0; c < served::kStreamChannels; ++c) {
+            for (int i = 0; i < kSlice; ++i)
+                data[c][i] = served::streamSample(cook * kSlice + i, c);
         }
+        if (change && kChangedSample / kSlice == cook)
+            data[0][kChangedSample % kSlice] += 0.125f;
         chop.startIndex = cook * kSlice;
         chop.totalCooks = cook + 1;
     }
 };
 
+void dumpDatagram(const uint8_t* data, int length) {
+    DumpLine("datagram %d ", length).bytes(data, length);
+}
+
 }  // namespace
 
 int hostMain(int argc, char** argv) {
-    if (argc != 2) {
-        say("usage: chop8_host PLUGIN.dll\n");
+    const bool change = argc == 3 && sameText(argv[2], "--change");
+    if (argc != 2 && !change) {
+        say("usage: chop8_host PLUGIN.dll [--change]\n");
         return 2;
     }
     LoopbackReceiver previewer;
-    if (!previewer.open(kPreviewerPort))
+    if (!previewer.open(served::kPreviewerPort))
         return callLog().finish("chop8_host");
 
     static const char* const kExports[3] = {"FillCHOPPluginInfo", "CreateCHOPInstance",
@@ -106,30 +103,36 @@ int hostMain(int argc, char** argv) {
     list->print();
     callLog().expect(list->count() > 0, "no parameter declared");
 
-    // Only the previewer on loopback: the other visualisers are multicast targets.
-    const char* const multicast[] = {"Sendcapture", "Senddepence", "Sendlightconverse",
-                                     "Sendwysiwyg"};
-    for (const char* toggle : multicast)
-        list->setNumber(toggle, 0.0);
-    list->setNumber("Sendqvglimpse", 1.0);
+    for (const served::Setting& setting : served::kStreamSettings)
+        list->setNumber(setting.name, setting.value);
 
     auto* stream = new StreamInput;
     const OP_CHOPInput* wired[1] = {&stream->chop};
     auto* inputs = new HostInputs(*list, wired, 1);
     auto* output = new float[kSlice];
     auto* channelName = new HostString;
+
+    // Before the first cook the host shows the node; the operator declares no pulse, so a
+    // press must change nothing it sends.
+    stream->fill(0, change);
+    CHOP_GeneralInfo general{};
+    guarded("getGeneralInfo", [&] { chop->getGeneralInfo(&general, inputs, nullptr); });
+    CHOP_OutputInfo shape{};
+    guarded("getOutputInfo", [&] { chop->getOutputInfo(&shape, inputs, nullptr); });
+    infoCalls(chop, false, false);
+    guarded("pulsePressed", [&] { chop->pulsePressed("Reset", nullptr); });
+
     InfoResult info;
-    for (int cook = 0; cook < kCooks; ++cook) {
-        stream->fill(cook);
-        CHOP_GeneralInfo general{};
+    for (int cook = 0; cook < served::kStreamCooks; ++cook) {
+        stream->fill(cook, change);
         guarded("getGeneralInfo", [&] { chop->getGeneralInfo(&general, inputs, nullptr); });
-        CHOP_OutputInfo shape{};
+        shape = CHOP_OutputInfo{};
         bool sized = false;
         guarded("getOutputInfo", [&] { sized = chop->getOutputInfo(&shape, inputs, nullptr); });
         // Unsized, the output takes the matched input's shape and names.
         int channels = stream->chop.numChannels;
-        float rate = kRate;
-        const char* const* names = stream->names;
+        float rate = served::kStreamRate;
+        const char* const* names = served::kStreamNames;
         const char* own[1] = {};
         if (sized) {
             callLog().expect(shape.numChannels == 1, "%d output channels", shape.numChannels);
@@ -141,24 +144,23 @@ int hostMain(int argc, char** argv) {
             own[0] = channelName->text();
             names = own;
         }
-        const int samples = general.timeslice ? static_cast<int>(rate) / 60 : 1;
+        const int samples = general.timeslice ? static_cast<int>(rate) / served::kFps : 1;
         float* buffers[5] = {output, output, output, output, output};
         CHOP_Output out(channels, samples < 1 ? 1 : samples, rate, 0, buffers,
                         const_cast<const char**>(names));
         guarded("execute", [&] { chop->execute(&out, inputs, nullptr); });
-        info = infoCalls(chop, cook == kCooks - 1);
-        Sleep(5);
-        previewer.drain();
+        DumpLine("cook %d", cook);
+        info = infoCalls(chop, cook == served::kStreamCooks - 1, true);
+        previewer.drain(dumpDatagram);
     }
-    previewer.drain();
     say("previewer datagrams: %d (%lld bytes)\n", previewer.datagrams(), previewer.bytes());
     callLog().expect(info.error[0] == 0, "error \"%s\"", info.error);
     callLog().expect(info.value("stream_count") == 1.0f, "stream_count is not 1");
     callLog().expect(info.value("marker_count") == 1.0f, "marker_count is not 1");
     // Every cook sends the latest whole frame once one has passed.
-    callLog().expect(previewer.datagrams() >= kCooks - 1 && previewer.empty() == 0,
+    callLog().expect(previewer.datagrams() >= served::kStreamCooks - 1 && previewer.empty() == 0,
                      "%d previewer datagrams (%d empty) from %d cooks", previewer.datagrams(),
-                     previewer.empty(), kCooks);
+                     previewer.empty(), served::kStreamCooks);
 
     guarded("DestroyCHOPInstance", [&] { destroy(chop); });
     module.unload();

@@ -1,15 +1,21 @@
 // An MS-ABI host of CHOP API 9 (2023 generation): loads a CHOP plug-in as the real host does
 // and drives it through every call the laser output operator answers, with a SOP carrying
-// every laser point attribute and a grid-warp texture.
-//   chop9_host PLUGIN.dll
+// every laser point attribute and colours of each class, lookup and colour-space CHOPs and a
+// grid-warp texture (served_inputs.h). It dumps every sample of every cook for the comparison
+// with the stand-in host's run of the same inputs; --change serves one vertex colour
+// differently, which that comparison must see.
+//   chop9_host PLUGIN.dll [--change]
 #include "CHOP_CPlusPlusBase.h"
 #include "tests/integration/msabi/runtime/call_log.h"
 #include "tests/integration/msabi/runtime/console.h"
+#include "tests/integration/msabi/runtime/dump_line.h"
 #include "tests/integration/msabi/runtime/guarded.h"
 #include "tests/integration/msabi/runtime/host_main.h"
 #include "tests/integration/msabi/runtime/parameter_list.h"
 #include "tests/integration/msabi/runtime/plugin_module.h"
+#include "tests/integration/msabi/served_inputs.h"
 #include "tests/integration/msabi/v2023/host_context.h"
+#include "tests/integration/msabi/v2023/host_dynamic_menu_info.h"
 #include "tests/integration/msabi/v2023/host_inputs.h"
 #include "tests/integration/msabi/v2023/host_parameter_manager.h"
 #include "tests/integration/msabi/v2023/host_sop_input.h"
@@ -23,126 +29,20 @@ using namespace v2023;
 namespace {
 
 constexpr int kMaxChannels = 64;
-constexpr int kMaxSamples = 192000 / 60 + 1;
-constexpr int kFps = 60;
-
-// A closed square (red) and an open stroke (green) with every point attribute the laser
-// output reads, one integer among them.
-constexpr int kPoints = 7;
-// Plain numbers: there is no C runtime to run the constructors of global SDK objects.
-const float kXy[kPoints][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f},
-                               {-0.25f, 0},    {0, 0.25f},    {0.25f, 0}};
-const bool kRed[kPoints] = {true, true, true, true, false, false, false};
-const int32_t kIndices[] = {0, 1, 2, 3, 4, 5, 6};
-
-struct Attribute {
-    const char* name;
-    float value;
-};
-const Attribute kFloatAttributes[] = {
-    {"QvtStepSizeFactor", 1.0f},    {"QvtCorner", 1.0f},
-    {"QvtCornerHoldAdd", 0.1f},     {"QvtCornerHoldLookupFactor", 1.0f},
-    {"QvtCornerPowerReduce", 0.0f}, {"QvtBrush", 0.0f}};
-constexpr int kAttributes = 7;
-
-// A uniform warp of (0.25, -0.125): exact in binary, so the shift reads back exactly.
-constexpr uint32_t kWarpSize = 4;
-constexpr float kWarpX = 0.25f;
-constexpr float kWarpY = -0.125f;
+constexpr int kMaxSamples = 192000 / served::kFps + 1;
 
 struct Instance {
     TD::CHOP_CPlusPlusBase* chop = nullptr;
     HostInputs* inputs = nullptr;
+    HostTopInput* top = nullptr;
 };
 
-// What one cook produced, for the checks.
-struct CookResult {
-    int channels = 0;
-    int samples = 0;
-    int markers = 0;
-    int lit = 0;
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    const char* error = "";
-};
-
-const char* textOf(HostString* s) {
-    return s->text()[0] ? s->text() : "(none)";
-}
-
-CookResult cook(Instance& node, int frame, bool print) {
-    CookResult result;
-    TD::CHOP_GeneralInfo general{};
-    guarded("getGeneralInfo", [&] { node.chop->getGeneralInfo(&general, node.inputs, nullptr); });
-    callLog().expect(general.timeslice, "frame %d: the laser output is not time-sliced", frame);
-
-    TD::CHOP_OutputInfo info{};
-    bool sized = false;
-    guarded("getOutputInfo",
-            [&] { sized = node.chop->getOutputInfo(&info, node.inputs, nullptr); });
-    callLog().expect(sized, "frame %d: getOutputInfo gave no size", frame);
-    if (!sized || info.numChannels < 1 || info.numChannels > kMaxChannels || info.sampleRate <= 0)
-        return result;
-    result.channels = info.numChannels;
-    result.samples = static_cast<int>(info.sampleRate) / kFps;
-    if (result.samples > kMaxSamples)
-        result.samples = kMaxSamples;
-
-    static HostString* names[kMaxChannels];
-    const char* nameTexts[kMaxChannels] = {};
-    for (int i = 0; i < info.numChannels; ++i) {
-        if (names[i] == nullptr)
-            names[i] = new HostString;
-        names[i]->clear();
-        guarded("getChannelName",
-                [&] { node.chop->getChannelName(i, names[i], node.inputs, nullptr); });
-        callLog().expect(names[i]->sets() == 1, "channel %d: its name was set %d times", i,
-                         names[i]->sets());
-        nameTexts[i] = names[i]->text();
-    }
-    if (print) {
-        say("  channels:");
-        for (int i = 0; i < info.numChannels; ++i)
-            say(" %s", nameTexts[i]);
-        say("\n");
-    }
-    static const char* const kStream[] = {"x", "y", "r", "g", "b"};
-    for (int i = 0; i < 5 && i < info.numChannels; ++i)
-        callLog().expect(sameText(nameTexts[i], kStream[i]), "channel %d is \"%s\", not %s", i,
-                         nameTexts[i], kStream[i]);
-
-    static float* buffers[kMaxChannels];
-    for (int i = 0; i < info.numChannels; ++i) {
-        if (buffers[i] == nullptr)
-            buffers[i] = new float[kMaxSamples];
-        for (int s = 0; s < kMaxSamples; ++s)
-            buffers[i][s] = 12345.0f;  // every sample must be written
-    }
-    TD::CHOP_Output output(info.numChannels, result.samples, info.sampleRate,
-                           static_cast<uint32_t>(frame * result.samples), buffers, nameTexts);
-    guarded("execute", [&] { node.chop->execute(&output, node.inputs, nullptr); });
-
-    for (int s = 0; s < result.samples && info.numChannels >= 5; ++s) {
-        const float x = buffers[0][s], y = buffers[1][s];
-        const float r = buffers[2][s], g = buffers[3][s], b = buffers[4][s];
-        for (int c = 0; c < info.numChannels; ++c)
-            callLog().expect(buffers[c][s] != 12345.0f, "frame %d: channel %d sample %d unwritten",
-                             frame, c, s);
-        if (r == -1.0f && g == -1.0f && b == -1.0f) {
-            ++result.markers;
-        } else if (r > 0.0f || g > 0.0f || b > 0.0f) {
-            ++result.lit;
-            result.minX = x < result.minX ? x : result.minX;
-            result.maxX = x > result.maxX ? x : result.maxX;
-            result.minY = y < result.minY ? y : result.minY;
-            result.maxY = y > result.maxY ? y : result.maxY;
-        }
-    }
-
+// The calls a host makes to show a node: info channels, info table, warning, error and popup.
+// Dumped after a cook; the error text is returned.
+const char* readInfo(Instance& node, bool dump) {
     int32_t infoChannels = 0;
     guarded("getNumInfoCHOPChans", [&] { infoChannels = node.chop->getNumInfoCHOPChans(nullptr); });
     static HostString* infoNames[kMaxChannels];
-    if (print)
-        say("  info channels:\n");
     for (int32_t i = 0; i < infoChannels && i < kMaxChannels; ++i) {
         if (infoNames[i] == nullptr)
             infoNames[i] = new HostString;
@@ -151,8 +51,8 @@ CookResult cook(Instance& node, int frame, bool print) {
         chan.name = infoNames[i];
         guarded("getInfoCHOPChan", [&] { node.chop->getInfoCHOPChan(i, &chan, nullptr); });
         callLog().expect(infoNames[i]->sets() == 1, "info channel %d has no name", i);
-        if (print)
-            say("    %s = %g\n", infoNames[i]->text(), static_cast<double>(chan.value));
+        if (dump)
+            DumpLine("info %s", infoNames[i]->text()).bits(chan.value);
     }
 
     TD::OP_InfoDATSize size{};
@@ -161,11 +61,11 @@ CookResult cook(Instance& node, int frame, bool print) {
     if (table && size.rows >= 0 && size.cols >= 0 && size.rows < 256 && size.cols < 256) {
         const int lines = size.byColumn ? size.cols : size.rows;
         const int entries = size.byColumn ? size.rows : size.cols;
-        if (print)
-            say("  info table (%d x %d):\n", size.rows, size.cols);
-        HostString* cells[256];
-        for (int e = 0; e < entries; ++e)
-            cells[e] = new HostString;
+        static HostString* cells[256];
+        for (int e = 0; e < entries; ++e) {
+            if (cells[e] == nullptr)
+                cells[e] = new HostString;
+        }
         for (int l = 0; l < lines; ++l) {
             TD::OP_InfoDATEntries row{};
             row.values = reinterpret_cast<TD::OP_String**>(cells);
@@ -173,11 +73,10 @@ CookResult cook(Instance& node, int frame, bool print) {
                 cells[e]->clear();
             guarded("getInfoDATEntries",
                     [&] { node.chop->getInfoDATEntries(l, entries, &row, nullptr); });
-            if (print) {
-                say("   ");
+            if (dump) {
+                DumpLine line("table");
                 for (int e = 0; e < entries; ++e)
-                    say("%s%s", e ? " | " : " ", cells[e]->text());
-                say("\n");
+                    line.text("|").text(cells[e]->text());
             }
         }
     }
@@ -191,18 +90,115 @@ CookResult cook(Instance& node, int frame, bool print) {
     guarded("getWarningString", [&] { node.chop->getWarningString(warning, nullptr); });
     guarded("getErrorString", [&] { node.chop->getErrorString(error, nullptr); });
     guarded("getInfoPopupString", [&] { node.chop->getInfoPopupString(popup, nullptr); });
-    result.error = error->text();
-    if (print)
-        say("  warning: %s\n  error: %s\n  popup: %s\n", textOf(warning), textOf(error),
-            textOf(popup));
-    return result;
+    if (dump) {
+        DumpLine("warning").text(warning->text());
+        DumpLine("error").text(error->text());
+    }
+    return error->text();
+}
+
+// The output's shape as the host asks for it before a cook; false when it is unusable.
+bool outputShape(Instance& node, TD::CHOP_OutputInfo& info) {
+    TD::CHOP_GeneralInfo general{};
+    guarded("getGeneralInfo", [&] { node.chop->getGeneralInfo(&general, node.inputs, nullptr); });
+    callLog().expect(general.timeslice, "the laser output is not time-sliced");
+    bool sized = false;
+    guarded("getOutputInfo",
+            [&] { sized = node.chop->getOutputInfo(&info, node.inputs, nullptr); });
+    callLog().expect(sized, "getOutputInfo gave no size");
+    return sized && info.numChannels >= 1 && info.numChannels <= kMaxChannels &&
+           info.sampleRate > 0;
+}
+
+// One host frame: the downloads asked for in the last one arrive, the node cooks, and every
+// sample it wrote and everything it reports is dumped. Returns the error text.
+const char* cook(Instance& node, int frame) {
+    node.top->deliverDownloads();
+    TD::CHOP_OutputInfo info{};
+    if (!outputShape(node, info))
+        return "(no output)";
+    int samples = static_cast<int>(info.sampleRate) / served::kFps;
+    if (samples > kMaxSamples)
+        samples = kMaxSamples;
+
+    static HostString* names[kMaxChannels];
+    const char* nameTexts[kMaxChannels] = {};
+    for (int i = 0; i < info.numChannels; ++i) {
+        if (names[i] == nullptr)
+            names[i] = new HostString;
+        names[i]->clear();
+        guarded("getChannelName",
+                [&] { node.chop->getChannelName(i, names[i], node.inputs, nullptr); });
+        callLog().expect(names[i]->sets() == 1, "channel %d: its name was set %d times", i,
+                         names[i]->sets());
+        nameTexts[i] = names[i]->text();
+    }
+
+    static float* buffers[kMaxChannels];
+    for (int i = 0; i < info.numChannels; ++i) {
+        if (buffers[i] == nullptr)
+            buffers[i] = new float[kMaxSamples];
+        for (int s = 0; s < kMaxSamples; ++s)
+            buffers[i][s] = 12345.0f;  // every sample must be written
+    }
+    TD::CHOP_Output output(info.numChannels, samples, info.sampleRate,
+                           static_cast<uint32_t>(frame * samples), buffers, nameTexts);
+    guarded("execute", [&] { node.chop->execute(&output, node.inputs, nullptr); });
+
+    {
+        DumpLine line("cook %d %d %d", frame, info.numChannels, samples);
+        for (int c = 0; c < info.numChannels; ++c)
+            line.text(nameTexts[c]);
+    }
+    for (int s = 0; s < samples; ++s) {
+        DumpLine line("s");
+        for (int c = 0; c < info.numChannels; ++c) {
+            callLog().expect(buffers[c][s] != 12345.0f, "frame %d: channel %d sample %d unwritten",
+                             frame, c, s);
+            line.bits(buffers[c][s]);
+        }
+    }
+    return readInfo(node, true);
+}
+
+// A CHOP of the given channels, one array of `samples` values each.
+TD::OP_CHOPInput* servedChop(const char* path, int channels, const char* const* names,
+                             const float* const* data, int samples) {
+    auto* chop = new TD::OP_CHOPInput{};
+    chop->opPath = path;
+    chop->opId = 60;
+    chop->numChannels = channels;
+    chop->numSamples = samples;
+    chop->sampleRate = served::kFps;
+    chop->startIndex = 0;
+    chop->channelData = const_cast<const float**>(data);
+    chop->nameData = const_cast<const char**>(names);
+    chop->totalCooks = 1;
+    return chop;
+}
+
+void serveCurve(HostInputs& inputs, const char* parameter, const float* values, int samples) {
+    static const char* const kName[1] = {"chan1"};
+    const float** data = new const float*[1];
+    data[0] = values;
+    inputs.serveChop(parameter, servedChop("/msabi/curve", 1, kName, data, samples));
+}
+
+void apply(ParameterList& list, const served::Setting* settings, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (settings[i].text != nullptr)
+            list.setText(settings[i].name, settings[i].text);
+        else
+            list.setNumber(settings[i].name, settings[i].value);
+    }
 }
 
 }  // namespace
 
 int hostMain(int argc, char** argv) {
-    if (argc != 2) {
-        say("usage: chop9_host PLUGIN.dll\n");
+    const bool change = argc == 3 && sameText(argv[2], "--change");
+    if (argc != 2 && !change) {
+        say("usage: chop9_host PLUGIN.dll [--change]\n");
         return 2;
     }
     static const char* const kExports[3] = {"FillCHOPPluginInfo", "CreateCHOPInstance",
@@ -261,95 +257,129 @@ int hostMain(int argc, char** argv) {
     list->print();
     callLog().expect(list->count() > 0, "no parameter declared");
 
-    auto* attributes = new TD::SOP_CustomAttribData[kAttributes];
-    static float floatValues[kAttributes][kPoints];
-    static int32_t dgc[kPoints];
-    for (int a = 0; a < kAttributes - 1; ++a) {
-        for (float& v : floatValues[a])
-            v = kFloatAttributes[a].value;
+    // The SOP: positions, two polygons, the seven attributes and colours of each class.
+    auto* attributes = new TD::SOP_CustomAttribData[served::kFloatAttributes + 1];
+    for (int a = 0; a < served::kFloatAttributes; ++a) {
+        auto* values = new float[served::kPoints];
+        for (int p = 0; p < served::kPoints; ++p)
+            values[p] = served::floatAttribute(a, p);
         attributes[a] =
-            TD::SOP_CustomAttribData(kFloatAttributes[a].name, 1, TD::AttribType::Float);
-        attributes[a].floatData = floatValues[a];
+            TD::SOP_CustomAttribData(served::kFloatAttributeNames[a], 1, TD::AttribType::Float);
+        attributes[a].floatData = values;
     }
-    for (int32_t& v : dgc)
-        v = 1;
-    attributes[kAttributes - 1] = TD::SOP_CustomAttribData("QvtDGC", 1, TD::AttribType::Int);
-    attributes[kAttributes - 1].intData = dgc;
-    auto* primitives = new TD::SOP_PrimitiveInfo[2];
-    primitives[0].numVertices = 4;
-    primitives[0].pointIndices = kIndices;
+    auto* dgc = new int32_t[served::kPoints];
+    for (int p = 0; p < served::kPoints; ++p)
+        dgc[p] = served::dgc(p);
+    attributes[served::kFloatAttributes] =
+        TD::SOP_CustomAttribData(served::kDgcAttributeName, 1, TD::AttribType::Int);
+    attributes[served::kFloatAttributes].intData = dgc;
+
+    auto* indices = new int32_t[served::kPoints];
+    for (int i = 0; i < served::kPoints; ++i)
+        indices[i] = i;
+    auto* primitives = new TD::SOP_PrimitiveInfo[served::kPrimitives];
+    primitives[0].numVertices = served::kSquareVertices;
+    primitives[0].pointIndices = indices;
     primitives[0].type = TD::PrimitiveType::Polygon;
     primitives[0].pointIndicesOffset = 0;
     primitives[0].isClosed = true;
-    primitives[1].numVertices = 3;
-    primitives[1].pointIndices = kIndices + 4;
+    primitives[1].numVertices = served::kPoints - served::kSquareVertices;
+    primitives[1].pointIndices = indices + served::kSquareVertices;
     primitives[1].type = TD::PrimitiveType::Polygon;
-    primitives[1].pointIndicesOffset = 4;
+    primitives[1].pointIndicesOffset = served::kSquareVertices;
     primitives[1].isClosed = false;
-    auto* positions = new TD::Position[kPoints];
-    auto* colors = new TD::Color[kPoints];
-    for (int i = 0; i < kPoints; ++i) {
-        positions[i] = TD::Position(kXy[i][0], kXy[i][1], 0.0f);
-        colors[i] = kRed[i] ? TD::Color(1, 0, 0, 1) : TD::Color(0, 1, 0, 1);
+    auto* positions = new TD::Position[served::kPoints];
+    for (int i = 0; i < served::kPoints; ++i)
+        positions[i] = TD::Position(served::kXy[i][0], served::kXy[i][1], 0.0f);
+    TD::Color* colors[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto kind = static_cast<served::ColorClass>(k);
+        colors[k] = new TD::Color[served::colorCount(kind)];
+        for (int i = 0; i < served::colorCount(kind); ++i) {
+            float c[4];
+            served::color(kind, i, c);
+            colors[k][i] = TD::Color(c[0], c[1], c[2], c[3]);
+        }
     }
-    auto* sop = new HostSopInput(positions, colors, kPoints, primitives, kIndices, 2, attributes,
-                                 kAttributes);
+    if (change)
+        colors[static_cast<int>(served::ColorClass::Vertex)][2].g += 1.0f / 256;
+    auto* sop = new HostSopInput(positions, served::kPoints, primitives, indices,
+                                 served::kPrimitives, attributes, served::kFloatAttributes + 1);
 
-    auto* texels = new float[kWarpSize * kWarpSize * 2];
-    for (uint32_t i = 0; i < kWarpSize * kWarpSize; ++i) {
-        texels[2 * i] = kWarpX;
-        texels[2 * i + 1] = kWarpY;
+    auto* texels = new float[served::kWarpSize * served::kWarpSize * 2];
+    for (uint32_t y = 0; y < served::kWarpSize; ++y) {
+        for (uint32_t x = 0; x < served::kWarpSize; ++x) {
+            texels[2 * (y * served::kWarpSize + x)] = served::warpTexel(x, y, 0);
+            texels[2 * (y * served::kWarpSize + x) + 1] = served::warpTexel(x, y, 1);
+        }
     }
-    auto* top = new HostTopInput(texels, kWarpSize, kWarpSize);
-    node.inputs = new HostInputs(*list, sop, top);
+    node.top = new HostTopInput(texels, served::kWarpSize, served::kWarpSize);
+    node.inputs = new HostInputs(*list, sop, node.top);
+    serveCurve(*node.inputs, served::kCornerHoldChop, served::kCornerHoldCurve,
+               served::kCornerHoldSamples);
+    serveCurve(*node.inputs, served::kPowerReduceChop, served::kPowerReduceCurve,
+               served::kPowerReduceSamples);
+    serveCurve(*node.inputs, served::kBrightnessChop, served::kBrightnessCurve,
+               served::kBrightnessSamples);
+    const float** spaceData = new const float*[served::kColorSpaceChannels];
+    for (int c = 0; c < served::kColorSpaceChannels; ++c)
+        spaceData[c] = &served::kColorSpace[c];
+    node.inputs->serveChop(served::kColorSpaceChop,
+                           servedChop("/msabi/colorspace", served::kColorSpaceChannels,
+                                      served::kColorSpaceNames, spaceData, 1));
 
-    // First without geometry: the node shows its error.
-    const CookResult empty = cook(node, 0, false);
-    say("frame 0 without a SOP: error \"%s\"\n", empty.error);
-    callLog().expect(sameText(empty.error, "Requires a SOP source."),
-                     "without a SOP the error is \"%s\"", empty.error);
+    // Before the first cook the host shows the node and asks for its menus; the operator
+    // declares no dynamic menu and no pulse, so neither call may change what it cooks.
+    TD::CHOP_OutputInfo shape{};
+    outputShape(node, shape);
+    readInfo(node, false);
+    auto* menu = new HostDynamicMenuInfo(node.chop, "Outputformat");
+    guarded("buildDynamicMenu", [&] { node.chop->buildDynamicMenu(node.inputs, menu, nullptr); });
+    callLog().expect(menu->entries() == 0, "%d entries added to a menu that is not dynamic",
+                     menu->entries());
+    guarded("pulsePressed", [&] { node.chop->pulsePressed("Reset", nullptr); });
 
-    list->setText("Sop", "/msabi/geometry");
-    const CookResult plain = cook(node, 1, false);
-    say("frame 1: %d channels, %d samples, %d markers, %d lit, x %g..%g, y %g..%g\n",
-        plain.channels, plain.samples, plain.markers, plain.lit, plain.minX, plain.maxX, plain.minY,
-        plain.maxY);
-    callLog().expect(plain.error[0] == 0, "frame 1: error \"%s\"", plain.error);
-    callLog().expect(plain.samples == 800, "frame 1: %d samples, not 800 (48 kHz at 60 fps)",
-                     plain.samples);
-    callLog().expect(plain.markers >= 1, "frame 1: no frame marker");
-    // The square's corners are drawn exactly.
-    const auto near = [](float a, float b) { return a - b < 1e-4f && b - a < 1e-4f; };
-    callLog().expect(plain.lit > 0 && near(plain.minX, -0.5f) && near(plain.maxX, 0.5f) &&
-                         near(plain.minY, -0.5f) && near(plain.maxY, 0.5f),
-                     "frame 1: the lit samples do not span the square");
+    int frame = 0;
+    for (const served::Phase& phase : served::kPhases) {
+        apply(*list, phase.settings, phase.numSettings);
+        if (phase.sop) {
+            list->setText("Sop", "/msabi/geometry");
+            const int k = static_cast<int>(phase.colors);
+            static const TD::AttribSet kSets[3] = {TD::AttribSet::Point, TD::AttribSet::Vertex,
+                                                   TD::AttribSet::Primitive};
+            sop->serveColors(kSets[k], colors[k], served::colorCount(phase.colors));
+        }
+        if (phase.lookupChops) {
+            list->setText(served::kCornerHoldChop, "/msabi/cornerhold");
+            list->setText(served::kPowerReduceChop, "/msabi/reduce");
+            list->setText(served::kBrightnessChop, "/msabi/brightness");
+        }
+        if (phase.colorSpaceAndWarp) {
+            list->setText(served::kColorSpaceChop, "/msabi/colorspace");
+            list->setText("Gridwarp", "/msabi/warp");
+        }
+        const char* error = "";
+        for (int i = 0; i < served::kPhaseFrames; ++i, ++frame)
+            error = cook(node, frame);
+        say("frames to %d, %s: error \"%s\"\n", frame - 1, phase.what, error);
+        if (phase.sop)
+            callLog().expect(error[0] == 0, "%s: error \"%s\"", phase.what, error);
+        else
+            callLog().expect(sameText(error, "Requires a SOP source."),
+                             "without a SOP the error is \"%s\"", error);
+    }
     // Asked by name; a by-index call here would be the by-name call in the other overload's slot.
-    callLog().expect(sop->byName() >= kAttributes && sop->byIndex() == 0,
+    callLog().expect(sop->byName() >= served::kFloatAttributes + 1 && sop->byIndex() == 0,
                      "the custom attributes were asked for %d times by name, %d by index",
                      sop->byName(), sop->byIndex());
-
-    list->setNumber("Enablegridwarp", 1);
-    list->setText("Gridwarp", "/msabi/warp");
-    CookResult warped;
-    int frames = 2;
-    for (; frames < 12; ++frames)
-        warped = cook(node, frames, frames == 11);
-    say("frame 11 warped: %d samples, %d markers, %d lit, x %g..%g, y %g..%g\n", warped.samples,
-        warped.markers, warped.lit, warped.minX, warped.maxX, warped.minY, warped.maxY);
-    callLog().expect(warped.error[0] == 0, "frame 11: error \"%s\"", warped.error);
-    callLog().expect(top->downloads() >= 1, "the grid warp texture was never downloaded");
-    // The warp shows as an exact shift of the corners.
-    callLog().expect(warped.lit > 0 && near(warped.minX, plain.minX + kWarpX) &&
-                         near(warped.maxX, plain.maxX + kWarpX) &&
-                         near(warped.minY, plain.minY + kWarpY) &&
-                         near(warped.maxY, plain.maxY + kWarpY),
-                     "frame 11: the lit samples are not moved by (%g, %g)", kWarpX, kWarpY);
-    callLog().expect(top->references() >= 1, "the plug-in holds no reference on its download");
+    callLog().expect(node.top->downloads() >= 1, "the grid warp texture was never downloaded");
+    callLog().expect(node.top->references() >= 1, "the plug-in holds no reference on its download");
 
     guarded("DestroyCHOPInstance", [&] { destroy(node.chop); });
-    say("downloads: %d, references held after Destroy: %d\n", top->downloads(), top->references());
-    callLog().expect(top->references() == 0, "%d download references left after Destroy",
-                     top->references());
+    say("downloads: %d, references held after Destroy: %d\n", node.top->downloads(),
+        node.top->references());
+    callLog().expect(node.top->references() == 0, "%d download references left after Destroy",
+                     node.top->references());
     module.unload();
     return callLog().finish("chop9_host");
 }

@@ -1,16 +1,24 @@
 # Runs an MS-ABI host on a plug-in under Wine and fails unless it reports a clean run (no
-# fault, no trap, no failed check) and declares the same operator and parameters as qvhost,
-# the stand-in host, reads from the same DLL.
-# With FILE (a picture file reader), both read FILE and their geometry's shape must agree.
-# Run as: cmake -DEMULATOR=... -DHOST=... -DPLUGIN=... -DQVHOST=... [-DFILE=...] -P this
-foreach(var EMULATOR HOST PLUGIN QVHOST)
+# fault, no trap, no failed check), declares the same operator and parameters as qvhost, the
+# stand-in host, reads from the same DLL, and dumps the same output values, bit for bit, as the
+# stand-in host's run of the same inputs (REFERENCE MODE). With CHANGE (arguments separated by
+# ^), the host serves one value differently and the dumps must differ instead.
+# Run as: cmake -DEMULATOR=... -DHOST=... -DPLUGIN=... -DQVHOST=... -DREFERENCE=... -DMODE=...
+#         -DPYTHON=... -DCOMPARE=... -DWORK=... [-DFILE=...] [-DCHANGE=...] -P this
+cmake_policy(VERSION 3.25)
+foreach(var EMULATOR HOST PLUGIN QVHOST REFERENCE MODE PYTHON COMPARE WORK)
     if(NOT ${var})
         message(FATAL_ERROR "run_msabi_host: ${var} is not set")
     endif()
 endforeach()
+string(REPLACE "^" ";" change "${CHANGE}")
 
-execute_process(COMMAND ${EMULATOR} ${HOST} ${PLUGIN} ${FILE}
-    OUTPUT_VARIABLE host_out ERROR_VARIABLE host_err RESULT_VARIABLE host_rc)
+execute_process(COMMAND ${EMULATOR} ${HOST} ${PLUGIN} ${FILE} ${change}
+    OUTPUT_FILE ${WORK}.host.txt ERROR_VARIABLE host_err RESULT_VARIABLE host_rc)
+# The host's own lines, without its dump.
+file(STRINGS ${WORK}.host.txt host_lines)
+list(FILTER host_lines EXCLUDE REGEX "^dump> ")
+string(REPLACE ";" "\n" host_out "${host_lines}")
 message("${host_out}")
 if(host_err)
     message("stderr: ${host_err}")
@@ -18,10 +26,7 @@ endif()
 
 set(qvhost_args "")
 if(FILE)
-    get_filename_component(geometry_file ${HOST} DIRECTORY)
-    get_filename_component(plugin_name ${PLUGIN} NAME_WE)
-    set(geometry_file ${geometry_file}/${plugin_name}.qvhost-geometry.txt)
-    set(qvhost_args --par n.File=${FILE} --geometry n=${geometry_file})
+    set(qvhost_args --par n.File=${FILE})
 endif()
 execute_process(COMMAND ${EMULATOR} ${QVHOST} --node n=${PLUGIN} ${qvhost_args} --info
     OUTPUT_VARIABLE qvhost_out ERROR_VARIABLE qvhost_err RESULT_VARIABLE qvhost_rc)
@@ -66,32 +71,28 @@ if(NOT from_host STREQUAL from_qvhost)
 endif()
 message("operator line and ${expected} parameters agree with qvhost")
 
-# The geometry's point count, attributes and primitives (qvhost's point lines carry values
-# written another way).
-if(FILE)
-    file(STRINGS ${geometry_file} qvhost_geometry REGEX "^[^0-9]")
-    string(REPLACE "\r" "" host_text "${host_out}")
-    string(REPLACE ";" "," host_text "${host_text}")
-    string(REPLACE "\n" ";" host_lines "${host_text}")
-    set(host_geometry "")
-    foreach(line IN LISTS host_lines)
-        if(line MATCHES "^geometry> (.*)$")
-            list(APPEND host_geometry "${CMAKE_MATCH_1}")
-        endif()
-    endforeach()
-    if(NOT host_geometry STREQUAL qvhost_geometry)
-        string(REPLACE ";" "\n" a "${host_geometry}")
-        string(REPLACE ";" "\n" b "${qvhost_geometry}")
-        message(FATAL_ERROR "The MS-ABI host read other geometry than qvhost.\n"
-                            "MS-ABI host:\n${a}\nqvhost:\n${b}")
+execute_process(COMMAND ${EMULATOR} ${REFERENCE} ${MODE} ${PLUGIN} ${FILE}
+    OUTPUT_FILE ${WORK}.reference.txt ERROR_VARIABLE reference_err RESULT_VARIABLE reference_rc)
+if(NOT reference_rc EQUAL 0)
+    message(FATAL_ERROR "the stand-in host's run failed (${reference_rc}): ${reference_err}")
+endif()
+execute_process(COMMAND ${PYTHON} ${COMPARE} ${WORK}.host.txt ${WORK}.reference.txt
+    OUTPUT_VARIABLE compared RESULT_VARIABLE compare_rc)
+message("${compared}")
+if(change)
+    if(NOT compare_rc EQUAL 1)
+        message(FATAL_ERROR "with ${CHANGE} served, the comparison saw no difference "
+                            "(exit ${compare_rc})")
     endif()
-    list(LENGTH host_geometry geometry_lines)
-    message("geometry (${geometry_lines} lines) agrees with qvhost")
+elseif(NOT compare_rc EQUAL 0)
+    message(FATAL_ERROR "the MS-ABI host's values differ from the stand-in host's "
+                        "(${WORK}.host.txt, ${WORK}.reference.txt)")
 endif()
 
 if(NOT host_rc EQUAL 0)
     message(FATAL_ERROR "the MS-ABI host failed (exit ${host_rc})")
 endif()
-if(NOT host_out MATCHES " 0 faults, 0 traps, 0 failed checks")
+file(STRINGS ${WORK}.host.txt summary REGEX " 0 faults, 0 traps, 0 failed checks$")
+if(NOT summary)
     message(FATAL_ERROR "the MS-ABI host printed no clean summary")
 endif()

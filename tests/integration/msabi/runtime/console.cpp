@@ -12,9 +12,12 @@ void say(const char* format, ...) {
     __builtin_va_end(args);
     if (length < 0 || length > static_cast<int>(sizeof text))
         length = static_cast<int>(sizeof text);
+    writeOut(text, static_cast<unsigned long>(length));
+}
+
+void writeOut(const char* text, unsigned long length) {
     unsigned long written = 0;
-    WriteFile(GetStdHandle(static_cast<unsigned long>(-11)), text,
-              static_cast<unsigned long>(length), &written, nullptr);
+    WriteFile(GetStdHandle(static_cast<unsigned long>(-11)), text, length, &written, nullptr);
 }
 
 }  // namespace qv::msabi

@@ -5,5 +5,7 @@ namespace qv::msabi {
 
 // printf-style; lines longer than 2 KiB are cut.
 void say(const char* format, ...);
+// Writes the text as it is.
+void writeOut(const char* text, unsigned long length);
 
 }  // namespace qv::msabi

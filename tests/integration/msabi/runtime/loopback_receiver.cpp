@@ -11,8 +11,9 @@ constexpr uintptr_t kInvalidSocket = ~uintptr_t{0};
 constexpr int kInet = 2;
 constexpr int kDatagram = 2;
 constexpr int kUdp = 17;
-constexpr long kNonBlocking = static_cast<long>(0x8004667E);  // FIONBIO
-constexpr uint32_t kLoopback = 0x0100007F;                    // 127.0.0.1, network order
+constexpr int kSocketLevel = 0xFFFF;        // SOL_SOCKET
+constexpr int kReceiveTimeout = 0x1006;     // SO_RCVTIMEO, in milliseconds
+constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1, network order
 
 uint16_t networkOrder(uint16_t port) {
     return static_cast<uint16_t>((port >> 8) | (port << 8));
@@ -31,20 +32,21 @@ bool LoopbackReceiver::open(uint16_t port) {
     address.family = kInet;
     address.port = networkOrder(port);
     address.address = kLoopback;
-    unsigned long on = 1;
+    const unsigned long timeout = kQuietMilliseconds;
     if (socket_ == kInvalidSocket || bind(socket_, &address, sizeof address) != 0 ||
-        ioctlsocket(socket_, kNonBlocking, &on) != 0) {
+        setsockopt(socket_, kSocketLevel, kReceiveTimeout, &timeout, sizeof timeout) != 0) {
         callLog().failure("cannot listen on 127.0.0.1:%u", port);
         return false;
     }
     return true;
 }
 
-void LoopbackReceiver::drain() {
+void LoopbackReceiver::drain(void (*each)(const uint8_t* data, int length)) {
     if (socket_ == kInvalidSocket)
         return;
     static char buffer[65536];
-    for (;;) {
+    // A few per cook; a sender that never stops is cut off here and fails the comparison.
+    for (int i = 0; i < kMaxPerDrain; ++i) {
         SockAddrIn from{};
         int fromLength = sizeof from;
         const int n = recvfrom(socket_, buffer, sizeof buffer, 0, &from, &fromLength);
@@ -53,6 +55,7 @@ void LoopbackReceiver::drain() {
         ++datagrams_;
         empty_ += n == 0;
         bytes_ += n;
+        each(reinterpret_cast<const uint8_t*>(buffer), n);
     }
 }
 

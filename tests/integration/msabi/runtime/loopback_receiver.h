@@ -1,4 +1,4 @@
-// A UDP receiver bound to 127.0.0.1:PORT, drained without blocking: what a visualiser on this
+// A UDP receiver bound to 127.0.0.1:PORT, drained until it is quiet: what a visualiser on this
 // machine would receive.
 #pragma once
 
@@ -8,10 +8,14 @@ namespace qv::msabi {
 
 class LoopbackReceiver {
   public:
+    static constexpr unsigned long kQuietMilliseconds = 200;
+    static constexpr int kMaxPerDrain = 1000;
+
     // A failure when the port cannot be bound.
     bool open(uint16_t port);
-    // Reads every datagram waiting; counts them and their bytes.
-    void drain();
+    // Reads every datagram until none arrives for kQuietMilliseconds, hands each to `each` and
+    // counts them and their bytes.
+    void drain(void (*each)(const uint8_t* data, int length));
     void close();
 
     int datagrams() const { return datagrams_; }

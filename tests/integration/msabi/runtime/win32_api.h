@@ -24,6 +24,7 @@ __declspec(dllimport) void* __stdcall AddVectoredExceptionHandler(unsigned long 
                                                                   long(__stdcall* handler)(void**));
 
 int _vsnprintf(char* buffer, size_t count, const char* format, __builtin_va_list args);
+int _snprintf(char* buffer, size_t count, const char* format, ...);
 
 // Winsock, for the loopback receiver.
 struct WsaData {
@@ -45,7 +46,8 @@ __declspec(dllimport) int __stdcall WSAStartup(uint16_t version, WsaData* data);
 __declspec(dllimport) int __stdcall WSACleanup();
 __declspec(dllimport) uintptr_t __stdcall socket(int family, int type, int protocol);
 __declspec(dllimport) int __stdcall bind(uintptr_t s, const SockAddrIn* address, int length);
-__declspec(dllimport) int __stdcall ioctlsocket(uintptr_t s, long command, unsigned long* arg);
+__declspec(dllimport) int __stdcall setsockopt(uintptr_t s, int level, int name, const void* value,
+                                               int length);
 __declspec(dllimport) int __stdcall recvfrom(uintptr_t s, char* buffer, int length, int flags,
                                              SockAddrIn* from, int* fromLength);
 __declspec(dllimport) int __stdcall closesocket(uintptr_t s);

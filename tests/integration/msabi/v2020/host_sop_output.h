@@ -1,5 +1,5 @@
 // The host's SOP_Output of the 2020 generation: records the points, colours, custom
-// attributes and line strips a reader writes.
+// attributes with their values and line strips a reader writes.
 #pragma once
 
 #include "SOP_CPlusPlusBase.h"
@@ -55,10 +55,20 @@ class HostSopOutput final : public SOP_Output {
     bool hasTexCoord() override { return QV_UNSERVED(kName, "hasTexCoord"); }
     int32_t getNumTexCoordLayers() override { return QV_UNSERVED(kName, "getNumTexCoordLayers"); }
     bool setCustomAttribute(const SOP_CustomAttribData* cu, int32_t numPoints) override {
-        callLog().expect(cu != nullptr && cu->name != nullptr && numPoints == points_,
-                         "setCustomAttribute for %d of %d points", numPoints, points_);
-        if (cu != nullptr && attributes_ < kMaxAttributes)
-            attributeNames_[attributes_++] = copyText(cu->name);
+        const bool ok = cu != nullptr && cu->name != nullptr && numPoints == points_ &&
+                        cu->numComponents >= 1 && cu->numComponents <= 4 &&
+                        (cu->attribType == AttribType::Int ? static_cast<const void*>(cu->intData)
+                                                           : cu->floatData) != nullptr;
+        callLog().expect(ok, "setCustomAttribute for %d of %d points", numPoints, points_);
+        if (!ok || count_ == kMaxAttributes)
+            return ok;
+        Attribute& a = attributes_[count_++];
+        a.name = copyText(cu->name);
+        a.components = cu->numComponents;
+        a.isInt = cu->attribType == AttribType::Int;
+        a.values = new uint32_t[numPoints * a.components];
+        memcpy(a.values, a.isInt ? static_cast<const void*>(cu->intData) : cu->floatData,
+               sizeof(uint32_t) * static_cast<size_t>(numPoints * a.components));
         return true;
     }
     bool hasCustomAttibutes() override { return QV_UNSERVED(kName, "hasCustomAttibutes"); }
@@ -115,9 +125,16 @@ class HostSopOutput final : public SOP_Output {
         return QV_UNSERVED(kName, "discardFromGroup");
     }
 
-    void clear() {
-        points_ = strips_ = indexCount_ = attributes_ = colorsSet_ = boundingBoxes_ = 0;
-    }
+    // A custom attribute as the reader set it: components values per point, the bits of int32
+    // or float values.
+    struct Attribute {
+        const char* name = nullptr;
+        int components = 0;
+        bool isInt = false;
+        uint32_t* values = nullptr;
+    };
+
+    void clear() { points_ = strips_ = indexCount_ = count_ = colorsSet_ = boundingBoxes_ = 0; }
     int points() const { return points_; }
     int strips() const { return strips_; }
     int stripSize(int i) const { return stripSizes_[i]; }
@@ -126,8 +143,8 @@ class HostSopOutput final : public SOP_Output {
     const Position& position(int i) const { return positions_[i]; }
     const Color& color(int i) const { return colors_[i]; }
     int colorsSet() const { return colorsSet_; }
-    int attributes() const { return attributes_; }
-    const char* attributeName(int i) const { return attributeNames_[i]; }
+    int attributes() const { return count_; }
+    const Attribute& attribute(int i) const { return attributes_[i]; }
     int boundingBoxes() const { return boundingBoxes_; }
 
     QV_TRAP_SLOTS(kName)
@@ -150,8 +167,8 @@ class HostSopOutput final : public SOP_Output {
     int indexCount_ = 0;
     int colorsSet_ = 0;
     int boundingBoxes_ = 0;
-    int attributes_ = 0;
-    const char* attributeNames_[kMaxAttributes] = {};
+    int count_ = 0;
+    Attribute attributes_[kMaxAttributes];
 };
 
 }  // namespace qv::msabi::v2020

@@ -1,9 +1,11 @@
-// The calls a 2020-generation host makes after every cook, the same for a CHOP and a SOP:
-// info channels, info table, warning, error and popup texts.
+// The calls a 2020-generation host makes to show a node, before its first cook and after every
+// cook, the same for a CHOP and a SOP: info channels, info table, warning, error and popup
+// texts; printed for the log, dumped for the comparison with the stand-in host.
 #pragma once
 
 #include "CPlusPlus_Common.h"
 #include "tests/integration/msabi/runtime/console.h"
+#include "tests/integration/msabi/runtime/dump_line.h"
 #include "tests/integration/msabi/runtime/guarded.h"
 #include "tests/integration/msabi/v2020/host_string.h"
 
@@ -37,7 +39,7 @@ inline const char* shown(const char* text) {
 }
 
 template <class Operator>
-InfoResult infoCalls(Operator* op, bool print) {
+InfoResult infoCalls(Operator* op, bool print, bool dump) {
     InfoResult result;
     int32_t count = 0;
     guarded("getNumInfoCHOPChans", [&] { count = op->getNumInfoCHOPChans(nullptr); });
@@ -54,6 +56,8 @@ InfoResult infoCalls(Operator* op, bool print) {
         result.channels = i + 1;
         if (print)
             say("    %s = %g\n", name->text(), static_cast<double>(chan.value));
+        if (dump)
+            DumpLine("info %s", name->text()).bits(chan.value);
     }
 
     OP_InfoDATSize size{};
@@ -79,6 +83,11 @@ InfoResult infoCalls(Operator* op, bool print) {
                     say("%s%s", e ? " | " : " ", cells[e]->text());
                 say("\n");
             }
+            if (dump) {
+                DumpLine line("table");
+                for (int e = 0; e < entries; ++e)
+                    line.text("|").text(cells[e]->text());
+            }
         }
     }
 
@@ -94,6 +103,10 @@ InfoResult infoCalls(Operator* op, bool print) {
     if (print)
         say("  warning: %s\n  error: %s\n  popup: %s\n", shown(result.warning), shown(result.error),
             shown(result.popup));
+    if (dump) {
+        DumpLine("warning").text(result.warning);
+        DumpLine("error").text(result.error);
+    }
     return result;
 }
 

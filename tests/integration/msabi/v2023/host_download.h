@@ -1,5 +1,7 @@
-// A texture download handed to the plug-in: counts the references the plug-in holds through
-// OP_SmartRef, which must be back to zero once the instance is destroyed.
+// A texture download handed to the plug-in: its data arrives when the host delivers it, at the
+// start of the node's next cook as a real host's arrives a frame later; counts the references
+// the plug-in holds through OP_SmartRef, which must be back to zero once the instance is
+// destroyed.
 #pragma once
 
 #include "CPlusPlus_Common.h"
@@ -21,8 +23,9 @@ class HostDownload final : public TD::OP_TOPDownloadResult {
         callLog().expect(references_ > 0, "a download released more often than acquired");
         --references_;
     }
-    void* getData() override { return const_cast<float*>(texels_); }
+    void* getData() override { return delivered_ ? const_cast<float*>(texels_) : nullptr; }
 
+    void deliver() { delivered_ = true; }
     int references() const { return references_; }
 
     QV_TRAP_SLOTS(kName)
@@ -38,6 +41,7 @@ class HostDownload final : public TD::OP_TOPDownloadResult {
 
     const float* texels_;
     int references_ = 0;
+    bool delivered_ = false;
 };
 
 }  // namespace qv::msabi::v2023

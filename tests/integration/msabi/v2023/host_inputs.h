@@ -1,9 +1,11 @@
 // The host's OP_Inputs of the 2023 generation: parameter values from a ParameterList, the
-// SOP and TOP that the reference parameters name. Functions these plug-ins never call trap.
+// SOP, TOP and CHOPs that the reference parameters name. Functions these plug-ins never call
+// trap.
 #pragma once
 
 #include "CPlusPlus_Common.h"
 #include "tests/integration/msabi/runtime/parameter_list.h"
+#include "tests/integration/msabi/runtime/text_copy.h"
 #include "tests/integration/msabi/runtime/trap_slots.h"
 
 namespace qv::msabi::v2023 {
@@ -13,14 +15,24 @@ class HostInputs final : public TD::OP_Inputs {
     HostInputs(ParameterList& list, const TD::OP_SOPInput* sop, const TD::OP_TOPInput* top)
         : list_(list), sop_(sop), top_(top) {}
 
+    // The CHOP served to the CHOP parameter `parameter` while its text names one.
+    void serveChop(const char* parameter, const TD::OP_CHOPInput* chop) {
+        if (numChops_ < kMaxChops)
+            chops_[numChops_++] = {parameter, chop};
+    }
+
     int32_t getNumInputs() const override { return 0; }
     const TD::OP_CHOPInput* getInputCHOP(int32_t) const override { return nullptr; }
     const TD::OP_DATInput* getParDAT(const char*) const override {
         return QV_UNSERVED(kName, "getParDAT");
     }
-    // No CHOP parameter is set in these runs.
     const TD::OP_CHOPInput* getParCHOP(const char* name) const override {
-        list_.text("getParCHOP", name);
+        if (!*list_.text("getParCHOP", name))
+            return nullptr;
+        for (int i = 0; i < numChops_; ++i) {
+            if (sameText(chops_[i].parameter, name))
+                return chops_[i].chop;
+        }
         return nullptr;
     }
     const TD::OP_ObjectInput* getParObject(const char*) const override {
@@ -103,6 +115,12 @@ class HostInputs final : public TD::OP_Inputs {
 
   private:
     static constexpr const char* kName = "OP_Inputs";
+    static constexpr int kMaxChops = 8;
+
+    struct ServedChop {
+        const char* parameter;
+        const TD::OP_CHOPInput* chop;
+    };
 
     const TD::OP_TOPInputOpenGL* getInputTOPOpenGL(int32_t) const override {
         return QV_UNSERVED(kName, "getInputTOPOpenGL");
@@ -121,6 +139,8 @@ class HostInputs final : public TD::OP_Inputs {
     ParameterList& list_;
     const TD::OP_SOPInput* sop_;
     const TD::OP_TOPInput* top_;
+    ServedChop chops_[kMaxChops] = {};
+    int numChops_ = 0;
 };
 
 }  // namespace qv::msabi::v2023

@@ -1,5 +1,6 @@
 // The host's OP_SOPInput of the 2023 generation over arrays the host program fills: points,
-// point colours, polygons and custom point attributes.
+// polygons, custom point attributes and colours of one class (point, vertex or primitive), each
+// class served only through its own calls.
 #pragma once
 
 #include "CPlusPlus_Common.h"
@@ -10,8 +11,8 @@ namespace qv::msabi::v2023 {
 
 class HostSopInput final : public TD::OP_SOPInput {
   public:
-    HostSopInput(const TD::Position* points, const TD::Color* colors, int32_t numPoints,
-                 TD::SOP_PrimitiveInfo* primitives, const int32_t* indices, int32_t numPrimitives,
+    HostSopInput(const TD::Position* points, int32_t numPoints, TD::SOP_PrimitiveInfo* primitives,
+                 const int32_t* indices, int32_t numPrimitives,
                  const TD::SOP_CustomAttribData* attributes, int32_t numAttributes)
         : points_(points),
           numPoints_(numPoints),
@@ -24,9 +25,12 @@ class HostSopInput final : public TD::OP_SOPInput {
         myPrimPointIndices = indices;
         totalCooks = 1;
         customOP = nullptr;
-        colors_.numColors = numPoints;
-        colors_.attribSet = TD::AttribSet::Point;
+    }
+
+    void serveColors(TD::AttribSet set, const TD::Color* colors, int32_t numColors) {
+        colors_.attribSet = set;
         colors_.colors = colors;
+        colors_.numColors = numColors;
     }
     ~HostSopInput() override { callLog().trap(kName, "the destructor"); }
 
@@ -41,7 +45,7 @@ class HostSopInput final : public TD::OP_SOPInput {
     int32_t getNumCustomAttributes() const override { return numAttributes_; }
     const TD::Position* getPointPositions() const override { return points_; }
     const TD::SOP_NormalInfo* getNormals() const override { return nullptr; }
-    const TD::SOP_ColorInfo* getColors() const override { return &colors_; }
+    const TD::SOP_ColorInfo* getColors() const override { return colorsOf(TD::AttribSet::Point); }
     const TD::SOP_TextureInfo* getTextures() const override { return nullptr; }
     const TD::SOP_CustomAttribData* getCustomAttribute(int32_t index) const override {
         ++byIndex_;
@@ -56,17 +60,21 @@ class HostSopInput final : public TD::OP_SOPInput {
         return nullptr;
     }
     bool hasNormals() const override { return false; }
-    bool hasColors() const override { return true; }
+    bool hasColors() const override { return getColors() != nullptr; }
     bool isInside(const TD::Position&) override { return QV_UNSERVED(kName, "isInside"); }
     bool sendRay(const TD::Position&, const TD::Vector&, TD::Position&, float&, TD::Vector&, float&,
                  float&, int&) override {
         return QV_UNSERVED(kName, "sendRay");
     }
-    const TD::SOP_ColorInfo* getVtxColors() const override { return nullptr; }
+    const TD::SOP_ColorInfo* getVtxColors() const override {
+        return colorsOf(TD::AttribSet::Vertex);
+    }
     const TD::SOP_TextureInfo* getVtxTextures() const override { return nullptr; }
-    const TD::SOP_ColorInfo* getPrimColors() const override { return nullptr; }
-    bool hasVtxColors() const override { return false; }
-    bool hasPrimColors() const override { return false; }
+    const TD::SOP_ColorInfo* getPrimColors() const override {
+        return colorsOf(TD::AttribSet::Primitive);
+    }
+    bool hasVtxColors() const override { return getVtxColors() != nullptr; }
+    bool hasPrimColors() const override { return getPrimColors() != nullptr; }
 
     // How often the plug-in asked for an attribute by name and by index.
     int byName() const { return byName_; }
@@ -76,6 +84,10 @@ class HostSopInput final : public TD::OP_SOPInput {
 
   private:
     static constexpr const char* kName = "OP_SOPInput";
+
+    const TD::SOP_ColorInfo* colorsOf(TD::AttribSet set) const {
+        return colors_.colors != nullptr && colors_.attribSet == set ? &colors_ : nullptr;
+    }
 
     const TD::Position* points_;
     int32_t numPoints_;

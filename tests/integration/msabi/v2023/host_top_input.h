@@ -1,5 +1,5 @@
-// The host's OP_TOPInput of the 2023 generation: a texture of two 32-bit float channels that
-// downloads at once (a real host's download arrives a frame later; the plug-in allows both).
+// The host's OP_TOPInput of the 2023 generation: a texture of two 32-bit float channels whose
+// downloads the host delivers when it calls deliverDownloads().
 #pragma once
 
 #include "CPlusPlus_Common.h"
@@ -10,7 +10,7 @@ namespace qv::msabi::v2023 {
 
 class HostTopInput final : public TD::OP_TOPInput {
   public:
-    static constexpr int kMaxDownloads = 64;
+    static constexpr int kMaxDownloads = 256;
 
     HostTopInput(const float* texels, uint32_t width, uint32_t height) : texels_(texels) {
         opPath = "/msabi/warp";
@@ -42,6 +42,10 @@ class HostTopInput final : public TD::OP_TOPInput {
     }
 
     int downloads() const { return count_; }
+    void deliverDownloads() const {
+        for (int i = 0; i < count_; ++i)
+            downloads_[i]->deliver();
+    }
     // References the plug-in still holds on all downloads.
     int references() const {
         int n = 0;
