@@ -21,11 +21,10 @@ namespace {
 std::string number(double value) {
     char buffer[64];
     const float single = static_cast<float>(value);
-    const auto result = static_cast<double>(single) == value
-                            ? std::to_chars(buffer, buffer + sizeof buffer, single,
-                                            std::chars_format::fixed)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                            std::chars_format::fixed);
+    const auto result =
+        static_cast<double>(single) == value
+            ? std::to_chars(buffer, buffer + sizeof buffer, single, std::chars_format::fixed)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
 
@@ -76,8 +75,8 @@ std::string defaultValue(const ParameterDeclaration& d) {
 // The compared cells of one row, as the README writes them; a parameter declared without a
 // page sits on the host's page "Custom".
 std::string row(const ParameterDeclaration& d) {
-    return "| `" + d.name + "` | " + (d.page.empty() ? "Custom" : d.page) + " | " + kindName(d.kind) + " | " + range(d) +
-           " | " + defaultValue(d) + " |";
+    return "| `" + d.name + "` | " + (d.page.empty() ? "Custom" : d.page) + " | " +
+           kindName(d.kind) + " | " + range(d) + " | " + defaultValue(d) + " |";
 }
 
 std::vector<std::string> declaredRows(const char* pluginPath) {
