@@ -23,8 +23,11 @@
 extern "C" {
 #endif
 
-/* A picture point, 8 bytes: the status word (bits 0-5 palette colour, bit 6 blanked, bits 9-12
- * hold count, bits 13-15 pen), then x, y and z. */
+/* A picture point, 8 bytes: the status word, then x, y and z in the controller's units, where
+ * -32768 to 32767 spans the whole projection. Status word: bits 0-5 colour index 0..63 into the
+ * controller's palette (its picture files use 0 white, 4 red, 8 green, 12 blue, 16..63 white;
+ * the RGB upload computes 16 + hue * 48 / 240: 16 red, 32 green, 48 blue, 0 for grey), bit 6
+ * blanked, bits 9-11 hold count - 1 (1 to 8), bits 13-15 pen 0..7; bits 7, 8, 12 unused. */
 typedef struct HSDspPoint {
     uint16_t status;
     int16_t x;

@@ -1,5 +1,6 @@
 #include "tools/qvhost/run.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,12 @@ using host::HostError;
 
 constexpr const char* kBuiltinPrefix = "builtin:";
 
+// A library named without a folder is the file of that name in the current folder, as a user
+// who types it beside the file means; the system's loader would search its own paths instead.
+std::string pluginFile(const std::string& library) {
+    return std::filesystem::path(library).has_parent_path() ? library : "./" + library;
+}
+
 void buildGraph(const Options& options, host::Graph& graph) {
     std::map<std::string, host::PluginLibrary> libraries;
     for (const auto& option : options.nodes) {
@@ -34,7 +41,9 @@ void buildGraph(const Options& options, host::Graph& graph) {
         }
         auto it = libraries.find(option.library);
         if (it == libraries.end())
-            it = libraries.emplace(option.library, host::PluginLibrary::load(option.library)).first;
+            it = libraries
+                     .emplace(option.library, host::PluginLibrary::load(pluginFile(option.library)))
+                     .first;
         graph.add(std::make_unique<host::Node>(option.name, it->second));
     }
 }
