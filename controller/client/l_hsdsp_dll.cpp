@@ -52,29 +52,30 @@ LHSDspDll::~LHSDspDll() {
 }
 
 bool LHSDspDll::Init() {
-    if (shutdown_) {
+    if (shutdown_.load(std::memory_order_acquire)) {
         return false;
     }
-    if (init_) {
+    // Acquire: discovery's start is seen by whoever sees the flag.
+    if (init_.load(std::memory_order_acquire)) {
         return true;
     }
     LMutexLock lock(lock_);
-    if (!init_) {
+    if (!init_.load(std::memory_order_relaxed)) {
         ProcessDspComHandler().Start(true);
-        init_ = true;
+        init_.store(true, std::memory_order_release);
     }
     return true;
 }
 
 void LHSDspDll::Shutdown() {
-    if (shutdown_) {
+    if (shutdown_.load(std::memory_order_acquire)) {
         return;
     }
     LMutexLock lock(lock_);
-    if (shutdown_) {
+    if (shutdown_.load(std::memory_order_relaxed)) {
         return;
     }
-    shutdown_ = true;
+    shutdown_.store(true, std::memory_order_release);
     DisconnectAll();
     // A library that never started has no discovery to stop. Building it here would start the
     // clock's thread, which the unload of a library that was never called could not join.

@@ -1,9 +1,10 @@
 // The library's API object: the state behind every export. Each operation runs on the
 // caller's thread and answers true for success; a failure leaves its reason as the last error,
-// which GetLastErrorText hands out once. Locks are taken in one order: the object lock, then
-// the client's, then the framework's SystemLock below it.
+// which GetLastErrorText hands out once. Locks are taken in one order: the RGB upload's storage
+// lock, then the object lock, then the client's, then the framework's SystemLock below it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -101,8 +102,10 @@ class LHSDspDll : public LDspDllBase {
     bool RunCommand(Send send);
 
     LMutex lock_;
-    bool init_ = false;
-    bool shutdown_ = false;
+    // Written under the lock; read before it too, so that a started or shut-down object
+    // answers at once.
+    std::atomic<bool> init_{false};
+    std::atomic<bool> shutdown_{false};
     const bool shutdownOnDestruction_;
     CError lastError_;
     HArray<DspTableEntry> dspList_;
@@ -111,6 +114,7 @@ class LHSDspDll : public LDspDllBase {
     DspNameResolver resolver_;
 
     // Converted points and colours of the RGB upload: set aside once, for one call at a time.
+    // Taken before the object lock, never under it.
     std::mutex rgbLock_;
     std::vector<DspPoint> rgbPoints_;
     std::vector<DspColorRecord> rgbColors_;

@@ -1,20 +1,21 @@
 #include "controller/system/l_event.h"
 
-#include <mutex>
-
 #include "controller/system/sync_center.h"
+#include "controller/system/sync_center_lock.h"
+#include "controller/system/tsan_annotations.h"
 
 namespace hsdsp {
 
 void LEvent::Set() {
-    auto& center = SyncCenter::get();
-    std::lock_guard held(center.mutex);
+    // Before any thread can see it set: what this thread did so far is what a taker sees.
+    tsan::EventReleased(this);
+    const SyncCenterLock held;
     set_ = true;
-    center.eventSet.notify_all();
+    SyncCenter::get().eventSet.notify_all();
 }
 
 void LEvent::Reset() {
-    std::lock_guard held(SyncCenter::get().mutex);
+    const SyncCenterLock held;
     set_ = false;
 }
 

@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "controller/system/sync_center.h"
+#include "controller/system/sync_center_lock.h"
 #include "controller/system/system_lock.h"
+#include "controller/system/tsan_annotations.h"
 
 namespace hsdsp {
 
@@ -18,14 +20,13 @@ namespace {
 
 // Waits on the SyncCenter until ready() holds; false when the time ran out first.
 template <typename Ready>
-bool WaitUntil(std::unique_lock<std::mutex>& held, bool forever, std::chrono::microseconds wait,
-               Ready ready) {
+bool WaitUntil(SyncCenterLock& held, bool forever, std::chrono::microseconds wait, Ready ready) {
     auto& center = SyncCenter::get();
     if (forever) {
-        center.lockReleased.wait(held, ready);
+        center.lockReleased.wait(held.Held(), ready);
         return true;
     }
-    return center.WaitFor(center.lockReleased, held, wait, ready);
+    return center.WaitFor(center.lockReleased, held.Held(), wait, ready);
 }
 
 }  // namespace
@@ -50,27 +51,52 @@ std::int32_t LMutex::TakeBy(std::int32_t thread) {
 
 void LMutex::Create(const char* name) {
     static_cast<void>(name);
-    std::lock_guard held(SyncCenter::get().mutex);
-    MakeValid();
+    {
+        const SyncCenterLock held;
+        MakeValid();
+    }
+    tsan::MutexCreated(this);
 }
 
 void LMutex::Close() {
     if (this == &SystemLock)
         return;
-    auto& center = SyncCenter::get();
-    std::lock_guard held(center.mutex);
-    if (tag_ != kValidTag)
-        return;
-    tag_ = 0;
-    owner_ = -1;
-    depth_ = 0;
-    center.lockReleased.notify_all();
+    {
+        const SyncCenterLock held;
+        if (tag_ != kValidTag)
+            return;
+        tag_ = 0;
+        owner_ = -1;
+        depth_ = 0;
+        SyncCenter::get().lockReleased.notify_all();
+    }
+    tsan::MutexDestroyed(this);
 }
 
 std::int32_t LMutex::TimedLock(std::int32_t ticks) {
+    // A thread never waits for another lock while it holds SystemLock: it gives SystemLock up
+    // for the wait and takes both together. So the sanitizer sees SystemLock given up before
+    // and taken back after, and SystemLock comes before no lock in its lock order.
+    LMutex& system = SystemLock;
+    const std::int32_t systemLevels =
+        tsan::kActive && this != &system && system.IsHeldByMe() ? system.Depth() : 0;
+    if (systemLevels > 0)
+        tsan::MutexUnlocked(&system, true);
+    const bool waits = ticks > 0;
+    tsan::MutexBeforeLock(this, waits);
+    const std::int32_t depth = TakeOrWait(ticks);
+    tsan::MutexAfterLock(this, waits, depth > 0 ? 1 : 0);
+    if (systemLevels > 0) {
+        tsan::MutexBeforeLock(&system, true);
+        tsan::MutexAfterLock(&system, true, systemLevels);
+    }
+    return depth;
+}
+
+std::int32_t LMutex::TakeOrWait(std::int32_t ticks) {
     auto& center = SyncCenter::get();
     const std::int32_t me = SyncCenter::threadId();
-    std::unique_lock held(center.mutex);
+    SyncCenterLock held;
     if (TakeableBy(me))
         return TakeBy(me);
     if (ticks <= 0)
@@ -86,10 +112,10 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
         system.owner_ = -1;
         system.depth_ = 0;
         center.lockReleased.notify_all();
-        const bool both = WaitUntil(held, forever, wait,
-                                    [&] { return TakeableBy(me) && system.TakeableBy(me); });
+        const bool both =
+            WaitUntil(held, forever, wait, [&] { return TakeableBy(me) && system.TakeableBy(me); });
         if (!both)
-            center.lockReleased.wait(held, [&] { return system.TakeableBy(me); });
+            center.lockReleased.wait(held.Held(), [&] { return system.TakeableBy(me); });
         system.owner_ = me;
         system.depth_ = saved;
         return both ? TakeBy(me) : 0;
@@ -101,9 +127,10 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
 
 std::int32_t LMutex::Unlock() {
     auto& center = SyncCenter::get();
-    std::lock_guard held(center.mutex);
+    const SyncCenterLock held;
     if (tag_ != kValidTag || owner_ != SyncCenter::threadId())
         return 0;
+    tsan::MutexUnlockedInCenter(this, false);
     if (--depth_ == 0) {
         owner_ = -1;
         center.lockReleased.notify_all();
@@ -113,9 +140,10 @@ std::int32_t LMutex::Unlock() {
 
 std::int32_t LMutex::UnlockAll() {
     auto& center = SyncCenter::get();
-    std::lock_guard held(center.mutex);
+    const SyncCenterLock held;
     if (tag_ != kValidTag || owner_ != SyncCenter::threadId())
         return 0;
+    tsan::MutexUnlockedInCenter(this, true);
     const std::int32_t saved = depth_;
     depth_ = 0;
     owner_ = -1;
@@ -126,27 +154,30 @@ std::int32_t LMutex::UnlockAll() {
 void LMutex::RelockAll(std::int32_t depth) {
     if (depth <= 0)
         return;
-    auto& center = SyncCenter::get();
     const std::int32_t me = SyncCenter::threadId();
-    std::unique_lock held(center.mutex);
-    center.lockReleased.wait(held, [&] { return TakeableBy(me); });
-    MakeValid();
-    owner_ = me;
-    depth_ += depth;
+    tsan::MutexBeforeLock(this, true);
+    {
+        SyncCenterLock held;
+        SyncCenter::get().lockReleased.wait(held.Held(), [&] { return TakeableBy(me); });
+        MakeValid();
+        owner_ = me;
+        depth_ += depth;
+    }
+    tsan::MutexAfterLock(this, true, depth);
 }
 
 bool LMutex::IsCreated() const {
-    std::lock_guard held(SyncCenter::get().mutex);
+    const SyncCenterLock held;
     return tag_ == kValidTag;
 }
 
 std::int32_t LMutex::Owner() const {
-    std::lock_guard held(SyncCenter::get().mutex);
+    const SyncCenterLock held;
     return tag_ == kValidTag ? owner_ : -1;
 }
 
 std::int32_t LMutex::Depth() const {
-    std::lock_guard held(SyncCenter::get().mutex);
+    const SyncCenterLock held;
     return tag_ == kValidTag ? depth_ : 0;
 }
 

@@ -49,6 +49,9 @@ class LMutex : public LMutexBase {
     bool IsHeldByMe() const;
 
   private:
+    // TimedLock's work in the SyncCenter: the new depth, or 0.
+    std::int32_t TakeOrWait(std::int32_t ticks);
+
     // These run with the SyncCenter mutex held.
     void MakeValid();
     bool TakeableBy(std::int32_t thread) const;

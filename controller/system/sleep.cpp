@@ -1,9 +1,9 @@
 #include "controller/system/sleep.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "controller/system/sync_center.h"
+#include "controller/system/sync_center_lock.h"
 #include "controller/system/system_lock.h"
 
 namespace hsdsp {
@@ -20,8 +20,9 @@ void SleepMs(std::int32_t ms) {
     const std::int32_t depth = SystemLock.UnlockAll();
     {
         auto& center = SyncCenter::get();
-        std::unique_lock held(center.mutex);
-        center.WaitFor(center.clockMoved, held, std::chrono::milliseconds(ms), [] { return false; });
+        SyncCenterLock held;
+        center.WaitFor(center.clockMoved, held.Held(), std::chrono::milliseconds(ms),
+                       [] { return false; });
     }
     SystemLock.RelockAll(depth);
 }

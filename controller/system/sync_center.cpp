@@ -4,6 +4,7 @@
 
 #include "controller/system/never_destroyed.h"
 #include "controller/system/steady_wait_clock.h"
+#include "controller/system/sync_center_lock.h"
 
 namespace hsdsp {
 
@@ -21,7 +22,7 @@ std::int32_t SyncCenter::threadId() {
 }
 
 WaitClock& SyncCenter::UseClock(WaitClock& clock) {
-    std::lock_guard held(mutex);
+    const SyncCenterLock held;
     WaitClock& previous = *clock_;
     clock_ = &clock;
     ClockMoved();

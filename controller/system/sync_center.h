@@ -1,6 +1,6 @@
 // The one mutex and condition variables that manage the state of every LMutex and LEvent of
 // the process. Keeping all of that state under one mutex is what allows a thread to wait for
-// two objects at once and take both together.
+// two objects at once and take both together. The mutex is taken only through SyncCenterLock.
 #pragma once
 
 #include <chrono>
@@ -27,8 +27,8 @@ class SyncCenter {
     // has moved.
     void ClockMoved();
 
-    // With the mutex held: waits on changed until ready() holds (true) or `wait` has passed on
-    // the clock (false).
+    // With the mutex held (a SyncCenterLock's): waits on changed until ready() holds (true) or
+    // `wait` has passed on the clock (false).
     template <typename Ready>
     bool WaitFor(std::condition_variable& changed, std::unique_lock<std::mutex>& held,
                  std::chrono::microseconds wait, Ready ready) {
@@ -42,7 +42,6 @@ class SyncCenter {
         return true;
     }
 
-    std::mutex mutex;
     // Notified whenever a lock is released: waited on by threads that want locks.
     std::condition_variable lockReleased;
     // Notified whenever an event is set: waited on by threads that wait for events. Kept apart
@@ -54,8 +53,10 @@ class SyncCenter {
 
   private:
     friend class NeverDestroyed<SyncCenter>;
+    friend class SyncCenterLock;
     SyncCenter();
 
+    std::mutex mutex_;
     // Under the mutex.
     WaitClock* clock_;
 };

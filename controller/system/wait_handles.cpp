@@ -1,11 +1,12 @@
 #include "controller/system/wait_handles.h"
 
 #include <chrono>
-#include <mutex>
 #include <span>
 
 #include "controller/system/sync_center.h"
+#include "controller/system/sync_center_lock.h"
 #include "controller/system/system_lock.h"
+#include "controller/system/tsan_annotations.h"
 
 namespace hsdsp {
 
@@ -35,31 +36,49 @@ std::uint32_t WaitHandles(int count, LEvent* const* events, bool waitAll, std::u
         }
         return static_cast<std::uint32_t>(index);
     };
+    // Once out of the center: what the setters did before setting is seen from here on.
+    auto acquire = [&](std::uint32_t result) {
+        if (result == kWaitTimeout)
+            return;
+        if (waitAll) {
+            for (LEvent* event : list)
+                tsan::EventAcquired(event);
+        } else {
+            tsan::EventAcquired(list[result]);
+        }
+    };
 
     auto& center = SyncCenter::get();
     if (ms == 0) {
-        std::lock_guard held(center.mutex);
-        const std::size_t index = ready();
-        return index < list.size() ? take(index) : kWaitTimeout;
+        std::uint32_t result = kWaitTimeout;
+        {
+            const SyncCenterLock held;
+            const std::size_t index = ready();
+            if (index < list.size())
+                result = take(index);
+        }
+        acquire(result);
+        return result;
     }
 
     const std::int32_t depth = SystemLock.UnlockAll();
     std::uint32_t result = kWaitTimeout;
     {
-        std::unique_lock held(center.mutex);
+        SyncCenterLock held;
         std::size_t index = list.size();
         auto found = [&] {
             index = ready();
             return index < list.size();
         };
         if (ms == kWaitInfinite) {
-            center.eventSet.wait(held, found);
+            center.eventSet.wait(held.Held(), found);
         } else {
-            center.WaitFor(center.eventSet, held, std::chrono::milliseconds(ms), found);
+            center.WaitFor(center.eventSet, held.Held(), std::chrono::milliseconds(ms), found);
         }
         if (index < list.size())
             result = take(index);
     }
+    acquire(result);
     SystemLock.RelockAll(depth);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "controller/system/steady_wait_clock.h"
 #include "controller/system/sync_center.h"
+#include "controller/system/sync_center_lock.h"
 #include "testing/platform/wait_until.h"
 
 namespace hsdsp::testing {
@@ -18,8 +19,8 @@ ManualWaitClock::~ManualWaitClock() {
     // Every wait wakes and looks at the previous clock from now on; a thread still inside
     // Block is let out before the clock goes.
     center.UseClock(*previous_);
-    std::unique_lock held(center.mutex);
-    allOut_.wait(held, [&] { return blocked_ == 0; });
+    SyncCenterLock held;
+    allOut_.wait(held.Held(), [&] { return blocked_ == 0; });
 }
 
 std::chrono::microseconds ManualWaitClock::Now() {
@@ -39,16 +40,15 @@ void ManualWaitClock::Block(std::condition_variable& changed, std::unique_lock<s
 }
 
 void ManualWaitClock::Advance(std::chrono::microseconds by) {
-    auto& center = SyncCenter::get();
-    std::lock_guard held(center.mutex);
+    const SyncCenterLock held;
     now_ += by;
     // Nobody has looked at the new time yet.
     waiting_.clear();
-    center.ClockMoved();
+    SyncCenter::get().ClockMoved();
 }
 
 bool ManualWaitClock::IsWaiting(std::int32_t thread) {
-    std::lock_guard held(SyncCenter::get().mutex);
+    const SyncCenterLock held;
     return waiting_.count(thread) != 0;
 }
 

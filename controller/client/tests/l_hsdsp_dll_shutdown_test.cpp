@@ -3,8 +3,10 @@
 // which broadcasts: run only under scripts/isolated, with nothing but lo up.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,28 @@ TEST(LHSDspDllShutdown, CommandsAreRefusedAndTheRestFindNoConnection) {
     EXPECT_TRUE(animations.GetNext(name, sizeof name));
     EXPECT_STREQ(name, "a");
     EXPECT_EQ(fake.records().requests.size(), requestsBefore);
+}
+
+// Init answers from its flags without the object lock, while Init and Shutdown on another
+// thread write them under it. The other thread is told to go on by a relaxed flag, which
+// orders nothing for ThreadSanitizer: only the object's own flags may.
+TEST(LHSDspDllShutdown, AnInitOnAnotherThreadSeesTheStartAndTheShutdown) {
+    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
+    LHSDspDll dll(false);
+    std::atomic<bool> started{false};
+    std::thread other([&] {
+        while (!started.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        // True while the object runs; the loop ends once the shutdown is seen.
+        while (dll.Init())
+            std::this_thread::yield();
+    });
+    EXPECT_TRUE(dll.Init());
+    started.store(true, std::memory_order_relaxed);
+    dll.Shutdown();
+    other.join();
+    EXPECT_FALSE(dll.Init());
 }
 
 }  // namespace
