@@ -1,5 +1,7 @@
 #include "tools/fake_controller/fake_controller.h"
 
+#include <algorithm>
+
 #include "platform/udp_receiver.h"
 #include "tools/fake_controller/command_answer.h"
 #include "tools/fake_controller/request_decoder.h"
@@ -98,9 +100,11 @@ void FakeController::dropAfter(std::size_t answered) {
     script_.push_back({Scripted::Kind::drop, {}, {}, {}});
 }
 
-void FakeController::replyNextWith(std::vector<std::uint8_t> reply) {
+void FakeController::replyNextWith(std::vector<std::uint8_t> reply, std::size_t held,
+                                   std::chrono::milliseconds gap) {
     std::lock_guard lock(mutex_);
-    script_.push_back({Scripted::Kind::raw, {}, std::move(reply), {}});
+    held = std::min(held, reply.size());
+    script_.push_back({Scripted::Kind::raw, {}, std::move(reply), gap, held});
 }
 
 void FakeController::answerNextTwice(std::chrono::milliseconds gap) {
@@ -257,12 +261,9 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
     });
 }
 
-bool FakeController::reply(RecordedRequest& request, std::vector<std::uint8_t>& bytes,
-                           std::chrono::milliseconds& delay,
-                           std::optional<std::chrono::milliseconds>& repeatAfter) {
+bool FakeController::reply(RecordedRequest& request, Outgoing& out) {
     std::lock_guard lock(mutex_);
-    delay = replyDelay_;
-    repeatAfter.reset();
+    out.delay = replyDelay_;
     if (request.outcome == RecordedRequest::Outcome::malformed)
         return false;
     Scripted next;
@@ -276,10 +277,12 @@ bool FakeController::reply(RecordedRequest& request, std::vector<std::uint8_t>& 
             return false;
         case Scripted::Kind::raw:
             request.outcome = RecordedRequest::Outcome::rawReply;
-            bytes = std::move(next.bytes);
+            out.bytes = std::move(next.bytes);
+            out.held = next.held;
+            out.heldFor = next.gap;
             return true;
         case Scripted::Kind::twice:
-            repeatAfter = next.gap;
+            out.repeatAfter = next.gap;
             break;
         case Scripted::Kind::answer:
         case Scripted::Kind::fail:
@@ -291,7 +294,7 @@ bool FakeController::reply(RecordedRequest& request, std::vector<std::uint8_t>& 
     request.reply = answer.error;
     if (injected && next.error.failed())
         request.outcome = RecordedRequest::Outcome::failed;
-    bytes = std::move(answer.reply);
+    out.bytes = std::move(answer.reply);
     return true;
 }
 
@@ -300,19 +303,23 @@ void FakeController::serveCommands(platform::TcpStream stream, std::uint64_t con
     while (in.more()) {
         RecordedRequest request = decodeRequest(in);
         request.connection = connection;
-        std::vector<std::uint8_t> bytes;
-        std::chrono::milliseconds delay{0};
-        std::optional<std::chrono::milliseconds> repeatAfter;
-        const bool keep = reply(request, bytes, delay, repeatAfter);
+        Outgoing out;
+        const bool keep = reply(request, out);
         // Recorded before the reply leaves, so a client that has its reply finds the record.
         record([&](Records& r) { r.requests.push_back(std::move(request)); });
         if (!keep)
             break;
-        if (!sleepUntil(std::chrono::steady_clock::now() + delay) || !stream.sendAll(bytes).ok())
+        const std::span<const std::uint8_t> all(out.bytes);
+        const std::size_t first = all.size() - out.held;
+        if (!sleepUntil(std::chrono::steady_clock::now() + out.delay) ||
+            !stream.sendAll(all.first(first)).ok())
             break;
-        if (repeatAfter) {
-            if (!sleepUntil(std::chrono::steady_clock::now() + *repeatAfter) ||
-                !stream.sendAll(bytes).ok())
+        if (out.held > 0 && (!sleepUntil(std::chrono::steady_clock::now() + out.heldFor) ||
+                             !stream.sendAll(all.subspan(first)).ok()))
+            break;
+        if (out.repeatAfter) {
+            if (!sleepUntil(std::chrono::steady_clock::now() + *out.repeatAfter) ||
+                !stream.sendAll(out.bytes).ok())
                 break;
             record([](Records& r) { ++r.repeatedReplies; });
         }

@@ -93,11 +93,13 @@ class FakeController {
     // The replies of the next requests, in call order; requests beyond the script are answered
     // from the state. failNext: answer with this error instead; dropAfter: answer that many,
     // then close the connection at the next request without a reply; replyNextWith: send these
-    // bytes as the whole reply; answerNextTwice: answer, then send the same reply once more
-    // after gap, unasked (counted in Records::repeatedReplies once it has left).
+    // bytes as the whole reply, its last `held` bytes only after `gap` (a controller whose reply
+    // trails); answerNextTwice: answer, then send the same reply once more after gap, unasked
+    // (counted in Records::repeatedReplies once it has left).
     void failNext(ControllerError error, std::size_t times = 1);
     void dropAfter(std::size_t answered = 0);
-    void replyNextWith(std::vector<std::uint8_t> reply);
+    void replyNextWith(std::vector<std::uint8_t> reply, std::size_t held = 0,
+                       std::chrono::milliseconds gap = {});
     void answerNextTwice(std::chrono::milliseconds gap);
     // Waits this long before every reply.
     void setReplyDelay(std::chrono::milliseconds delay);
@@ -120,7 +122,17 @@ class FakeController {
         Kind kind = Kind::answer;
         ControllerError error;
         std::vector<std::uint8_t> bytes;
-        std::chrono::milliseconds gap{0};  // twice: before the second copy
+        std::chrono::milliseconds gap{0};  // twice: before the second copy; raw: before the held
+        std::size_t held = 0;              // raw: bytes at the end sent only after gap
+    };
+    // One reply as it leaves: after delay, its last `held` bytes after heldFor, and once more
+    // after repeatAfter.
+    struct Outgoing {
+        std::vector<std::uint8_t> bytes;
+        std::chrono::milliseconds delay{0};
+        std::size_t held = 0;
+        std::chrono::milliseconds heldFor{0};
+        std::optional<std::chrono::milliseconds> repeatAfter;
     };
     struct Session {
         std::thread thread;
@@ -135,11 +147,8 @@ class FakeController {
     void discoveryLoop();
     // Reads the stream until bytes come, it closes or the controller stops.
     WireReader::Pull pullFrom(platform::TcpStream& stream);
-    // The reply of one decoded request, after the script, and when to send it once more;
-    // false: close the connection.
-    bool reply(RecordedRequest& request, std::vector<std::uint8_t>& bytes,
-               std::chrono::milliseconds& delay,
-               std::optional<std::chrono::milliseconds>& repeatAfter);
+    // The reply of one decoded request, after the script; false: close the connection.
+    bool reply(RecordedRequest& request, Outgoing& out);
     // Waits until the time or the controller stops; false when it stops.
     bool sleepUntil(std::chrono::steady_clock::time_point until) const;
     void record(const std::function<void(Records&)>& change);

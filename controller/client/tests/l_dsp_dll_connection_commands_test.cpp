@@ -263,6 +263,29 @@ TEST_F(CommandTest, FaderButtonsTravelAsStateAndMaskWords) {
         EXPECT_EQ(back[32], sent > 2 ? 1 : 0);  // button 63
         EXPECT_FALSE(client.ExeCmd("in step").IsError());
     }
+    // The words beyond four belong to the reply however late they come: left unread, they
+    // would be read as the next request's reply (a severity of 7 fails it, and it is repeated
+    // on a new connection).
+    TakeRequests();
+    fake->replyNextWith(WireWriter()
+                            .error({0, 0, ""})
+                            .compact(6)
+                            .u16(0x8001)
+                            .u16(0)
+                            .u16(0)
+                            .u16(0)
+                            .u16(0x0707)
+                            .u16(0x0707)
+                            .bytes(),
+                        4, 300ms);
+    ASSERT_FALSE(client.GetFaderButtons(0, 16, back).IsError());
+    EXPECT_EQ(back[0], 1);
+    EXPECT_EQ(back[15], 1);
+    EXPECT_FALSE(client.ExeCmd("in step").IsError());
+    const auto requests = TakeRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].code, 1);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
 }
 
 TEST_F(CommandTest, GetGlobalValuesReadsDoublesAtTheTopOfTheRange) {

@@ -337,6 +337,7 @@ TEST(LArchiveBase, SkipTakesBufferedBytesFirstThenWholeChunks) {
 }
 
 TEST(LArchiveBase, TextsKeepTheirLimitAndSkipTheRest) {
+    const std::string atLimit(LArchiveBase::kMaxReadTextLength, 'q');
     const std::string tooLong(LArchiveBase::kMaxReadTextLength + 6, 'q');
     const struct {
         const char* what;
@@ -348,6 +349,11 @@ TEST(LArchiveBase, TextsKeepTheirLimitAndSkipTheRest) {
         {"cut to the maximum", WireWriter().text("abcdefghij").compact(42).bytes(), 4, "abcd", ""},
         {"whole", WireWriter().text("abc").compact(42).bytes(), 3, "abc", ""},
         {"maximum 0", WireWriter().text("abc").compact(42).bytes(), 0, "", ""},
+        {"at the library's limit", WireWriter().text(atLimit).compact(42).bytes(), kIntMax, atLimit,
+         ""},
+        {"one byte beyond the library's limit",
+         WireWriter().text(atLimit + "q").compact(42).bytes(), kIntMax, "",
+         "Out of memory while reading AString!"},
         {"beyond the library's limit", WireWriter().text(tooLong).compact(42).bytes(), kIntMax, "",
          "Out of memory while reading AString!"},
         {"beyond the limit, kept to a maximum", WireWriter().text(tooLong).compact(42).bytes(), 5,

@@ -14,9 +14,11 @@
 
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/sleep.h"
+#include "controller/system/sync_center.h"
 #include "controller/system/sys_clock.h"
 #include "controller/system/system_lock.h"
 #include "platform/native_thread.h"
+#include "testing/controller/manual_wait_clock.h"
 #include "testing/platform/wait_until.h"
 
 namespace hsdsp {
@@ -68,6 +70,14 @@ TEST(Tasks, AStackOfAMebibyteOrMoreGoesToTheThreadAndSmallerOnesGetTheDefault) {
     ASSERT_GT(platformDefault, 0u);
     for (const std::int32_t small : {4096, 8192, 0xFFFFF}) {
         EXPECT_EQ(StackOfATaskWith(small), platformDefault) << small;
+    }
+    // Exactly 1 MiB goes to the thread. Where the system gives no thread less than its default
+    // (Windows commits the size asked for within the default's reservation), that cannot show.
+    constexpr std::int32_t kMebibyte = 0x100000;
+    const std::size_t mebibyte = StackOfATaskWith(kMebibyte);
+    EXPECT_GE(mebibyte, static_cast<std::size_t>(kMebibyte));
+    if (StackOfATaskWith(kMebibyte * 3 / 2) < platformDefault) {
+        EXPECT_LT(mebibyte, platformDefault) << "1 MiB was taken for a small stack";
     }
     // Larger than the default stack of both systems (8 MiB here, 2 MiB on Windows); last, since
     // the C library may hand its stack on to later threads that ask for less.
@@ -274,6 +284,41 @@ TEST(Tasks, AJoinHeldUnderSystemLockLetsTheTaskEnd) {
     EXPECT_TRUE(TaskJoin(task, 500));
     EXPECT_EQ(SystemLock.Depth(), 1);
     SystemLock.Unlock();
+}
+
+// A task's end signals the joins waiting for it. Without the signal a join would notice the
+// end only at its next look at the thread, a tick later on the clock, which stands still here.
+TEST(Tasks, ATaskThatEndsWakesItsJoinerAtOnce) {
+    testing::ManualWaitClock clock;
+    std::atomic<bool> leave{false};
+    LTask* task = TaskCreate(
+        "ends when told", 0,
+        [](std::uint64_t flag, std::uint64_t) {
+            while (!FromWord<std::atomic<bool>>(flag)->load())
+                std::this_thread::yield();
+        },
+        0, Word(&leave), 0);
+    ASSERT_NE(task, nullptr);
+    std::atomic<std::int32_t> joiner{-1};
+    std::atomic<bool> joined{false};
+    bool ended = false;
+    std::thread thread([&] {
+        joiner = SyncCenter::threadId();
+        ended = TaskJoin(task, 1000);
+        joined = true;
+    });
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return joiner.load() != -1; }));
+    EXPECT_TRUE(clock.AwaitWaiting(joiner));
+    leave = true;
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return joined.load(); }))
+        << "the join went on waiting after its task ended";
+    // Lets a join that missed the end look again.
+    while (!joined) {
+        clock.Advance(std::chrono::milliseconds(100));
+        std::this_thread::yield();
+    }
+    thread.join();
+    EXPECT_TRUE(ended);
 }
 
 std::atomic<bool> lateTaskStarted{false};

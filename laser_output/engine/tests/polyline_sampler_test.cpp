@@ -325,6 +325,52 @@ TEST(PolylineSampler, ExpandHoldsReducesPowerInTheMiddleOfACornerHold) {
     }
 }
 
+// A hold that meets the most samples one frame may hold (5 s: 240000 at 48 kHz) is cut there.
+// Its reduction still follows the curve over the hold's whole length, and touches only the
+// copies that were made.
+TEST(PolylineSampler, AHoldCutAtTheFrameLimitIsReducedOnlyWhereItWasMade) {
+    LaserParameters p = goldenParameters();
+    // Pre 3 and post 4 samples at 48 kHz; the curve reads i / 100 at trunc(100 f).
+    p.powerReducePreDelay = 0.053;
+    p.powerReducePostDelay = 0.09;
+    std::vector<float> percent(101);
+    for (int i = 0; i <= 100; ++i)
+        percent[static_cast<std::size_t>(i)] = static_cast<float>(i) / 100.0f;
+    p.powerReduceCurve = percent;
+    constexpr int32_t kLimit = 240000;
+    struct Case {
+        int32_t hold;
+        int32_t room;
+        std::vector<float> colours;
+    };
+    const Case cases[] = {
+        // 20 copies, d = 13, cut after 8: f = k / 13 for copies 3 + k, trunc(100 k / 13).
+        {20, 8, {1, 1, 1, 0.0f, 0.07f, 0.15f, 0.23f, 0.30f}},
+        // A hold of the whole limit cut to its first copy, which runs at full power.
+        {kLimit, 1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        PolylineSampler sampler = goldenSampler(p);
+        LaserSample corner = at(0.1f, 0.2f);
+        corner.isCorner = true;
+        corner.holdCount = c.hold;
+        corner.cornerPowerReduce = 1.0f;
+        const std::vector<LaserSample> samples{corner};
+        const std::size_t counted = static_cast<std::size_t>(kLimit - c.room);
+        std::vector<LaserSample> out;
+        sampler.expandHolds(samples, out, counted);
+        FrameChannels part;
+        sampler.expandHolds(samples, part, counted);
+        ASSERT_EQ(out.size(), c.colours.size());
+        ASSERT_EQ(part.size(), c.colours.size());
+        for (std::size_t q = 0; q < out.size(); ++q) {
+            EXPECT_FLOAT_EQ(out[q].color.r, c.colours[q]) << "copy " << q;
+            EXPECT_FLOAT_EQ(part.r()[q], c.colours[q]) << "streamed copy " << q;
+        }
+    }
+}
+
 TEST(PolylineSampler, ConvertedColoursStayWithinTheFloatRange) {
     // A "yellow" diode at 400 nm renders a faint white with a negative blue share, which a blue
     // of 1e-300 mW turns into a blue level of about -2.2e299: far beyond the float range.

@@ -124,6 +124,25 @@ TEST(GridWarp, BadDownloadsNeverWarpOrReadPastTheirData) {
     EXPECT_EQ(frame[0].x, 0.0f);
 }
 
+// A download is the host's memory for the cook that offers it: read once into the map's own
+// grid, never again, whatever that memory holds by the next frame.
+TEST(GridWarp, ADownloadIsReadOnceAndItsGridKeptUntilTheNext) {
+    GridFixture host{1, 1, {0.25f, 0.0f}};
+    GridWarpMap map;
+    map.offer(host.grid());
+    std::vector<LaserSample> first{LaserSample()};
+    map.apply(first);
+    EXPECT_EQ(first[0].x, 0.25f);
+
+    // The host has used the memory again; no new download is offered.
+    host.values[0] = -0.5f;
+    std::vector<LaserSample> second{LaserSample()};
+    map.apply(second);
+    EXPECT_EQ(second[0].x, 0.25f);
+    EXPECT_FALSE(map.consumeDownload()) << "the download was offered again";
+    EXPECT_TRUE(map.isValid());
+}
+
 TEST(GridWarp, WarpsFramesWithTheGridOfferedWhenTheFrameIsMade) {
     // dx = 0.1 everywhere on a 2 x 2 grid.
     const std::vector<float> values{0.1f, 0, 0.1f, 0, 0.1f, 0, 0.1f, 0};

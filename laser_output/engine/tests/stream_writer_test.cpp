@@ -453,6 +453,40 @@ TEST(StreamWriter, AFrameKeepsTheSettingsItBeganWithAcrossCooks) {
     EXPECT_EQ(tail["g"][rest], 0.0f);
 }
 
+// Interpolatecolors decides the colour of the points where a line leaves the square, so a
+// change of it reads geometry of an unchanged version afresh for the next frame.
+TEST(StreamWriter, AChangeOfColourInterpolationRereadsUnchangedGeometry) {
+    // Red inside at x = 0, blue outside at x = 3: the line leaves the square a third of the
+    // way, at x = 1, two thirds red and one third blue when interpolated, else red.
+    LaserGeometry g = polylineGeometry({{{{0.0f, 0.0f}, {3.0f, 0.0f}}, false}});
+    g.colors = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    auto sop = makeSop(g);
+    LaserParameters p = goldenParameters();
+    LaserPathEngine engine;
+    for (const bool interpolate : {true, false, true}) {
+        SCOPED_TRACE(interpolate);
+        p.interpolateColors = interpolate;
+        engine.setParameters(p);
+        // The first sample starts the next frame; the rest plays it to its end.
+        StreamChannels first(kRgbChannels, 1);
+        ASSERT_TRUE(engine.writeChannels(first.map(), 1, sop.get()));
+        const std::vector<LaserSample> frame = engine.currentFrame();
+        int lit = 0;
+        for (const LaserSample& s : frame) {
+            if (s.x != 1.0f || s.color.r <= 0.0f)
+                continue;
+            ++lit;
+            EXPECT_NEAR(s.color.r, interpolate ? 2.0f / 3.0f : 1.0f, 1e-6);
+            EXPECT_NEAR(s.color.b, interpolate ? 1.0f / 3.0f : 0.0f, 1e-6);
+        }
+        // The end point's hold of 2 and the Preblankon hold of 5.
+        EXPECT_EQ(lit, 7);
+        const int rest = static_cast<int>(frame.size()) - 1;
+        StreamChannels tail(kRgbChannels, rest);
+        ASSERT_TRUE(engine.writeChannels(tail.map(), rest, sop.get()));
+    }
+}
+
 // The reader's border points bound what the sampler draws between them: through the whole
 // stream no sample may leave the square, on either way a frame is made.
 TEST(StreamWriter, NoSampleLeavesTheSquareWhateverTheGeometry) {

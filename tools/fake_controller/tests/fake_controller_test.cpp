@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/broadcast_port.h"
 #include "platform/tcp_stream.h"
 #include "testing/platform/require_only_loopback.h"
@@ -199,14 +201,23 @@ TEST_F(FakeControllerTest, RawRepliesAndMalformedRequests) {
     RawClient client = connect();
     client.send({103, 1});
     EXPECT_EQ(client.read(3), (Bytes{0, 0xFF, 0xFF}));
+    // The last two bytes held back: they come only after the gap, before the next reply.
+    fake.replyNextWith({0, 0, 16, 0x07, 0x07}, 2, 300ms);
+    client.send({103, 1});
+    EXPECT_EQ(client.read(3), (Bytes{0, 0, 16}));
+    const auto held = std::chrono::steady_clock::now();
+    client.send(kExeRoot);
+    EXPECT_EQ(client.read(3), (Bytes{0x07, 0x07, 0}));
+    EXPECT_GE(std::chrono::steady_clock::now() - held, 250ms);
     // A request the fake cannot read puts the stream out of step: it closes the connection.
     client.send({25, 0, 64});
     EXPECT_TRUE(client.closedByPeer());
     const auto records = fake.records();
-    ASSERT_EQ(records.requests.size(), 2u);
+    ASSERT_EQ(records.requests.size(), 4u);
     EXPECT_EQ(records.requests[0].outcome, Outcome::rawReply);
-    EXPECT_EQ(records.requests[1].outcome, Outcome::malformed);
-    EXPECT_EQ(records.requests[1].problem, "range 0..64 outside 0..63");
+    EXPECT_EQ(records.requests[1].outcome, Outcome::rawReply);
+    EXPECT_EQ(records.requests[3].outcome, Outcome::malformed);
+    EXPECT_EQ(records.requests[3].problem, "range 0..64 outside 0..63");
 }
 
 TEST_F(FakeControllerTest, StopEndsOpenConnections) {

@@ -166,6 +166,19 @@ TEST(LArchiveSocket, AttachingToAnotherSocketDropsWhatTheFirstLeftUnread) {
     EXPECT_FALSE(c.archive.IsError());
 }
 
+// Before a request nothing that came earlier can be its reply: what the archive has already
+// taken from the socket into its buffer is dropped with what still waits in the socket.
+TEST(LArchiveSocket, DroppingPendingInputDropsWhatTheBufferHolds) {
+    ArchiveConnection c;
+    SendAll(*c.peer, {1, 2, 3, 4, 5, 6});
+    // One read takes what has arrived, the two late bytes with it.
+    EXPECT_EQ(c.archive.ReadInt32(), 0x01020304);
+    c.archive.DiscardPendingInput();
+    SendAll(*c.peer, {9});
+    EXPECT_EQ(c.archive.ReadUInt8(), 9);
+    EXPECT_FALSE(c.archive.IsError());
+}
+
 TEST(LArchiveSocket, AMessageWithoutReplyLeavesFromTheTimerTask) {
     ArchiveConnection c;
     c.archive.WriteInt32(-2);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,22 +218,40 @@ void CloseFromAnotherFacade(LSocket& socket) {
     EXPECT_LT(MsSince(closing), 1000);
 }
 
-TEST(LSocket, ACloseWakesAThreadBlockedInAReceive) {
-    Connection c;
-    std::atomic<std::int64_t> returnedAfter{-1};
-    std::int32_t answer = 0;
-    const auto start = Clock::now();
-    std::thread receiver([&] {
-        std::uint8_t buffer[16];
-        answer = c.socket.Receive(buffer, 1, 16, 1000, 0);
-        returnedAfter = MsSince(start);
-    });
-    std::this_thread::sleep_for(milliseconds(200));
-    CloseFromAnotherFacade(c.socket);
-    receiver.join();
-    EXPECT_EQ(answer, -1);
-    EXPECT_LT(returnedAfter.load(), 1500) << "the receive waited for its time-out";
-    EXPECT_EQ(c.socket.GetStatus(), SocketStatus::kNotConnected);
+// The receive holds the implementation while it waits, so letting the facade go does not end
+// the socket: the abort by the facade's only user must, unforced as well.
+TEST(LSocket, ACloseOrAnAbortWakesAThreadBlockedInAReceive) {
+    const struct {
+        const char* what;
+        std::function<void(LSocket&)> end;
+        // The facade's status afterwards, where it still holds the implementation.
+        std::optional<std::int32_t> status;
+    } cases[] = {
+        {"forced close through a second facade", &CloseFromAnotherFacade,
+         SocketStatus::kNotConnected},
+        {"abort by its only user", [](LSocket& s) { EXPECT_NE(s.Abort(0, kLFalse), 0); },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection connection;
+        std::atomic<std::int64_t> returnedAfter{-1};
+        std::int32_t answer = 0;
+        const auto start = Clock::now();
+        std::thread receiver([&] {
+            std::uint8_t buffer[16];
+            answer = connection.socket.Receive(buffer, 1, 16, 1000, 0);
+            returnedAfter = MsSince(start);
+        });
+        std::this_thread::sleep_for(milliseconds(200));
+        c.end(connection.socket);
+        receiver.join();
+        EXPECT_EQ(answer, -1);
+        EXPECT_LT(returnedAfter.load(), 1500) << "the receive waited for its time-out";
+        if (c.status) {
+            EXPECT_EQ(connection.socket.GetStatus(), *c.status);
+        }
+    }
 }
 
 TEST(LSocket, ACloseWakesAThreadBlockedInASend) {
