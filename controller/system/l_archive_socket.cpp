@@ -55,6 +55,12 @@ std::int32_t LArchiveSocket::UnbufferedReadRaw(void* buffer, std::int32_t minimu
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::int32_t got = 0;
     do {
+        // A wait of 0 still takes what is pending: a peer that streams faster than it is read
+        // would keep an expired reply going.
+        if (minimum > 0 && replyDeadline_ && replyDeadline_->Left() == 0) {
+            SetError("UnbufferedReadRaw: Timeout!", 0);
+            return got;
+        }
         // A minimum of 0 only looks at what is there.
         const std::int32_t n = socket_.Receive(bytes + got, minimum > 0 ? 1 : 0, maximum - got,
                                                ReadWait(), receiveOptions_);

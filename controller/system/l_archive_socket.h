@@ -24,8 +24,9 @@ class LArchiveSocket : public LArchiveBase {
     // Ticks of 10 ms that each following socket call may wait; a negative count is 0. Ends a
     // reply wait.
     void SetTimeout(std::int32_t ticks);
-    // The reads of one reply together wait at most ticks from now, however the reply trickles
-    // in; until the next write, SetTimeout or Attach.
+    // The reads of one reply together take at most ticks from now, however the reply trickles
+    // or floods in: once that time has passed a read fails, bytes pending or not. Until the
+    // next write, SetTimeout or Attach.
     void StartReplyWait(std::int32_t ticks);
     std::int32_t GetTimeout() const { return timeout_; }
     // Moves to the other socket's implementation: what is pending goes to the old one, and
