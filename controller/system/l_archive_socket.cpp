@@ -99,19 +99,19 @@ std::int32_t LArchiveSocket::UnbufferedWriteRaw(const void* data, std::int32_t l
     return sent;
 }
 
-void LArchiveSocket::DiscardPendingInput() {
+bool LArchiveSocket::DiscardPendingInput() {
     DiscardBuffered();
     // Bounded, so that a peer that never stops sending cannot hold the request back.
-    constexpr std::int32_t kMostDiscarded = 1 << 20;
     std::uint8_t scrap[1024];
     for (std::int32_t dropped = 0; dropped < kMostDiscarded;) {
         const std::int32_t n =
             socket_.Receive(scrap, 0, static_cast<std::int32_t>(sizeof scrap), 0, receiveOptions_);
         if (n <= 0) {
-            break;
+            return true;
         }
         dropped += n;
     }
+    return false;
 }
 
 }  // namespace hsdsp

@@ -45,9 +45,14 @@ class LArchiveSocket : public LArchiveBase {
 
     LSocket& GetSocket() { return socket_; }
 
+    // Most bytes of stale input that DiscardPendingInput drops.
+    static constexpr std::int32_t kMostDiscarded = 1 << 20;
+
     // Drops what the read buffer holds and what the socket has already received, without
-    // waiting: before a request is written, nothing that waits can be its reply.
-    void DiscardPendingInput();
+    // waiting: before a request is written, nothing that waits can be its reply. False when it
+    // stopped at kMostDiscarded: a peer that sent that much unasked is out of step, and the
+    // rest of its input would be read as the next reply.
+    bool DiscardPendingInput();
 
   private:
     // The socket's status text becomes the archive's error.

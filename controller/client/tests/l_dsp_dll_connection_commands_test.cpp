@@ -139,6 +139,26 @@ TEST_F(CommandTest, AReplySentTwiceIsNotTakenForTheNextRequestsReply) {
     EXPECT_EQ(TakeRequests().size(), 5u);
 }
 
+// Unasked input beyond what the drain before a request takes (1 MiB) would be read as the
+// reply, zeros as a value of 0 reported as success: the request goes to a new connection.
+TEST_F(CommandTest, MoreStaleInputThanTheDrainTakesMovesTheRequestToANewConnection) {
+    State([](auto& s) { s.globalValues = {0.5, 1.5, 22.5}; });
+    constexpr std::size_t kJunk = 2u << 20;
+    fake->trailNextReply(Bytes(kJunk, 0));
+    double value = -1;
+    ASSERT_FALSE(client.GetGlobalValue(1, value).IsError());
+    EXPECT_EQ(value, 1.5);
+    // Every byte of it has left before the next request.
+    ASSERT_TRUE(fake->waitFor([&](const auto& r) { return r.trailingBytesSent == kJunk; }));
+    const CError error = client.GetGlobalValue(2, value);
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    EXPECT_EQ(value, 22.5);
+    const auto requests = TakeRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].connection, requests[0].connection);
+    EXPECT_EQ(requests[1].integer("index"), 2);
+}
+
 // A reply that streams faster than it is read (2^31-1 fader-button words) ends when its wait
 // does, pending bytes or not; the repeat on a new connection gets the same wait.
 TEST_F(CommandTest, AnEndlessReplyEndsWithItsWaitOnEachAttempt) {
