@@ -63,7 +63,8 @@ class ConnectionInMemory final : public LDspDllConnection {
     std::size_t SentCommands() const { return commands_ != nullptr ? commands_->Sent().size() : 0; }
 
   protected:
-    bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port) override {
+    bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port,
+                 std::int32_t /*timeout*/) override {
         const bool first = port == kHandshakePort;
         AMem<LiSocketBase> made = MemorySocket::Create({}, address, port);
         auto* memory = static_cast<MemorySocket*>(made.GetData());

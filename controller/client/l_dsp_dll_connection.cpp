@@ -16,6 +16,9 @@ constexpr std::int32_t kOwnOldestFormat = 0;
 }  // namespace
 
 bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
+    // One time-out for the whole handshake: a controller that trickles it, a byte just before
+    // each read would give up, must not hold the caller (and the API's lock) for minutes.
+    const TickDeadline deadline(kIdleTimeout);
     Abort();
     archive_.GetError().Clear();
     buffer_ = buffer;
@@ -29,7 +32,7 @@ bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
     peer_ = address;
 
     LSocket first;
-    if (address == 0 || !OpenTcp(first, address, kHandshakePort)) {
+    if (address == 0 || !OpenTcp(first, address, kHandshakePort, deadline.Left())) {
         archive_.SetError("Cannot connect to DSP!", 0);
         return false;
     }
@@ -37,11 +40,15 @@ bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
         return false;
     }
     std::int32_t peerNewest = 0;
+    archive_.StartReplyWait(deadline.Left());
     if (!archive_.ReadFormat(kOwnNewestFormat, kOwnOldestFormat, peerNewest)) {
         return false;
     }
+    // The write ends the reply wait; the port's read gets what is left of the same time-out.
+    archive_.SetTimeout(deadline.Left());
     archive_.WriteCompactPair(kOwnNewestFormat, kOwnOldestFormat);
     archive_.FlushRequest();
+    archive_.StartReplyWait(deadline.Left());
     std::int32_t port = 0;
     archive_.ReadCompactTo(port);
     if (archive_.IsError()) {
@@ -49,7 +56,7 @@ bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
     }
     // A port no socket can have would otherwise be cut to 16 bits and tried.
     LSocket second;
-    if (port < 1 || port > 65535 || !OpenTcp(second, peer_, port)) {
+    if (port < 1 || port > 65535 || !OpenTcp(second, peer_, port, deadline.Left())) {
         archive_.SetError("Cannot connect to DSP! (2)", 0);
         return false;
     }
@@ -58,8 +65,9 @@ bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
     return true;
 }
 
-bool LDspDllConnection::OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port) {
-    return socket.Open(LSocket::kTcp, 0) && socket.Connect(address, port, kIdleTimeout);
+bool LDspDllConnection::OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port,
+                                std::int32_t timeout) {
+    return socket.Open(LSocket::kTcp, 0) && socket.Connect(address, port, timeout);
 }
 
 bool LDspDllConnection::AttachFirst(LSocket& socket) {

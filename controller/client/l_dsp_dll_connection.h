@@ -43,9 +43,10 @@ class LDspDllConnection : public LDspDllBase {
     virtual ~LDspDllConnection() { Abort(); }
 
     // The handshake: a TCP connection to the handshake port, the exchange of format versions,
-    // then a second connection to the port the controller names. Every read and write goes
-    // through buffer (or a block of the connection's own when it is null). False with the
-    // reason in the archive's error.
+    // then a second connection to the port the controller names, all within kIdleTimeout from
+    // the call however slowly the controller answers. Every read and write goes through buffer
+    // (or a block of the connection's own when it is null). False with the reason in the
+    // archive's error.
     bool Connect(std::uint32_t address, const AMemB& buffer);
     // Closes the connection for good: state 0, socket closed, buffer let go.
     void Abort();
@@ -79,9 +80,11 @@ class LDspDllConnection : public LDspDllBase {
 #undef HSDSP_DSP_CONNECTION_COMMAND
 
   protected:
-    // Opens socket as a TCP connection to the address and port: the one place where the
-    // connection makes its sockets, so that a stream in memory can stand in for a controller.
-    virtual bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port);
+    // Opens socket as a TCP connection to the address and port within timeout ticks: the one
+    // place where the connection makes its sockets, so that a stream in memory can stand in
+    // for a controller.
+    virtual bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port,
+                         std::int32_t timeout);
 
   private:
     // Takes the handshake socket over; false with "Connection failed!" when its peer is unknown.

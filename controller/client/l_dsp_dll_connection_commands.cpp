@@ -47,8 +47,13 @@ CError LDspDllConnection::Exchange(const DspCommand& command, std::int32_t timeo
         return reply;
     }
     // Requests carry no number: whatever came before this one (a late reply, one sent twice)
-    // would be taken for its reply.
-    archive_.DiscardPendingInput();
+    // would be taken for its reply. More of it than the drain takes leaves the rest to be read
+    // as the reply: the connection is given up and the request goes to a new one.
+    if (!archive_.DiscardPendingInput()) {
+        archive_.SetError("Connection out of step: too much unasked input!", 0);
+        TakeError(reply);
+        return reply;
+    }
     archive_.WriteCompact(command.code);
     if (command.timeout == DspTimeout::sent) {
         archive_.WriteCompact(timeout);

@@ -38,8 +38,8 @@ LHSDspDll::LHSDspDll(bool shutdownOnDestruction)
       resolver_({.waitTime = [] { return ProcessDspComHandler().GetWaitTime(); },
                  .entries =
                      [this] {
-                         RefreshDspList(false);
                          LMutexLock lock(lock_);
+                         RefreshDspList(false);
                          return dspList_;
                      },
                  .sleepTick = [] { SleepTicks(1); }},
@@ -158,7 +158,12 @@ bool LHSDspDll::GetHelioscantDSPs(DspNameList& list) {
     // Filled apart and handed over whole, so another thread walking the list meanwhile finds
     // it empty or complete.
     HArray<AString> lines(0, 16);
-    const std::int32_t n = RefreshDspList(true);
+    ProcessDspComHandler().WaitFirstAnswers();
+    // The copy and its cursor are the object's: refreshed and walked in one hold of its lock,
+    // so that another thread's refresh (a name lookup's) cannot restart the walk halfway, and
+    // the walk never runs past the end into "No more dsps" in another thread's last error.
+    LMutexLock lock(lock_);
+    const std::int32_t n = RefreshDspList(false);
     for (std::int32_t i = 0; i < n; ++i) {
         std::uint32_t address = 0;
         AString name;

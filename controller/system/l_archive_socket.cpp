@@ -55,6 +55,12 @@ std::int32_t LArchiveSocket::UnbufferedReadRaw(void* buffer, std::int32_t minimu
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::int32_t got = 0;
     do {
+        // A wait of 0 still takes what is pending: a peer that streams faster than it is read
+        // would keep an expired reply going.
+        if (minimum > 0 && replyDeadline_ && replyDeadline_->Left() == 0) {
+            SetError("UnbufferedReadRaw: Timeout!", 0);
+            return got;
+        }
         // A minimum of 0 only looks at what is there.
         const std::int32_t n = socket_.Receive(bytes + got, minimum > 0 ? 1 : 0, maximum - got,
                                                ReadWait(), receiveOptions_);
@@ -93,19 +99,19 @@ std::int32_t LArchiveSocket::UnbufferedWriteRaw(const void* data, std::int32_t l
     return sent;
 }
 
-void LArchiveSocket::DiscardPendingInput() {
+bool LArchiveSocket::DiscardPendingInput() {
     DiscardBuffered();
     // Bounded, so that a peer that never stops sending cannot hold the request back.
-    constexpr std::int32_t kMostDiscarded = 1 << 20;
     std::uint8_t scrap[1024];
     for (std::int32_t dropped = 0; dropped < kMostDiscarded;) {
         const std::int32_t n =
             socket_.Receive(scrap, 0, static_cast<std::int32_t>(sizeof scrap), 0, receiveOptions_);
         if (n <= 0) {
-            break;
+            return true;
         }
         dropped += n;
     }
+    return false;
 }
 
 }  // namespace hsdsp

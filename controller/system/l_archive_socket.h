@@ -24,8 +24,9 @@ class LArchiveSocket : public LArchiveBase {
     // Ticks of 10 ms that each following socket call may wait; a negative count is 0. Ends a
     // reply wait.
     void SetTimeout(std::int32_t ticks);
-    // The reads of one reply together wait at most ticks from now, however the reply trickles
-    // in; until the next write, SetTimeout or Attach.
+    // The reads of one reply together take at most ticks from now, however the reply trickles
+    // or floods in: once that time has passed a read fails, bytes pending or not. Until the
+    // next write, SetTimeout or Attach.
     void StartReplyWait(std::int32_t ticks);
     std::int32_t GetTimeout() const { return timeout_; }
     // Moves to the other socket's implementation: what is pending goes to the old one, and
@@ -44,9 +45,14 @@ class LArchiveSocket : public LArchiveBase {
 
     LSocket& GetSocket() { return socket_; }
 
+    // Most bytes of stale input that DiscardPendingInput drops.
+    static constexpr std::int32_t kMostDiscarded = 1 << 20;
+
     // Drops what the read buffer holds and what the socket has already received, without
-    // waiting: before a request is written, nothing that waits can be its reply.
-    void DiscardPendingInput();
+    // waiting: before a request is written, nothing that waits can be its reply. False when it
+    // stopped at kMostDiscarded: a peer that sent that much unasked is out of step, and the
+    // rest of its input would be read as the next reply.
+    bool DiscardPendingInput();
 
   private:
     // The socket's status text becomes the archive's error.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -443,6 +444,42 @@ TEST_F(HSDspExports, PictureChecksComeBeforeAnythingIsSent) {
         EXPECT_EQ(lastError(), c.error);
     }
     EXPECT_TRUE(requests().empty());
+}
+
+// A controller that trickles its handshake, a byte every 9.5 s, holds a connect (and the
+// library's lock with it) for one idle time-out of 10 s at most, so another thread's
+// GetLastError waits no longer.
+TEST_F(HSDspExports, ATricklingHandshakeHoldsTheLibraryForOneIdleTimeoutAtMost) {
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    fc::FakeController::Config config;
+    config.name = "Trickler";
+    config.address = 0x7F000002;
+    config.discovery = false;
+    config.handshake.trickle = 9500ms;
+    config.handshake.wideCompacts = true;
+    fc::FakeController trickler(config);
+    ASSERT_TRUE(trickler.start().ok());
+    bool connected = true;
+    Clock::duration connectTook{};
+    std::thread connecting([&] {
+        const auto start = Clock::now();
+        connected = hsdsp().Connect("127.0.0.2", kTimeout);
+        connectTook = Clock::now() - start;
+    });
+    // The handshake has begun, under the library's lock.
+    ASSERT_TRUE(trickler.waitFor([](const auto& r) { return !r.handshakes.empty(); }));
+    const auto asked = Clock::now();
+    hsdsp().lastError();
+    const auto answeredAfter = Clock::now() - asked;
+    connecting.join();
+    EXPECT_FALSE(connected);
+    // 10 s and a little for a loaded machine; a fresh wait per read takes minutes.
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    EXPECT_LT(connectTook, 11500ms) << ms(connectTook) << " ms";
+    EXPECT_LT(answeredAfter, 11500ms) << ms(answeredAfter) << " ms";
 }
 
 TEST_F(HSDspExports, SelectDialogWithoutABufferShowsNothing) {

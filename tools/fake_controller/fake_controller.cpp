@@ -112,6 +112,19 @@ void FakeController::answerNextTwice(std::chrono::milliseconds gap) {
     script_.push_back({Scripted::Kind::twice, {}, {}, gap});
 }
 
+void FakeController::trailNextReply(std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    script_.push_back({Scripted::Kind::trailed, {}, std::move(bytes), {}});
+}
+
+void FakeController::streamNextReply(std::vector<std::uint8_t> head, std::size_t times) {
+    Scripted endless;
+    endless.kind = Scripted::Kind::endless;
+    endless.bytes = std::move(head);
+    std::lock_guard lock(mutex_);
+    script_.insert(script_.end(), times, endless);
+}
+
 void FakeController::setReplyDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     replyDelay_ = delay;
@@ -233,9 +246,12 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
         records_.handshakes.push_back({stream.peerAddress(), {}, std::nullopt, false});
     }
     changed_.notify_all();
+    const auto number32 = [&](WireWriter& out, std::int32_t value) -> WireWriter& {
+        return settings.wideCompacts ? out.u8(255).i32(value) : out.compact(value);
+    };
     WireWriter hello;
-    hello.compact(settings.newestVersion).compact(settings.oldestVersion);
-    if (!stream.sendAll(hello.bytes()).ok())
+    number32(number32(hello, settings.newestVersion), settings.oldestVersion);
+    if (!sendHandshake(stream, hello.bytes(), settings.trickle))
         return;
     WireReader in(pullFrom(stream));
     const std::int32_t newest = in.compact();
@@ -249,8 +265,8 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
     });
     if (versionsRead) {
         WireWriter port;
-        port.compact(settings.commandPort.value_or(commandPort()));
-        (void)stream.sendAll(port.bytes());
+        number32(port, settings.commandPort.value_or(commandPort()));
+        (void)sendHandshake(stream, port.bytes(), settings.trickle);
         while (in.more())
             in.u8();
     }
@@ -261,9 +277,9 @@ void FakeController::serveHandshake(platform::TcpStream stream) {
     });
 }
 
-bool FakeController::reply(RecordedRequest& request, Outgoing& out) {
+bool FakeController::reply(RecordedRequest& request, Sending& sending) {
     std::lock_guard lock(mutex_);
-    out.delay = replyDelay_;
+    sending.delay = replyDelay_;
     if (request.outcome == RecordedRequest::Outcome::malformed)
         return false;
     Scripted next;
@@ -276,13 +292,18 @@ bool FakeController::reply(RecordedRequest& request, Outgoing& out) {
             request.outcome = RecordedRequest::Outcome::dropped;
             return false;
         case Scripted::Kind::raw:
+        case Scripted::Kind::endless:
             request.outcome = RecordedRequest::Outcome::rawReply;
-            out.bytes = std::move(next.bytes);
-            out.held = next.held;
-            out.heldFor = next.gap;
+            sending.reply = std::move(next.bytes);
+            sending.held = next.held;
+            sending.heldFor = next.gap;
+            sending.endless = next.kind == Scripted::Kind::endless;
             return true;
         case Scripted::Kind::twice:
-            out.repeatAfter = next.gap;
+            sending.repeatAfter = next.gap;
+            break;
+        case Scripted::Kind::trailed:
+            sending.trailing = std::move(next.bytes);
             break;
         case Scripted::Kind::answer:
         case Scripted::Kind::fail:
@@ -294,7 +315,7 @@ bool FakeController::reply(RecordedRequest& request, Outgoing& out) {
     request.reply = answer.error;
     if (injected && next.error.failed())
         request.outcome = RecordedRequest::Outcome::failed;
-    out.bytes = std::move(answer.reply);
+    sending.reply = std::move(answer.reply);
     return true;
 }
 
@@ -303,28 +324,57 @@ void FakeController::serveCommands(platform::TcpStream stream, std::uint64_t con
     while (in.more()) {
         RecordedRequest request = decodeRequest(in);
         request.connection = connection;
-        Outgoing out;
-        const bool keep = reply(request, out);
+        Sending sending;
+        const bool keep = reply(request, sending);
         // Recorded before the reply leaves, so a client that has its reply finds the record.
         record([&](Records& r) { r.requests.push_back(std::move(request)); });
         if (!keep)
             break;
-        const std::span<const std::uint8_t> all(out.bytes);
-        const std::size_t first = all.size() - out.held;
-        if (!sleepUntil(std::chrono::steady_clock::now() + out.delay) ||
+        const std::span<const std::uint8_t> all(sending.reply);
+        const std::size_t first = all.size() - sending.held;
+        if (!sleepUntil(std::chrono::steady_clock::now() + sending.delay) ||
             !stream.sendAll(all.first(first)).ok())
             break;
-        if (out.held > 0 && (!sleepUntil(std::chrono::steady_clock::now() + out.heldFor) ||
-                             !stream.sendAll(all.subspan(first)).ok()))
+        if (sending.held > 0 && (!sleepUntil(std::chrono::steady_clock::now() + sending.heldFor) ||
+                                 !stream.sendAll(all.subspan(first)).ok()))
             break;
-        if (out.repeatAfter) {
-            if (!sleepUntil(std::chrono::steady_clock::now() + *out.repeatAfter) ||
-                !stream.sendAll(out.bytes).ok())
+        if (sending.endless) {
+            streamZeros(stream);
+            break;
+        }
+        if (sending.repeatAfter) {
+            if (!sleepUntil(std::chrono::steady_clock::now() + *sending.repeatAfter) ||
+                !stream.sendAll(sending.reply).ok())
                 break;
             record([](Records& r) { ++r.repeatedReplies; });
         }
+        if (!sending.trailing.empty()) {
+            if (!stream.sendAll(sending.trailing).ok())
+                break;
+            record([&](Records& r) { r.trailingBytesSent += sending.trailing.size(); });
+        }
     }
     record([](Records& r) { --r.openConnections; });
+}
+
+bool FakeController::sendHandshake(platform::TcpStream& stream,
+                                   const std::vector<std::uint8_t>& bytes,
+                                   std::chrono::milliseconds trickle) {
+    if (trickle <= std::chrono::milliseconds(0))
+        return stream.sendAll(bytes).ok();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!sleepUntil(std::chrono::steady_clock::now() + trickle) ||
+            !stream.sendAll(std::span(bytes).subspan(i, 1)).ok())
+            return false;
+    }
+    return true;
+}
+
+void FakeController::streamZeros(platform::TcpStream& stream) {
+    // Counted per piece, so that a waiting test sees the stream move.
+    const std::vector<std::uint8_t> zeros(64 * 1024, 0);
+    while (!stopping_ && stream.sendAll(zeros).ok())
+        record([&](Records& r) { r.streamedBytes += zeros.size(); });
 }
 
 bool FakeController::sleepUntil(std::chrono::steady_clock::time_point until) const {

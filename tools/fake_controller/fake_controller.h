@@ -37,6 +37,12 @@ class FakeController {
         std::int32_t oldestVersion = 0;
         // Sent instead of the real command port (to try ports a client must refuse).
         std::optional<std::int32_t> commandPort;
+        // Above zero: every byte of the controller's side goes out alone, this long after the
+        // one before (the first this long after the connection is accepted).
+        std::chrono::milliseconds trickle{0};
+        // Its numbers in the compact's five-byte form, which a client reads as the short one:
+        // a longer handshake to trickle.
+        bool wideCompacts = false;
     };
     struct Config {
         std::string name = "Fake controller";
@@ -65,7 +71,9 @@ class FakeController {
         std::vector<HeardDatagram> heard;  // discovery datagrams of type 2, its own included
         std::size_t openConnections = 0;   // command connections open now
         std::uint64_t connectionsAccepted = 0;
-        std::size_t repeatedReplies = 0;  // unasked second copies sent (answerNextTwice)
+        std::size_t repeatedReplies = 0;      // unasked second copies sent (answerNextTwice)
+        std::uint64_t trailingBytesSent = 0;  // unasked bytes after a reply (trailNextReply)
+        std::uint64_t streamedBytes = 0;      // filler of endless replies (streamNextReply)
     };
 
     explicit FakeController(Config config);
@@ -95,12 +103,18 @@ class FakeController {
     // then close the connection at the next request without a reply; replyNextWith: send these
     // bytes as the whole reply, its last `held` bytes only after `gap` (a controller whose reply
     // trails); answerNextTwice: answer, then send the same reply once more after gap, unasked
-    // (counted in Records::repeatedReplies once it has left).
+    // (counted in Records::repeatedReplies once it has left); trailNextReply: answer, then send
+    // these bytes unasked (counted in Records::trailingBytesSent once they have left);
+    // streamNextReply: send head, then zero bytes without end as fast as the client takes them,
+    // until it closes the connection or the controller stops (counted in
+    // Records::streamedBytes).
     void failNext(ControllerError error, std::size_t times = 1);
     void dropAfter(std::size_t answered = 0);
     void replyNextWith(std::vector<std::uint8_t> reply, std::size_t held = 0,
                        std::chrono::milliseconds gap = {});
     void answerNextTwice(std::chrono::milliseconds gap);
+    void trailNextReply(std::vector<std::uint8_t> bytes);
+    void streamNextReply(std::vector<std::uint8_t> head, std::size_t times = 1);
     // Waits this long before every reply.
     void setReplyDelay(std::chrono::milliseconds delay);
 
@@ -118,21 +132,22 @@ class FakeController {
 
   private:
     struct Scripted {
-        enum class Kind { answer, fail, drop, raw, twice };
+        enum class Kind { answer, fail, drop, raw, twice, trailed, endless };
         Kind kind = Kind::answer;
         ControllerError error;
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> bytes;   // raw: the reply; trailed: after it; endless: head
         std::chrono::milliseconds gap{0};  // twice: before the second copy; raw: before the held
         std::size_t held = 0;              // raw: bytes at the end sent only after gap
     };
-    // One reply as it leaves: after delay, its last `held` bytes after heldFor, and once more
-    // after repeatAfter.
-    struct Outgoing {
-        std::vector<std::uint8_t> bytes;
+    // What goes out for one request.
+    struct Sending {
+        std::vector<std::uint8_t> reply;
         std::chrono::milliseconds delay{0};
-        std::size_t held = 0;
+        std::size_t held = 0;  // the reply's last bytes, sent only after heldFor
         std::chrono::milliseconds heldFor{0};
         std::optional<std::chrono::milliseconds> repeatAfter;
+        std::vector<std::uint8_t> trailing;
+        bool endless = false;
     };
     struct Session {
         std::thread thread;
@@ -147,8 +162,14 @@ class FakeController {
     void discoveryLoop();
     // Reads the stream until bytes come, it closes or the controller stops.
     WireReader::Pull pullFrom(platform::TcpStream& stream);
-    // The reply of one decoded request, after the script; false: close the connection.
-    bool reply(RecordedRequest& request, Outgoing& out);
+    // What one decoded request gets, after the script; false: close the connection.
+    bool reply(RecordedRequest& request, Sending& sending);
+    // Sends the bytes as the handshake settings say: at once, or trickled; false when the
+    // connection or the controller ended first.
+    bool sendHandshake(platform::TcpStream& stream, const std::vector<std::uint8_t>& bytes,
+                       std::chrono::milliseconds trickle);
+    // Zero bytes until the connection or the controller ends.
+    void streamZeros(platform::TcpStream& stream);
     // Waits until the time or the controller stops; false when it stops.
     bool sleepUntil(std::chrono::steady_clock::time_point until) const;
     void record(const std::function<void(Records&)>& change);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -244,6 +245,62 @@ TEST_F(ControllerTest, ThreadsShareTheClientOneRequestAtATime) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(Take(*fake).handshakes.size(), 1u);
+}
+
+// A controller that trickles its handshake (here 15 bytes: its numbers in the five-byte form)
+// gets one idle time-out of 1000 ticks for all of it, not one per read: the connect fails
+// within it at a byte every 2 s and every 9.5 s, and so does a command whose one repeat meets
+// such a handshake after its connection broke.
+TEST(LDspDllClientTimeouts, ATricklingHandshakeEndsWithinOneIdleTimeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto trickling = [](std::chrono::milliseconds perByte) {
+        fc::FakeController::HandshakeSettings settings;
+        settings.trickle = perByte;
+        settings.wideCompacts = true;
+        return settings;
+    };
+    auto everyTwo = StartFake(ControllerAddress(20), trickling(2000ms));
+    auto everyNineAndAHalf = StartFake(ControllerAddress(21), trickling(9500ms));
+    auto repeated = StartFake(ControllerAddress(22));
+    LDspDllClient repeating;
+    ASSERT_FALSE(repeating.Connect(ControllerAddress(22), 0).IsError());
+    repeated->dropAfter(0);
+    repeated->setHandshake(trickling(2000ms));
+
+    struct Timed {
+        const char* what;
+        std::function<CError()> call;
+        CError error;
+        Clock::duration took{};
+    } calls[] = {
+        {"connect, a byte every 2 s",
+         [] { return LDspDllClient().Connect(ControllerAddress(20), 0); },
+         {},
+         {}},
+        {"connect, a byte every 9.5 s",
+         [] { return LDspDllClient().Connect(ControllerAddress(21), 0); },
+         {},
+         {}},
+        {"a command's repeat", [&] { return repeating.ExeCmd("again"); }, {}, {}},
+    };
+    std::vector<std::thread> threads;
+    for (Timed& timed : calls) {
+        threads.emplace_back([&timed] {
+            const auto start = Clock::now();
+            timed.error = timed.call();
+            timed.took = Clock::now() - start;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const Timed& timed : calls) {
+        SCOPED_TRACE(timed.what);
+        EXPECT_EQ(TextOf(timed.error), "UnbufferedReadRaw: Timeout!");
+        // 10 s and a little for a loaded machine; a fresh wait per read takes 30 s or more.
+        EXPECT_LT(timed.took, 11500ms)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(timed.took).count() << " ms";
+    }
 }
 
 // The reply is awaited for the command time-out plus 1000 ticks: the largest time-out must

@@ -139,6 +139,47 @@ TEST_F(CommandTest, AReplySentTwiceIsNotTakenForTheNextRequestsReply) {
     EXPECT_EQ(TakeRequests().size(), 5u);
 }
 
+// Unasked input beyond what the drain before a request takes (1 MiB) would be read as the
+// reply, zeros as a value of 0 reported as success: the request goes to a new connection.
+TEST_F(CommandTest, MoreStaleInputThanTheDrainTakesMovesTheRequestToANewConnection) {
+    State([](auto& s) { s.globalValues = {0.5, 1.5, 22.5}; });
+    constexpr std::size_t kJunk = 2u << 20;
+    fake->trailNextReply(Bytes(kJunk, 0));
+    double value = -1;
+    ASSERT_FALSE(client.GetGlobalValue(1, value).IsError());
+    EXPECT_EQ(value, 1.5);
+    // Every byte of it has left before the next request.
+    ASSERT_TRUE(fake->waitFor([&](const auto& r) { return r.trailingBytesSent == kJunk; }));
+    const CError error = client.GetGlobalValue(2, value);
+    EXPECT_FALSE(error.IsError()) << TextOf(error);
+    EXPECT_EQ(value, 22.5);
+    const auto requests = TakeRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].connection, requests[0].connection);
+    EXPECT_EQ(requests[1].integer("index"), 2);
+}
+
+// A reply that streams faster than it is read (2^31-1 fader-button words) ends when its wait
+// does, pending bytes or not; the repeat on a new connection gets the same wait.
+TEST_F(CommandTest, AnEndlessReplyEndsWithItsWaitOnEachAttempt) {
+    // No error, then the word count; zero words follow until the client lets go.
+    fake->streamNextReply(WireWriter().error({}).compact(0x7FFFFFFF).bytes(), 2);
+    std::array<std::uint8_t, 64> buttons;
+    buttons.fill(7);
+    const auto start = std::chrono::steady_clock::now();
+    const CError error = client.GetFaderButtons(0, 64, buttons.data());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(TextOf(error), "UnbufferedReadRaw: Timeout!");
+    // Two waits of 1000 ticks and a handshake on loopback between them.
+    EXPECT_LT(took, 22s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                         << " ms";
+    for (const std::uint8_t button : buttons) {
+        EXPECT_EQ(button, 0);
+    }
+    EXPECT_EQ(TakeRequests().size(), 2u);
+    EXPECT_FALSE(client.ExeCmd("next").IsError());
+}
+
 TEST_F(CommandTest, GetNamesListsCatalogsPicturesAndAnimations) {
     State([](auto& s) {
         s.catalogs = {{"Show", {}}, {"Intro", {}}};

@@ -26,7 +26,8 @@ class ConnectionInMemory final : public LDspDllConnection {
     MemorySocket* Commands() const { return commandSocket_; }
 
   protected:
-    bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port) override {
+    bool OpenTcp(LSocket& socket, std::uint32_t address, std::int32_t port,
+                 std::int32_t /*timeout*/) override {
         const bool handshake = port == kHandshakePort;
         AMem<LiSocketBase> made =
             MemorySocket::Create(handshake ? kHandshake : commands_, address, port);

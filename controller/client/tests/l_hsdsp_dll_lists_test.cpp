@@ -1,10 +1,9 @@
 // The API object's name lists used from two threads at once. The object starts the process's
-// discovery, which broadcasts: run only under scripts/isolated, with nothing but lo up. The
-// test stops that discovery when it ends, so the tests after it hear none of its queries; that
-// stop is for good, so the test runs once per process.
+// discovery, which broadcasts: run only under scripts/isolated, with nothing but lo up.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -33,39 +32,58 @@ std::vector<std::string> Walk(DspNameList& list) {
     return names;
 }
 
-TEST(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
-    // The API object starts discovery, which broadcasts.
-    const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
-    ASSERT_TRUE(isolated.ok()) << isolated.error().text;
-    struct StopDiscoveryAtEnd {
-        ~StopDiscoveryAtEnd() { ProcessDspComHandler().Stop(); }
-    } stopDiscoveryAtEnd;
-    // What 300 announcements leave in the table, 10.7.a.b each.
-    constexpr std::uint32_t kControllers = 300;
-    std::vector<std::string> lines;
-    for (std::uint32_t i = 0; i < kControllers; ++i) {
-        const std::uint32_t address = 0x0A070000U + i;
-        const std::string name = "Lister " + std::to_string(i);
-        ProcessDspTable().AddOrRefresh(AString(name.c_str()), address, 0);
-        lines.push_back(name + " (10.7." + std::to_string(address >> 8 & 0xFF) + "." +
-                        std::to_string(address & 0xFF) + ")");
+// What 300 announcements leave in the table (10.7.a.b each) and the lines a list makes of them,
+// in table order. The object starts discovery, which broadcasts; it is stopped when the suite
+// ends, so the tests after it hear none of its queries, and that stop is for good.
+class LHSDspDllLists : public ::testing::Test {
+  protected:
+    static constexpr std::uint32_t kControllers = 300;
+
+    static void SetUpTestSuite() {
+        for (std::uint32_t i = 0; i < kControllers; ++i) {
+            const std::uint32_t address = 0x0A070000U + i;
+            const std::string name = "Lister " + std::to_string(i);
+            ProcessDspTable().AddOrRefresh(AString(name.c_str()), address, 0);
+            Lines().push_back(name + " (10.7." + std::to_string(address >> 8 & 0xFF) + "." +
+                              std::to_string(address & 0xFF) + ")");
+        }
+        // A controller without a name is left out of the list.
+        ProcessDspTable().AddOrRefresh(AString(""), 0x0A07FF01U, 0);
     }
-    // A controller without a name is left out of the list.
-    ProcessDspTable().AddOrRefresh(AString(""), 0x0A07FF01U, 0);
+    static void TearDownTestSuite() { ProcessDspComHandler().Stop(); }
+
+    void SetUp() override {
+        const qv::Result<void> isolated = qv::testing::requireOnlyLoopback();
+        ASSERT_TRUE(isolated.ok()) << isolated.error().text;
+    }
+
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    // The lines of the 300 in the order walked; controllers other test programs run in the same
+    // namespace may be listed too and are left out.
+    static std::vector<std::string> Listers(DspNameList& list) {
+        std::vector<std::string> mine;
+        for (const std::string& line : Walk(list)) {
+            if (line.rfind("Lister ", 0) == 0) {
+                mine.push_back(line);
+            }
+            EXPECT_EQ(line.find("(10.7.255.1)"), std::string::npos) << line;
+        }
+        return mine;
+    }
+};
+
+TEST_F(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
+    const std::vector<std::string>& lines = Lines();
     LHSDspDll dll(false);
     // One list for both threads, as the export has.
     DspNameList controllers;
 
     // One thread alone sees every controller in table order.
     ASSERT_TRUE(dll.GetHelioscantDSPs(controllers));
-    std::vector<std::string> mine;
-    for (const std::string& line : Walk(controllers)) {
-        if (line.rfind("Lister ", 0) == 0) {
-            mine.push_back(line);
-        }
-        EXPECT_EQ(line.find("(10.7.255.1)"), std::string::npos) << line;
-    }
-    EXPECT_EQ(mine, lines);
+    EXPECT_EQ(Listers(controllers), lines);
 
     const std::unordered_set<std::string> known(lines.begin(), lines.end());
     std::atomic<int> strange{0};
@@ -87,6 +105,43 @@ TEST(LHSDspDllLists, TwoThreadsListingTheControllersAtOnceEachGetWholeLines) {
     second.join();
     EXPECT_EQ(strange, 0);
     EXPECT_GT(walked, 0);
+}
+
+// A name lookup (a connect by name) refreshes the object's copy of the table. A list filled
+// meanwhile in another thread is still every controller once, in table order, and the walk
+// leaves no "No more dsps" error to the thread that connects.
+TEST_F(LHSDspDllLists, AListFilledWhileAnotherThreadConnectsByNameIsWhole) {
+    LHSDspDll dll(false);
+    std::atomic<bool> listing{true};
+    std::atomic<int> lookups{0};
+    std::atomic<int> strayErrors{0};
+    std::thread connecting([&] {
+        // Bounded, should the lister never end.
+        for (int i = 0; i < 1'000'000 && listing; ++i) {
+            EXPECT_FALSE(dll.ConnectTo("no such controller", 0));
+            ++lookups;
+            const std::string error = dll.GetLastError().GetText();
+            if (error == "No more dsps in current list!") {
+                ++strayErrors;
+            }
+        }
+    });
+    DspNameList controllers;
+    int fills = 0;
+    int damaged = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (fills < 2000 && (fills < 100 || std::chrono::steady_clock::now() < end)) {
+        ASSERT_TRUE(dll.GetHelioscantDSPs(controllers));
+        if (Listers(controllers) != Lines()) {
+            ++damaged;
+        }
+        ++fills;
+    }
+    listing = false;
+    connecting.join();
+    EXPECT_EQ(damaged, 0) << "of " << fills << " fills, with " << lookups << " lookups beside";
+    EXPECT_EQ(strayErrors, 0);
+    EXPECT_GT(lookups, 0);
 }
 
 }  // namespace

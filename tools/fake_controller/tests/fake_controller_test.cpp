@@ -162,6 +162,41 @@ TEST_F(FakeControllerTest, HandshakeSaysWhatItIsTold) {
     EXPECT_FALSE(fake.records().handshakes[4].clientVersions);
 }
 
+// The hostile handshake: every number in its five-byte form, each byte alone after the gap.
+TEST_F(FakeControllerTest, HandshakeTricklesItsWideNumbersAByteAtATime) {
+    fc::FakeController::HandshakeSettings settings;
+    settings.commandPort = 300;
+    settings.trickle = 100ms;
+    settings.wideCompacts = true;
+    fake.setHandshake(settings);
+    RawClient client(fake.handshakePort());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.read(1), Bytes{0xFF});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(client.read(9), (Bytes{0, 0, 0, 1, 0xFF, 0, 0, 0, 0}));
+    // Ten bytes, each after its own gap.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
+    client.send({1, 0});
+    EXPECT_EQ(client.read(5), (Bytes{0xFF, 0, 0, 0x01, 0x2C}));
+}
+
+// Input a client never asked for: bytes after a reply, and a reply without end.
+TEST_F(FakeControllerTest, TrailingBytesAndEndlessRepliesFollowTheirRequest) {
+    fake.trailNextReply({7, 7, 7});
+    fake.streamNextReply({0, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF});
+    RawClient client = connect();
+    client.send(kExeRoot);
+    EXPECT_EQ(client.read(4), (Bytes{0, 7, 7, 7}));
+    ASSERT_TRUE(fake.waitFor([](const auto& r) { return r.trailingBytesSent == 3; }));
+    client.send(kExeRoot);
+    EXPECT_EQ(client.read(6), (Bytes{0, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(client.read(1 << 20), Bytes(1 << 20, 0));
+    // It ends when the client lets go.
+    client.close();
+    ASSERT_TRUE(fake.waitFor([](const auto& r) { return r.openConnections == 0; }));
+    EXPECT_EQ(fake.records().requests.at(1).outcome, Outcome::rawReply);
+}
+
 TEST_F(FakeControllerTest, InjectedErrorReplacesTheOutcomeOfTheNextRequestOnly) {
     fake.failNext({2, 7, "Busy"});
     RawClient client = connect();
