@@ -41,12 +41,13 @@ CError LDspDllClient::Connect(std::uint32_t address, std::int32_t commandTimeout
     return error_;
 }
 
-AMem<LDspDllConnectionToServer> LDspDllClient::NewConnection(std::uint32_t address) {
+AMem<LDspDllConnectionToServer> LDspDllClient::NewConnection(std::uint32_t address,
+                                                             std::int32_t handshakeTicks) {
     LMutexLock hold(lock_);
     AMem<LDspDllConnectionToServer> node;
     LDspDllConnectionToServer* connection = node.AllocObject();
     if (connection != nullptr) {
-        connection->Connect(address, buffer_);
+        connection->Connect(address, buffer_, handshakeTicks);
     }
     return node;
 }
@@ -69,6 +70,7 @@ bool LDspDllClient::BeginRequest() {
         error_.Set("No current connection", 0);
         return false;
     }
+    current_->StartCommand();
     return true;
 }
 
@@ -77,7 +79,11 @@ bool LDspDllClient::RetryRequest() {
     if (!error_.IsError() || current_->IsOpen()) {
         return false;
     }
-    if (retryBudget_ <= 0) {
+    // The repeat must end by the first attempt's deadline: a command, repeat and all, takes at
+    // most its own wait however the controller stalls. With nothing of it left, the first
+    // attempt's error stands and nothing is sent again.
+    const std::optional<TickDeadline> end = current_->ReplyDeadline();
+    if (retryBudget_ <= 0 || (end && end->Left() <= 0)) {
         // A connection closed without an error of its own keeps the request's error.
         if (current_->HasError()) {
             error_ = current_->GetError();
@@ -90,7 +96,8 @@ bool LDspDllClient::RetryRequest() {
         error_ = CError("SYSTEM: Current DSP address unknown/invalid", 0);
         return false;
     }
-    AMem<LDspDllConnectionToServer> next = NewConnection(address);
+    AMem<LDspDllConnectionToServer> next =
+        NewConnection(address, end ? end->Left() : LDspDllConnection::kIdleTimeout);
     if (!next) {
         error_ = CError();
         error_.SetOutOfMemory();
@@ -100,6 +107,9 @@ bool LDspDllClient::RetryRequest() {
     if (current_->HasError()) {
         error_ = current_->GetError();
         return false;
+    }
+    if (end) {
+        current_->LimitRepliesTo(*end);
     }
     return true;
 }

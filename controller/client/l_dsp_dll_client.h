@@ -39,7 +39,9 @@ class LDspDllClient : public LDspDllBase {
     CError Connect(std::uint32_t address, std::int32_t commandTimeout);
     // A new connection after its handshake, whatever the outcome (kept in its archive's error);
     // null only when it cannot be allocated.
-    AMem<LDspDllConnectionToServer> NewConnection(std::uint32_t address);
+    // A connection to address whose handshake takes at most handshakeTicks.
+    AMem<LDspDllConnectionToServer> NewConnection(
+        std::uint32_t address, std::int32_t handshakeTicks = LDspDllConnection::kIdleTimeout);
     // The frame of every request: BeginRequest before the first run, RetryRequest after each.
     bool BeginRequest();
     bool RetryRequest();

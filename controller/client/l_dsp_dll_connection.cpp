@@ -15,10 +15,11 @@ constexpr std::int32_t kOwnOldestFormat = 0;
 
 }  // namespace
 
-bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer) {
+bool LDspDllConnection::Connect(std::uint32_t address, const AMemB& buffer,
+                                std::int32_t handshakeTicks) {
     // One time-out for the whole handshake: a controller that trickles it, a byte just before
     // each read would give up, must not hold the caller (and the API's lock) for minutes.
-    const TickDeadline deadline(kIdleTimeout);
+    const TickDeadline deadline(std::min(handshakeTicks, kIdleTimeout));
     Abort();
     archive_.GetError().Clear();
     buffer_ = buffer;
@@ -106,7 +107,12 @@ CError LDspDllConnection::Request(std::int32_t wait, bool suppressReply) {
         // One wait for the whole reply, its results included: a controller that trickles it
         // must not hold the call (and every caller waiting for the API's lock) any longer. A
         // negative command time-out goes to the controller as given, but cannot shorten it.
-        archive_.StartReplyWait(AddTimeouts(std::max(wait, 0), kIdleTimeout));
+        std::int32_t ticks = AddTimeouts(std::max(wait, 0), kIdleTimeout);
+        if (replyLimit_) {
+            ticks = std::min(ticks, replyLimit_->Left());
+        }
+        replyDeadline_ = TickDeadline(ticks);
+        archive_.StartReplyWait(ticks);
         reply.Read(archive_);
     }
     if (archive_.IsError()) {
@@ -114,6 +120,11 @@ CError LDspDllConnection::Request(std::int32_t wait, bool suppressReply) {
         Abort();
     }
     return reply;
+}
+
+void LDspDllConnection::StartCommand() {
+    replyLimit_.reset();
+    replyDeadline_.reset();
 }
 
 bool LDspDllConnection::TakeError(CError& reply) {

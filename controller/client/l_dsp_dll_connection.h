@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "controller/client/dsp_command.h"
 #include "controller/client/dsp_float.h"
@@ -13,6 +14,7 @@
 #include "controller/system/defines/a_mem.h"
 #include "controller/system/h_array.h"
 #include "controller/system/l_archive_socket.h"
+#include "controller/system/tick_deadline.h"
 
 namespace hsdsp {
 
@@ -43,11 +45,12 @@ class LDspDllConnection : public LDspDllBase {
     virtual ~LDspDllConnection() { Abort(); }
 
     // The handshake: a TCP connection to the handshake port, the exchange of format versions,
-    // then a second connection to the port the controller names, all within kIdleTimeout from
-    // the call however slowly the controller answers. Every read and write goes through buffer
-    // (or a block of the connection's own when it is null). False with the reason in the
-    // archive's error.
-    bool Connect(std::uint32_t address, const AMemB& buffer);
+    // then a second connection to the port the controller names, all within handshakeTicks
+    // (at most kIdleTimeout) from the call however slowly the controller answers. Every read
+    // and write goes through buffer (or a block of the connection's own when it is null).
+    // False with the reason in the archive's error.
+    bool Connect(std::uint32_t address, const AMemB& buffer,
+                 std::int32_t handshakeTicks = kIdleTimeout);
     // Closes the connection for good: state 0, socket closed, buffer let go.
     void Abort();
 
@@ -61,6 +64,13 @@ class LDspDllConnection : public LDspDllBase {
     // its results included, is awaited for wait + 1000 ticks from here (a negative wait counts
     // as 0). A failure of the archive becomes the reply and closes the connection.
     CError Request(std::int32_t wait, bool suppressReply = false);
+    // A command's requests on this connection: StartCommand forgets the last one's deadline;
+    // LimitRepliesTo makes every reply of this command end by end at the latest (a repeat on
+    // a new connection keeps the deadline of the first attempt); ReplyDeadline is the deadline
+    // of this command's last request, none before its first.
+    void StartCommand();
+    void LimitRepliesTo(const TickDeadline& end) { replyLimit_ = end; }
+    const std::optional<TickDeadline>& ReplyDeadline() const { return replyDeadline_; }
     // True when the reply or the archive holds an error; the archive's error then becomes the
     // reply and the connection is closed.
     bool TakeError(CError& reply);
@@ -120,6 +130,8 @@ class LDspDllConnection : public LDspDllBase {
     LArchiveSocket archive_;
     std::int16_t state_ = 0;
     std::uint32_t peer_ = 0;
+    std::optional<TickDeadline> replyLimit_;
+    std::optional<TickDeadline> replyDeadline_;
     AMemB buffer_;
 };
 

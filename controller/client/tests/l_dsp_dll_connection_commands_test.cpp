@@ -161,7 +161,9 @@ TEST_F(CommandTest, MoreStaleInputThanTheDrainTakesMovesTheRequestToANewConnecti
 
 // A reply that streams faster than it is read (2^31-1 fader-button words) ends when its wait
 // does, pending bytes or not; the repeat on a new connection gets the same wait.
-TEST_F(CommandTest, AnEndlessReplyEndsWithItsWaitOnEachAttempt) {
+// The command's wait bounds the command, its repeat included: the first attempt spends it all
+// on the endless reply, so no second request goes out.
+TEST_F(CommandTest, AnEndlessReplyEndsTheCommandWithinItsWait) {
     // No error, then the word count; zero words follow until the client lets go.
     fake->streamNextReply(WireWriter().error({}).compact(0x7FFFFFFF).bytes(), 2);
     std::array<std::uint8_t, 64> buttons;
@@ -170,13 +172,13 @@ TEST_F(CommandTest, AnEndlessReplyEndsWithItsWaitOnEachAttempt) {
     const CError error = client.GetFaderButtons(0, 64, buttons.data());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(TextOf(error), "UnbufferedReadRaw: Timeout!");
-    // Two waits of 1000 ticks and a handshake on loopback between them.
-    EXPECT_LT(took, 22s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                         << " ms";
+    // One wait of 1000 ticks, and a little for a loaded machine.
+    EXPECT_LT(took, 11500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                             << " ms";
     for (const std::uint8_t button : buttons) {
         EXPECT_EQ(button, 0);
     }
-    EXPECT_EQ(TakeRequests().size(), 2u);
+    EXPECT_EQ(TakeRequests().size(), 1u);
     EXPECT_FALSE(client.ExeCmd("next").IsError());
 }
 
