@@ -23,7 +23,6 @@
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
-#include "host/v2023/sop_input.h"
 #include "platform/library.h"
 #include "platform/thread_cpu_time.h"
 #include "testing/platform/fresh_process_figures.h"
@@ -131,10 +130,13 @@ void setUpLongLine(qv::host::Node& node, const benchmark::State& state) {
     setUpLongLine(node, state.range(0), state.range(1), static_cast<CookMode>(state.range(2)));
 }
 
-// One cook's thread CPU time and wall time, in microseconds.
+// One cook's thread CPU time and wall time, and of that CPU time the operator's own and the
+// host's making its SOP input, in microseconds.
 struct CookTime {
     double cpu = 0.0;
     double wall = 0.0;
+    double op = 0.0;
+    double hostInput = 0.0;
 };
 
 CookTime timedCook(qv::host::Node& node) {
@@ -144,7 +146,8 @@ CookTime timedCook(qv::host::Node& node) {
     node.cook(60.0);
     const auto stop = std::chrono::steady_clock::now();
     return {Microseconds(qv::platform::threadCpuTime() - cpu).count(),
-            Microseconds(stop - start).count()};
+            Microseconds(stop - start).count(), Microseconds(node.operatorTime()).count(),
+            Microseconds(node.hostInputTime()).count()};
 }
 
 // Worst, 99th percentile and mean of the times, as counters named prefix_max_us and so on.
@@ -159,13 +162,14 @@ void reportSpread(benchmark::State& state, const std::string& prefix, std::vecto
 // The first cooks of a new node in a fresh process, as a user meets them after the host
 // starts: the first cook makes the first frame and allocates what the node keeps, on a heap and
 // code nobody touched before. A child process of this program makes the node and prints the
-// first cook's thread CPU time, wall time and page faults, then the CPU time, worst cook and
-// page faults of the first second of host frames (60 cooks, the first included).
+// first cook's thread CPU time (and the operator's own part), wall time and page faults, then
+// the CPU time, worst cook and page faults of the first second of host frames (60 cooks, the
+// first included).
 constexpr const char* kFreshChildFlag = "--fresh-first-cooks";
 // The figures a child prints, in this order.
-const std::vector<std::string> kFreshFigures = {"first_cpu_us",      "first_wall_us",
-                                                "first_faults",      "second_cpu_us",
-                                                "second_max_cpu_us", "second_faults"};
+const std::vector<std::string> kFreshFigures = {
+    "first_cpu_us",  "first_op_cpu_us",   "first_wall_us", "first_faults",
+    "second_cpu_us", "second_max_cpu_us", "second_faults"};
 
 // The child's side: argv holds the plug-in's path, rate, closed and mode after the flag.
 int printFreshCooks(char** argv) {
@@ -179,10 +183,10 @@ int printFreshCooks(char** argv) {
         const CookTime t = timedCook(node);
         const auto faults = static_cast<double>(qv::platform::pageFaults() - faultsBefore);
         if (frame == 0)
-            figures = {t.cpu, t.wall, faults, 0.0, 0.0, 0.0};
-        figures[3] += t.cpu;
-        figures[4] = std::max(figures[4], t.cpu);
-        figures[5] += faults;
+            figures = {t.cpu, t.op, t.wall, faults, 0.0, 0.0, 0.0};
+        figures[4] += t.cpu;
+        figures[5] = std::max(figures[5], t.cpu);
+        figures[6] += faults;
     }
     if (!node.error().empty()) {
         std::fprintf(stderr, "%s\n", node.error().c_str());
@@ -219,7 +223,7 @@ void firstCook(benchmark::State& state, const std::string* baselinePath) {
             state.SkipWithError(run.error().text.c_str());
             return;
         }
-        state.SetIterationTime((*run)[1] / 1e6);
+        state.SetIterationTime((*run)[2] / 1e6);
         current.push_back(*run);
         if (baselinePath != nullptr) {
             qv::Result<std::vector<double>> base = freshCooks(*baselinePath, state);
@@ -242,9 +246,13 @@ bool timeCooks(benchmark::State& state, qv::host::Node& node,
                const std::function<void(int)>& beforeFrame = {}) {
     std::vector<double> cpu;
     std::vector<double> wall;
+    std::vector<double> op;
+    std::vector<double> hostInput;
     for (auto _ : state) {
         cpu.clear();
         wall.clear();
+        op.clear();
+        hostInput.clear();
         for (int frame = 0; frame < 600; ++frame) {
             if (beforeFrame) {
                 state.PauseTiming();
@@ -254,6 +262,8 @@ bool timeCooks(benchmark::State& state, qv::host::Node& node,
             const CookTime t = timedCook(node);
             cpu.push_back(t.cpu);
             wall.push_back(t.wall);
+            op.push_back(t.op);
+            hostInput.push_back(t.hostInput);
         }
         if (!node.error().empty()) {
             state.SkipWithError(node.error().c_str());
@@ -262,6 +272,9 @@ bool timeCooks(benchmark::State& state, qv::host::Node& node,
     }
     reportSpread(state, "cpu", cpu);
     reportSpread(state, "wall", wall);
+    reportSpread(state, "op_cpu", op);
+    if (*std::max_element(hostInput.begin(), hostInput.end()) > 0.0)
+        reportSpread(state, "host_sop", hostInput);
     return true;
 }
 
@@ -273,25 +286,11 @@ void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) 
     timeCooks(state, node);
 }
 
-// Thread CPU time, in microseconds, of the stand-in host making its SOP input of geometry,
-// which it does in the first cook after the SOP is set: host work inside such a timed cook.
-double hostSopInputTime(const qv::host::SopGeometry& geometry) {
-    using Microseconds = std::chrono::duration<double, std::micro>;
-    constexpr int kRounds = 8;
-    double total = 0.0;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto cpu = qv::platform::threadCpuTime();
-        const qv::host::v2023::SopInput input(geometry, "/line");
-        benchmark::DoNotOptimize(input.getNumPoints());
-        total += Microseconds(qv::platform::threadCpuTime() - cpu).count();
-    }
-    return total / kRounds;
-}
-
 // As worstCook, with a SOP whose line moves a little at every host frame, so that every frame
 // starts on new geometry; the SOP is set between the timed cooks, as the host would cook it.
-// The stand-in host makes its SOP input afresh in the first cook after the SOP is set, so
-// every cook here holds that host work too: host_sop_us tells how much.
+// The stand-in host makes its SOP input afresh in the first cook after the SOP is set, inside
+// the operator's call for it: the cpu figures hold that host work, the op_cpu figures leave it
+// out, and the host_sop figures tell it.
 void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
     const bool closed = state.range(1) != 0;
     // A few positions, made once: making them is not the cook's work.
@@ -301,11 +300,9 @@ void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* lib
     qv::host::Node node("laser", *library);
     setUpLongLine(node, state);
     node.cook(60.0);
-    const bool cooked = timeCooks(state, node, [&](int frame) {
+    timeCooks(state, node, [&](int frame) {
         node.setSop("Sop", lines[static_cast<std::size_t>(frame) % lines.size()], "line");
     });
-    if (cooked)
-        state.counters["host_sop_us"] = hostSopInputTime(lines.front());
 }
 
 void longLineCases(benchmark::internal::Benchmark* b) {
