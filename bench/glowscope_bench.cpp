@@ -284,10 +284,10 @@ void BM_FirstCooksStreamsSockets(benchmark::State& state) {
         state.counters[kFreshFigures[f]] = medians[f];
     }
 }
+// Not at 256 streams: a second of those cooks takes over a minute a process.
 BENCHMARK(BM_FirstCooksStreamsSockets)
     ->Arg(4)
     ->Arg(64)
-    ->Arg(256)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
