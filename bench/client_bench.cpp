@@ -1,10 +1,11 @@
-// The controller client against the fake controller on loopback: the round trip of a command
-// line (median and 99th percentile; 10 or 40 ms would mean a request waits for the socket
-// module's timer or for Nagle), a million global values set and read back, and the upload of a
-// picture of 30,000 points. Beside them the same bytes over plain sockets: a ping-pong of the
-// command's request and reply, and the upload's request sent raw in segments of 1460 bytes
-// with its reply. Wall time and the calling thread's CPU time (the CPU column). Run it inside
-// scripts/isolated.
+// HSDsp through its exports, as a program calls it, against the fake controller on loopback:
+// the round trip of a command line (median and 99th percentile; 10 or 40 ms would mean a
+// request waits for the socket module's timer or for Nagle), a million global values set and
+// read back, and the upload of a picture of 30,000 points. Beside them the floor of the same
+// bytes over plain blocking sockets (a send, then receives that block, no wait before them): a
+// ping-pong of the command's request and reply, and the upload's request sent raw in segments
+// of 1460 bytes with its reply. Wall time and the calling thread's CPU time (the CPU column).
+// Loading HSDsp starts its discovery, which broadcasts: run it inside scripts/isolated.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,9 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "controller/client/dsp_float.h"
-#include "controller/client/l_dsp_dll_client.h"
-#include "controller/client/pic.h"
+#include "controller/client/HSDsp.h"
 #include "platform/tcp_listener.h"
 #include "platform/tcp_stream.h"
 #include "tools/fake_controller/fake_controller.h"
@@ -29,24 +28,27 @@
 namespace {
 
 namespace fc = qv::fake_controller;
-using hsdsp::AMem;
-using hsdsp::CError;
-using hsdsp::DspFloat;
-using hsdsp::DspPoint;
-using hsdsp::LDspDllClient;
-using hsdsp::Pic;
 
-constexpr std::uint32_t kAddress = 0x7F001001;       // 127.0.16.1
+constexpr std::uint32_t kAddress = 0x7F001001;  // 127.0.16.1
+constexpr const char* kAddressText = "127.0.16.1";
 constexpr std::uint32_t kPlainAddress = 0x7F001002;  // 127.0.16.2
 constexpr std::int32_t kMillion = 1000000;
+constexpr std::int32_t kMaxPoints = 30000;
 // The payload of one TCP segment, as the client sends its requests.
 constexpr std::size_t kSegment = 1460;
 constexpr std::chrono::milliseconds kPlainWait{5000};
 
-// One fake controller and a client connected to it for the whole run.
+// The library's last error, or what failed when it has none.
+std::string LastError(const char* what) {
+    char text[512] = {};
+    if (!HSDspDll_GetLastError(text, sizeof text) || text[0] == 0)
+        return std::string(what) + " failed";
+    return text;
+}
+
+// One fake controller and the library connected to it for the whole run.
 struct Setup {
     std::unique_ptr<fc::FakeController> fake;
-    LDspDllClient client;
 
     Setup() {
         fc::FakeController::Config config;
@@ -58,13 +60,11 @@ struct Setup {
             std::fprintf(stderr, "fake controller: %s\n", started.error().text.c_str());
             std::exit(1);
         }
-        const CError connected = client.Connect(kAddress, 100);
-        if (connected.IsError()) {
-            std::fprintf(stderr, "connect: %s\n", connected.GetText().GetText());
+        if (!HSDspDll_Connect(kAddressText, 100)) {
+            std::fprintf(stderr, "connect: %s\n", LastError("connect").c_str());
             std::exit(1);
         }
     }
-    ~Setup() { client.Disconnect(); }
     // The fake keeps every request; a long run would otherwise grow it without end.
     void Forget() {
         fake->takeRecords();
@@ -77,12 +77,12 @@ Setup& Shared() {
     return setup;
 }
 
-void Fail(benchmark::State& state, const CError& error) {
-    state.SkipWithError(error.GetText().GetText());
+void Fail(benchmark::State& state, const char* what) {
+    state.SkipWithError(LastError(what).c_str());
 }
 
-std::vector<DspPoint> BenchPoints() {
-    std::vector<DspPoint> points(Pic::kMaxPoints);
+std::vector<HSDspPoint> BenchPoints() {
+    std::vector<HSDspPoint> points(kMaxPoints);
     for (std::size_t i = 0; i < points.size(); ++i) {
         points[i] = {static_cast<std::uint16_t>(i % 64), static_cast<std::int16_t>(i),
                      static_cast<std::int16_t>(-static_cast<std::int32_t>(i)), 0};
@@ -90,11 +90,9 @@ std::vector<DspPoint> BenchPoints() {
     return points;
 }
 
-// Uploads the benchmark's picture, "Bench" in catalog "Show". The picture is made in the upload,
-// as a program of the library's makes it.
-CError UploadBenchPicture(Setup& s, const std::vector<DspPoint>& points) {
-    AMem<Pic> picture = Pic::Create("Bench", Pic::kMaxPoints, false, 1, points.data(), nullptr);
-    return s.client.SetPicture("Show", *picture.GetData());
+// Uploads the benchmark's picture, "Bench" in catalog "Show".
+bool UploadBenchPicture(const std::vector<HSDspPoint>& points) {
+    return HSDspDll_SetPicture("Show", "Bench", kMaxPoints, points.data());
 }
 
 // The fake forgets the upload's records and its picture, so the next upload is new to it.
@@ -112,9 +110,9 @@ struct Exchange {
 template <class Send>
 Exchange Recorded(Setup& s, Send send) {
     s.Forget();
-    const CError error = send();
+    const bool sent = send();
     std::vector<fc::RecordedRequest> requests = s.fake->takeRecords().requests;
-    if (error.IsError() || requests.size() != 1) {
+    if (!sent || requests.size() != 1) {
         std::fprintf(stderr, "recording a request failed\n");
         std::exit(1);
     }
@@ -171,7 +169,7 @@ class PlainPeer {
         }
         std::uint8_t reply[64];
         for (std::size_t got = 0; got < exchange_.reply.size();) {
-            const auto r = client_->receive(reply, kPlainWait);
+            const auto r = client_->receive(reply);
             if (r.status != qv::platform::TcpStream::Received::Status::data) {
                 return false;
             }
@@ -185,10 +183,7 @@ class PlainPeer {
         std::vector<std::uint8_t> buffer(64 * 1024);
         std::size_t pending = 0;
         for (;;) {
-            const auto r = stream.receive(buffer, kPlainWait);
-            if (r.status == qv::platform::TcpStream::Received::Status::timeout) {
-                continue;
-            }
+            const auto r = stream.receive(buffer);
             if (r.status != qv::platform::TcpStream::Received::Status::data) {
                 return;
             }
@@ -223,10 +218,10 @@ void BM_ExeCmdRoundTrip(benchmark::State& state) {
     micros.reserve(1 << 20);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const CError error = s.client.ExeCmd("PING");
+        const bool done = HSDspDll_ExeCmd("PING");
         const auto end = std::chrono::steady_clock::now();
-        if (error.IsError()) {
-            Fail(state, error);
+        if (!done) {
+            Fail(state, "ExeCmd");
             break;
         }
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
@@ -248,7 +243,7 @@ BENCHMARK(BM_ExeCmdRoundTrip)->MinTime(2.0)->UseRealTime();
 
 void BM_PlainPingPongOfExeCmd(benchmark::State& state) {
     Setup& s = Shared();
-    static const Exchange exchange = Recorded(s, [&] { return s.client.ExeCmd("PING"); });
+    static const Exchange exchange = Recorded(s, [] { return HSDspDll_ExeCmd("PING"); });
     PlainPeer peer(exchange);
     PlainRun(state, peer, kSegment);
     state.SetItemsProcessed(state.iterations());
@@ -257,14 +252,13 @@ BENCHMARK(BM_PlainPingPongOfExeCmd)->MinTime(2.0)->UseRealTime();
 
 void BM_SetGlobalValuesMillion(benchmark::State& state) {
     Setup& s = Shared();
-    std::vector<DspFloat> values(kMillion);
+    std::vector<double> values(kMillion);
     for (std::int32_t i = 0; i < kMillion; ++i) {
-        values[static_cast<std::size_t>(i)] = DspFloat::FromDouble(i * 0.5);
+        values[static_cast<std::size_t>(i)] = i * 0.5;
     }
     for (auto _ : state) {
-        const CError error = s.client.SetGlobalValues(0, kMillion, values.data());
-        if (error.IsError()) {
-            Fail(state, error);
+        if (!HSDspDll_SetGlobalValues(0, kMillion, values.data())) {
+            Fail(state, "SetGlobalValues");
             break;
         }
         state.PauseTiming();
@@ -280,9 +274,8 @@ void BM_GetGlobalValuesMillion(benchmark::State& state) {
     s.fake->withState([](fc::ControllerState& st) { st.globalValues.assign(kMillion, 0.25); });
     std::vector<double> values(kMillion);
     for (auto _ : state) {
-        const CError error = s.client.GetGlobalValues(0, kMillion, values.data());
-        if (error.IsError()) {
-            Fail(state, error);
+        if (!HSDspDll_GetGlobalValues(0, kMillion, values.data())) {
+            Fail(state, "GetGlobalValues");
             break;
         }
         benchmark::DoNotOptimize(values.data());
@@ -296,31 +289,30 @@ BENCHMARK(BM_GetGlobalValuesMillion)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_PictureUpload30000(benchmark::State& state) {
     Setup& s = Shared();
-    const std::vector<DspPoint> points = BenchPoints();
+    const std::vector<HSDspPoint> points = BenchPoints();
     for (auto _ : state) {
-        const CError error = UploadBenchPicture(s, points);
-        if (error.IsError()) {
-            Fail(state, error);
+        if (!UploadBenchPicture(points)) {
+            Fail(state, "SetPicture");
             break;
         }
         state.PauseTiming();
         ForgetUpload(s);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
+    state.SetItemsProcessed(state.iterations() * kMaxPoints);
 }
 BENCHMARK(BM_PictureUpload30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainUploadOfPicture30000(benchmark::State& state) {
     Setup& s = Shared();
     static const Exchange exchange = Recorded(s, [&] {
-        const CError error = UploadBenchPicture(s, BenchPoints());
+        const bool uploaded = UploadBenchPicture(BenchPoints());
         s.fake->withState([](fc::ControllerState& st) { st.catalogs.clear(); });
-        return error;
+        return uploaded;
     });
     PlainPeer peer(exchange);
     PlainRun(state, peer, kSegment);
-    state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
+    state.SetItemsProcessed(state.iterations() * kMaxPoints);
 }
 BENCHMARK(BM_PlainUploadOfPicture30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -328,8 +320,8 @@ BENCHMARK(BM_PlainUploadOfPicture30000)->Unit(benchmark::kMillisecond)->UseRealT
 // what the fake's own work adds to the upload.
 void BM_RawUploadOfPicture30000ToTheFake(benchmark::State& state) {
     Setup& s = Shared();
-    const std::vector<DspPoint> points = BenchPoints();
-    static const Exchange exchange = Recorded(s, [&] { return UploadBenchPicture(s, points); });
+    const std::vector<HSDspPoint> points = BenchPoints();
+    static const Exchange exchange = Recorded(s, [&] { return UploadBenchPicture(points); });
     PlainPeer peer(exchange, kAddress, s.fake->commandPort());
     for (auto _ : state) {
         if (!peer.RoundTrip(kSegment)) {
@@ -340,7 +332,7 @@ void BM_RawUploadOfPicture30000ToTheFake(benchmark::State& state) {
         ForgetUpload(s);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * Pic::kMaxPoints);
+    state.SetItemsProcessed(state.iterations() * kMaxPoints);
 }
 BENCHMARK(BM_RawUploadOfPicture30000ToTheFake)->Unit(benchmark::kMillisecond)->UseRealTime();
 

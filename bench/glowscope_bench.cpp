@@ -1,17 +1,26 @@
 // The visualiser operator's cook at 192 kHz, 3200 samples per cook, four streams, all five
-// targets, against its first version; the cook and the first cook of a new node with real
-// sockets at 4, 64 and 256 streams; and the marker cut that the cook reads from the ring in
-// place against the plain copied tail. Time is wall time, CPU the cooking thread's own.
+// targets, against its first version; the cook with real sockets at 4, 64 and 256 streams, and
+// the first cooks of a new node in a fresh process (the first, and cooks 2 to 61, while the
+// histories are first written), sending to receivers that listen on every address and group
+// the streams use; and the marker cut that the cook reads from the ring in place against the
+// plain copied tail. Time is wall time, CPU the cooking thread's own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench/glowscope_first_version.h"
+#include "platform/thread_cpu_time.h"
+#include "testing/platform/fresh_process_figures.h"
 #include "testing/platform/require_only_loopback.h"
 #include "testing/visualiser/cook_inputs.h"
+#include "testing/visualiser/datagram_drain.h"
 #include "testing/visualiser/laser_stream.h"
 #include "visualiser/operator/glowscope.h"
 
@@ -20,6 +29,7 @@ namespace {
 using qv::glowscope::Glowscope;
 using qv::glowscope::StreamHistory;
 using qv::glowscope::test::CookInputs;
+using qv::glowscope::test::DatagramDrain;
 using qv::glowscope::test::LaserStream;
 
 constexpr double kRate = 192000.0;
@@ -97,28 +107,96 @@ bool onlyLoopbackUp(benchmark::State& state) {
     return true;
 }
 
+// Receivers on the previewer's port and on every multicast group that count streams send to
+// (a frame of kStream goes in at most kPacketsPerFrame datagrams), each drained by a thread.
+// A system lets one socket join only so many groups (20 on Linux), so the groups are spread
+// over as many sockets as they need.
+class Listeners {
+  public:
+    static constexpr int kPacketsPerFrame = 34;
+    static constexpr std::size_t kGroupsPerSocket = 20;
+
+    explicit Listeners(std::size_t count) {
+        auto previewer = qv::platform::UdpReceiver::bindLoopback(8300);
+        if (!previewer) {
+            failure_ = "listen on 127.0.0.1:8300: " + previewer.error().text;
+            return;
+        }
+        drains_.push_back(std::make_unique<DatagramDrain>(std::move(*previewer)));
+        std::set<std::string> unique = {"239.255.0.1", "239.255.1.1"};
+        for (std::size_t s = 0; s < count; ++s) {
+            for (int p = 1; p <= kPacketsPerFrame; ++p)
+                unique.insert("239.255." + std::to_string(s) + "." + std::to_string(p));
+        }
+        const std::vector<std::string> groups(unique.begin(), unique.end());
+        for (std::size_t first = 0; first < groups.size(); first += kGroupsPerSocket) {
+            const std::size_t last = std::min(groups.size(), first + kGroupsPerSocket);
+            const std::vector<std::string> some(groups.begin() + static_cast<long>(first),
+                                                groups.begin() + static_cast<long>(last));
+            auto receiver = qv::platform::UdpReceiver::joinGroups(5568, some);
+            if (!receiver) {
+                failure_ = "join " + some.front() + "...: " + receiver.error().text;
+                return;
+            }
+            drains_.push_back(std::make_unique<DatagramDrain>(std::move(*receiver)));
+        }
+    }
+
+    // Empty when every receiver listens.
+    const std::string& failure() const { return failure_; }
+
+    std::size_t received() const {
+        std::size_t n = 0;
+        for (const auto& drain : drains_)
+            n += drain->count();
+        return n;
+    }
+
+  private:
+    std::vector<std::unique_ptr<DatagramDrain>> drains_;
+    std::string failure_;
+};
+
+// Only inside the namespace, and with every receiver listening.
+bool listening(benchmark::State& state, const Listeners& listeners) {
+    if (!listeners.failure().empty()) {
+        state.SkipWithError(listeners.failure().c_str());
+        return false;
+    }
+    return true;
+}
+
 // Real sockets: the multicast targets are sent only where lo is the one interface up.
 void BM_CookAllTargetsSockets(benchmark::State& state) {
     if (!onlyLoopbackUp(state)) {
         return;
     }
+    const Listeners listeners(kStreams);
+    if (!listening(state, listeners)) {
+        return;
+    }
     Glowscope op(nullptr);
     runCooks(state, op);
+    state.counters["received"] = static_cast<double>(listeners.received());
 }
 BENCHMARK(BM_CookAllTargetsSockets)->Unit(benchmark::kMicrosecond);
 
-// Argument: the number of streams, all of them sent to all five targets.
+// Argument: the number of streams, all of them sent to all five targets. The steady cook,
+// after a second of cooks that wrote every page of the histories (the fresh-process case below
+// times those).
 void BM_CookStreamsSockets(benchmark::State& state) {
     if (!onlyLoopbackUp(state)) {
         return;
     }
     const auto count = static_cast<std::size_t>(state.range(0));
+    const Listeners listeners(count);
+    if (!listening(state, listeners)) {
+        return;
+    }
     Glowscope op(nullptr);
     AllTargetInputs all(op);
     auto slices = streamSlices(count, 4);
     std::size_t next = 0;
-    // The first cook sizes every history, and is measured on its own below; the cooks of the
-    // first second write every page of the histories for the first time.
     for (std::size_t c = 0; c < kSlices; ++c) {
         cookSlices(all.inputs, slices, next,
                    [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
@@ -128,35 +206,90 @@ void BM_CookStreamsSockets(benchmark::State& state) {
                    [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamplesPerCook * count));
+    state.counters["received"] = static_cast<double>(listeners.received());
 }
 BENCHMARK(BM_CookStreamsSockets)->Arg(4)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
-// The first cook of a new node, which creates and sizes every stream's history.
-void BM_FirstCookStreamsSockets(benchmark::State& state) {
+// The first cooks of a new node in a fresh process, as a user meets them: a child process of
+// this program listens, makes the node and prints the first cook's thread CPU time, wall time
+// and page faults, then the mean CPU time, the worst CPU time and the page faults of cooks 2
+// to 61, which write the histories' pages for the first time.
+constexpr const char* kFreshChildFlag = "--fresh-first-cooks";
+// The figures a child prints, in this order.
+const std::vector<std::string> kFreshFigures = {"first_cpu_us",          "first_wall_us",
+                                                "first_faults",          "cooks2to61_mean_cpu_us",
+                                                "cooks2to61_max_cpu_us", "cooks2to61_faults"};
+
+double microseconds(std::chrono::nanoseconds t) {
+    return std::chrono::duration<double, std::micro>(t).count();
+}
+
+// The child's side: argv[0] is the number of streams.
+int printFreshCooks(char** argv) {
+    if (const qv::Result<void> isolated = qv::testing::requireOnlyLoopback(); !isolated) {
+        std::fprintf(stderr, "%s\n", isolated.error().text.c_str());
+        return 1;
+    }
+    const auto count = static_cast<std::size_t>(std::stoul(argv[0]));
+    const Listeners listeners(count);
+    if (!listeners.failure().empty()) {
+        std::fprintf(stderr, "%s\n", listeners.failure().c_str());
+        return 1;
+    }
+    auto slices = streamSlices(count, 4);
+    Glowscope op(nullptr);
+    AllTargetInputs all(op);
+    std::size_t next = 0;
+    std::vector<double> figures(kFreshFigures.size(), 0.0);
+    constexpr int kLaterCooks = 60;
+    for (int c = 0; c <= kLaterCooks; ++c) {
+        const int64_t faults = qv::platform::pageFaults();
+        const auto cpu = qv::platform::threadCpuTime();
+        const auto start = std::chrono::steady_clock::now();
+        cookSlices(all.inputs, slices, next,
+                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+        const double wall = microseconds(std::chrono::steady_clock::now() - start);
+        const double used = microseconds(qv::platform::threadCpuTime() - cpu);
+        const auto faulted = static_cast<double>(qv::platform::pageFaults() - faults);
+        if (c == 0) {
+            figures = {used, wall, faulted, 0.0, 0.0, 0.0};
+            continue;
+        }
+        figures[3] += used / kLaterCooks;
+        figures[4] = std::max(figures[4], used);
+        figures[5] += faulted;
+    }
+    qv::testing::printFigures(figures);
+    return 0;
+}
+
+// Medians over the fresh processes of one case.
+void BM_FirstCooksStreamsSockets(benchmark::State& state) {
     if (!onlyLoopbackUp(state)) {
         return;
     }
-    const auto count = static_cast<std::size_t>(state.range(0));
-    auto slices = streamSlices(count, 4);
+    std::vector<std::vector<double>> runs;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto op = std::make_unique<Glowscope>(nullptr);
-        auto all = std::make_unique<AllTargetInputs>(*op);
-        std::size_t next = 0;
-        state.ResumeTiming();
-        cookSlices(all->inputs, slices, next,
-                   [&](const OP_Inputs& inputs) { op->execute(nullptr, &inputs, nullptr); });
-        state.PauseTiming();
-        all.reset();
-        op.reset();
-        state.ResumeTiming();
+        qv::Result<std::vector<double>> run = qv::testing::freshProcessFigures(
+            {kFreshChildFlag, std::to_string(state.range(0))}, kFreshFigures.size());
+        if (!run) {
+            state.SkipWithError(run.error().text.c_str());
+            return;
+        }
+        state.SetIterationTime((*run)[1] / 1e6);
+        runs.push_back(*run);
+    }
+    const std::vector<double> medians = qv::testing::medianFigures(runs);
+    for (std::size_t f = 0; f < kFreshFigures.size(); ++f) {
+        state.counters[kFreshFigures[f]] = medians[f];
     }
 }
-BENCHMARK(BM_FirstCookStreamsSockets)
+// Not at 256 streams: a second of those cooks takes over a minute a process.
+BENCHMARK(BM_FirstCooksStreamsSockets)
     ->Arg(4)
     ->Arg(64)
-    ->Arg(256)
     ->Iterations(5)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // A discarding sink, and the platform's random source or a fixed seed.
@@ -281,6 +414,9 @@ BENCHMARK(BM_MarkerCutRingInPlace)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kFreshChildFlag) {
+        return printFreshCooks(argv + 2);
+    }
     checkSameOutput();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

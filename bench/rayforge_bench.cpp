@@ -1,15 +1,17 @@
 // Cost of one cook of QV.rayforge, loaded as a plug-in by the stand-in host, streaming the
 // host's example shapes. "realtime" is seconds of output per second of CPU. On one long line in
-// each mode, the first-cook cases time the first cook of a new node on a line of its own and the
-// worst-cook cases every cook of 10 s of host frames, by the thread's CPU time beside wall time,
-// and the changing-SOP cases the same with a line that moves at every host frame;
-// the curve cases time a cook with a long lookup curve CHOP. With QV_BASELINE_PLUGIN set to
-// another build of the plug-in they run for that build too, side by side.
+// each mode, the first-cook cases time the first cook and the first second of cooks of a new
+// node in a fresh process (medians over five processes), the worst-cook cases every cook of
+// 10 s of host frames, by the thread's CPU time beside wall time, and the changing-SOP cases
+// the same with a line that moves at every host frame; the curve cases time a cook with a long
+// lookup curve CHOP. With QV_BASELINE_PLUGIN set to another build of the plug-in they run for
+// that build too, side by side (the first cooks in turns with this build's, as base_ counters).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -21,9 +23,9 @@
 #include "host/node.h"
 #include "host/plugin_library.h"
 #include "host/shapes_sop.h"
-#include "host/v2023/sop_input.h"
 #include "platform/library.h"
 #include "platform/thread_cpu_time.h"
+#include "testing/platform/fresh_process_figures.h"
 
 namespace {
 
@@ -102,11 +104,9 @@ qv::host::TopTexture warpGrid() {
     return qv::host::TopTexture::fromValues(4, 4, qv::host::PixelFormat::RG32Float, offsets);
 }
 
-// range(0): output rate; range(1): open line or closed curve; range(2): the CookMode.
-void setUpLongLine(qv::host::Node& node, const benchmark::State& state) {
-    const auto mode = static_cast<CookMode>(state.range(2));
-    node.setMenu("Outputrate", std::to_string(state.range(0)));
-    node.setSop("Sop", longLine(state.range(1) != 0), "line");
+void setUpLongLine(qv::host::Node& node, int64_t rate, int64_t closed, CookMode mode) {
+    node.setMenu("Outputrate", std::to_string(rate));
+    node.setSop("Sop", longLine(closed != 0), "line");
     if (mode == CookMode::Padding || mode == CookMode::All) {
         node.setPar("Padfps", "30");
         node.setPar("Padphase", "0.25");
@@ -125,10 +125,18 @@ void setUpLongLine(qv::host::Node& node, const benchmark::State& state) {
     }
 }
 
-// One cook's thread CPU time and wall time, in microseconds.
+// range(0): output rate; range(1): open line or closed curve; range(2): the CookMode.
+void setUpLongLine(qv::host::Node& node, const benchmark::State& state) {
+    setUpLongLine(node, state.range(0), state.range(1), static_cast<CookMode>(state.range(2)));
+}
+
+// One cook's thread CPU time and wall time, and of that CPU time the operator's own and the
+// host's making its SOP input, in microseconds.
 struct CookTime {
     double cpu = 0.0;
     double wall = 0.0;
+    double op = 0.0;
+    double hostInput = 0.0;
 };
 
 CookTime timedCook(qv::host::Node& node) {
@@ -138,7 +146,8 @@ CookTime timedCook(qv::host::Node& node) {
     node.cook(60.0);
     const auto stop = std::chrono::steady_clock::now();
     return {Microseconds(qv::platform::threadCpuTime() - cpu).count(),
-            Microseconds(stop - start).count()};
+            Microseconds(stop - start).count(), Microseconds(node.operatorTime()).count(),
+            Microseconds(node.hostInputTime()).count()};
 }
 
 // Worst, 99th percentile and mean of the times, as counters named prefix_max_us and so on.
@@ -150,35 +159,84 @@ void reportSpread(benchmark::State& state, const std::string& prefix, std::vecto
         std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
 }
 
-// The first cook of a new node, which makes the first frame and allocates what the node keeps:
-// each iteration sets up a fresh node and times its first cook alone, with the page faults it
-// takes.
-void firstCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
-    std::vector<double> cpu;
-    std::vector<double> wall;
-    double faults = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        qv::host::Node node("laser", *library);
-        setUpLongLine(node, state);
-        state.ResumeTiming();
+// The first cooks of a new node in a fresh process, as a user meets them after the host
+// starts: the first cook makes the first frame and allocates what the node keeps, on a heap and
+// code nobody touched before. A child process of this program makes the node and prints the
+// first cook's thread CPU time (and the operator's own part), wall time and page faults, then
+// the CPU time, worst cook and page faults of the first second of host frames (60 cooks, the
+// first included).
+constexpr const char* kFreshChildFlag = "--fresh-first-cooks";
+// The figures a child prints, in this order.
+const std::vector<std::string> kFreshFigures = {
+    "first_cpu_us",  "first_op_cpu_us",   "first_wall_us", "first_faults",
+    "second_cpu_us", "second_max_cpu_us", "second_faults"};
+
+// The child's side: argv holds the plug-in's path, rate, closed and mode after the flag.
+int printFreshCooks(char** argv) {
+    const qv::host::PluginLibrary library = qv::host::PluginLibrary::load(argv[0]);
+    qv::host::Node node("laser", library);
+    setUpLongLine(node, std::stoll(argv[1]), std::stoll(argv[2]),
+                  static_cast<CookMode>(std::stoll(argv[3])));
+    std::vector<double> figures(kFreshFigures.size(), 0.0);
+    for (int frame = 0; frame < 60; ++frame) {
         const int64_t faultsBefore = qv::platform::pageFaults();
         const CookTime t = timedCook(node);
-        faults += static_cast<double>(qv::platform::pageFaults() - faultsBefore);
-        cpu.push_back(t.cpu);
-        wall.push_back(t.wall);
-        state.PauseTiming();
-        if (!node.error().empty()) {
-            state.SkipWithError(node.error().c_str());
+        const auto faults = static_cast<double>(qv::platform::pageFaults() - faultsBefore);
+        if (frame == 0)
+            figures = {t.cpu, t.op, t.wall, faults, 0.0, 0.0, 0.0};
+        figures[4] += t.cpu;
+        figures[5] = std::max(figures[5], t.cpu);
+        figures[6] += faults;
+    }
+    if (!node.error().empty()) {
+        std::fprintf(stderr, "%s\n", node.error().c_str());
+        return 1;
+    }
+    qv::testing::printFigures(figures);
+    return 0;
+}
+
+// The parent's side: a child for the plug-in at path on the case of state.
+qv::Result<std::vector<double>> freshCooks(const std::string& path, const benchmark::State& state) {
+    return qv::testing::freshProcessFigures(
+        {kFreshChildFlag, path, std::to_string(state.range(0)), std::to_string(state.range(1)),
+         std::to_string(state.range(2))},
+        kFreshFigures.size());
+}
+
+// Medians over the fresh processes, as counters named prefix + the figure's name.
+void reportFreshCooks(benchmark::State& state, const std::string& prefix,
+                      const std::vector<std::vector<double>>& runs) {
+    const std::vector<double> medians = qv::testing::medianFigures(runs);
+    for (std::size_t f = 0; f < kFreshFigures.size(); ++f)
+        state.counters[prefix + kFreshFigures[f]] = medians[f];
+}
+
+// Each iteration is one fresh process of the plug-in and, with a baseline, one of the baseline,
+// in turns so that both meet the same load on the machine.
+void firstCook(benchmark::State& state, const std::string* baselinePath) {
+    std::vector<std::vector<double>> current;
+    std::vector<std::vector<double>> baseline;
+    for (auto _ : state) {
+        qv::Result<std::vector<double>> run = freshCooks(rayforgeLibrary().path(), state);
+        if (!run) {
+            state.SkipWithError(run.error().text.c_str());
             return;
         }
-        state.ResumeTiming();
+        state.SetIterationTime((*run)[2] / 1e6);
+        current.push_back(*run);
+        if (baselinePath != nullptr) {
+            qv::Result<std::vector<double>> base = freshCooks(*baselinePath, state);
+            if (!base) {
+                state.SkipWithError(base.error().text.c_str());
+                return;
+            }
+            baseline.push_back(*base);
+        }
     }
-    std::sort(cpu.begin(), cpu.end());
-    state.counters["cpu_max_us"] = cpu.back();
-    state.counters["cpu_first_us"] = cpu.front();
-    state.counters["wall_max_us"] = *std::max_element(wall.begin(), wall.end());
-    state.counters["faults"] = faults / static_cast<double>(cpu.size());
+    reportFreshCooks(state, "", current);
+    if (!baseline.empty())
+        reportFreshCooks(state, "base_", baseline);
 }
 
 // Each iteration cooks 600 host frames at 60 per second, running beforeFrame (when given)
@@ -188,9 +246,13 @@ bool timeCooks(benchmark::State& state, qv::host::Node& node,
                const std::function<void(int)>& beforeFrame = {}) {
     std::vector<double> cpu;
     std::vector<double> wall;
+    std::vector<double> op;
+    std::vector<double> hostInput;
     for (auto _ : state) {
         cpu.clear();
         wall.clear();
+        op.clear();
+        hostInput.clear();
         for (int frame = 0; frame < 600; ++frame) {
             if (beforeFrame) {
                 state.PauseTiming();
@@ -200,6 +262,8 @@ bool timeCooks(benchmark::State& state, qv::host::Node& node,
             const CookTime t = timedCook(node);
             cpu.push_back(t.cpu);
             wall.push_back(t.wall);
+            op.push_back(t.op);
+            hostInput.push_back(t.hostInput);
         }
         if (!node.error().empty()) {
             state.SkipWithError(node.error().c_str());
@@ -208,6 +272,9 @@ bool timeCooks(benchmark::State& state, qv::host::Node& node,
     }
     reportSpread(state, "cpu", cpu);
     reportSpread(state, "wall", wall);
+    reportSpread(state, "op_cpu", op);
+    if (*std::max_element(hostInput.begin(), hostInput.end()) > 0.0)
+        reportSpread(state, "host_sop", hostInput);
     return true;
 }
 
@@ -219,25 +286,11 @@ void worstCook(benchmark::State& state, const qv::host::PluginLibrary* library) 
     timeCooks(state, node);
 }
 
-// Thread CPU time, in microseconds, of the stand-in host making its SOP input of geometry,
-// which it does in the first cook after the SOP is set: host work inside such a timed cook.
-double hostSopInputTime(const qv::host::SopGeometry& geometry) {
-    using Microseconds = std::chrono::duration<double, std::micro>;
-    constexpr int kRounds = 8;
-    double total = 0.0;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto cpu = qv::platform::threadCpuTime();
-        const qv::host::v2023::SopInput input(geometry, "/line");
-        benchmark::DoNotOptimize(input.getNumPoints());
-        total += Microseconds(qv::platform::threadCpuTime() - cpu).count();
-    }
-    return total / kRounds;
-}
-
 // As worstCook, with a SOP whose line moves a little at every host frame, so that every frame
 // starts on new geometry; the SOP is set between the timed cooks, as the host would cook it.
-// The stand-in host makes its SOP input afresh in the first cook after the SOP is set, so
-// every cook here holds that host work too: host_sop_us tells how much.
+// The stand-in host makes its SOP input afresh in the first cook after the SOP is set, inside
+// the operator's call for it: the cpu figures hold that host work, the op_cpu figures leave it
+// out, and the host_sop figures tell it.
 void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* library) {
     const bool closed = state.range(1) != 0;
     // A few positions, made once: making them is not the cook's work.
@@ -247,11 +300,9 @@ void changingSopCook(benchmark::State& state, const qv::host::PluginLibrary* lib
     qv::host::Node node("laser", *library);
     setUpLongLine(node, state);
     node.cook(60.0);
-    const bool cooked = timeCooks(state, node, [&](int frame) {
+    timeCooks(state, node, [&](int frame) {
         node.setSop("Sop", lines[static_cast<std::size_t>(frame) % lines.size()], "line");
     });
-    if (cooked)
-        state.counters["host_sop_us"] = hostSopInputTime(lines.front());
 }
 
 void longLineCases(benchmark::internal::Benchmark* b) {
@@ -264,10 +315,11 @@ void longLineCases(benchmark::internal::Benchmark* b) {
     }
 }
 
-void registerFirstCook(const char* name, const qv::host::PluginLibrary* library) {
-    benchmark::RegisterBenchmark(name, firstCook, library)
+void registerFirstCook(const char* name, const std::string* baselinePath) {
+    benchmark::RegisterBenchmark(name, firstCook, baselinePath)
         ->Apply(longLineCases)
-        ->Iterations(3)
+        ->Iterations(5)
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -319,14 +371,18 @@ void registerCurveChopCook(const char* name, const qv::host::PluginLibrary* libr
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerFirstCook("BM_RayforgeFirstCook", &rayforgeLibrary());
+    if (argc == 6 && std::string(argv[1]) == kFreshChildFlag)
+        return printFreshCooks(argv + 2);
+    std::unique_ptr<std::string> baselinePath;
+    if (const char* path = std::getenv("QV_BASELINE_PLUGIN"))
+        baselinePath = std::make_unique<std::string>(path);
+    registerFirstCook("BM_RayforgeFirstCook", baselinePath.get());
     registerWorstCook("BM_RayforgeWorstCook", &rayforgeLibrary());
     registerChangingSopCook("BM_RayforgeChangingSopCook", &rayforgeLibrary());
     registerCurveChopCook("BM_RayforgeCurveChopCook", &rayforgeLibrary());
     std::unique_ptr<qv::host::PluginLibrary> baseline;
     if (const char* path = std::getenv("QV_BASELINE_PLUGIN")) {
         baseline = std::make_unique<qv::host::PluginLibrary>(qv::host::PluginLibrary::load(path));
-        registerFirstCook("BM_RayforgeFirstCookBaseline", baseline.get());
         registerWorstCook("BM_RayforgeWorstCookBaseline", baseline.get());
         registerChangingSopCook("BM_RayforgeChangingSopCookBaseline", baseline.get());
         registerCurveChopCook("BM_RayforgeCurveChopCookBaseline", baseline.get());

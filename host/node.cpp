@@ -6,6 +6,7 @@
 #include "host/host_error.h"
 #include "host/plugin_library.h"
 #include "host/sop_output_recorder.h"
+#include "platform/thread_cpu_time.h"
 
 namespace qv::host {
 
@@ -186,6 +187,8 @@ void Node::cook(double fps) {
 }
 
 void Node::cookChop(double fps) {
+    operatorTime_ = {};
+    auto began = platform::threadCpuTime();
     ChopGeneralInfo general;
     chop_->getGeneralInfo(general, inputs_);
     chopGeneralInfo_ = general;
@@ -198,6 +201,7 @@ void Node::cookChop(double fps) {
     out.sampleRate = first ? static_cast<float>(first->data.sampleRate) : static_cast<float>(fps);
     out.startIndex = 0;
     const bool custom = chop_->getOutputInfo(out, inputs_);
+    operatorTime_ += platform::threadCpuTime() - began;
 
     int64_t numSamples = out.numSamples;
     int64_t startIndex = out.startIndex;
@@ -244,7 +248,10 @@ void Node::cookChop(double fps) {
     const ChopOutputBuffers output{out.numChannels, static_cast<int32_t>(numSamples),
                                    out.sampleRate,  static_cast<uint32_t>(startIndex),
                                    buffers.data(),  names.data()};
+    began = platform::threadCpuTime();
     chop_->execute(output, inputs_);
+    operatorTime_ += platform::threadCpuTime() - began;
+    operatorTime_ -= inputs_.viewTime();
 
     chopOutput_ = std::move(result);
     samplesWritten_ += numSamples;

@@ -2,6 +2,7 @@
 // It cooks the way the host does and reads back info channels, info table and texts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ class Node {
     const SopGeneralInfo& sopGeneralInfo() const { return sopGeneralInfo_; }
     int64_t cookCount() const { return cookCount_; }
     int64_t samplesWritten() const { return samplesWritten_; }  // per channel, all cooks
+    // Of the last cook of a CHOP, the thread CPU time of the operator's own calls, and of the
+    // host making its records of wired data inside them (counted there, not here).
+    std::chrono::nanoseconds operatorTime() const { return operatorTime_; }
+    std::chrono::nanoseconds hostInputTime() const { return inputs_.viewTime(); }
 
     // Read from the operator on every call.
     std::vector<InfoChannel> infoChannels();
@@ -125,6 +130,7 @@ class Node {
     SopGeometry sopOutput_;
     int64_t cookCount_ = 0;
     int64_t samplesWritten_ = 0;
+    std::chrono::nanoseconds operatorTime_{};
     std::vector<std::string> errors_;
 };
 

@@ -3,6 +3,7 @@
 // recorded, never thrown.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -77,10 +78,16 @@ class NodeInputs final {
     void setTime(int64_t frame, double fps) {
         frame_ = frame;
         fps_ = fps;
+        viewTime_ = {};
     }
     int64_t frame() const { return frame_; }
     double fps() const { return fps_; }
 
+    // Thread CPU time of this cook that the host spent making an SDK generation's records of
+    // wired data (a SOP's copy above all), which happens inside the operator's calls: measured
+    // apart so that the operator's own time can be told.
+    void addViewTime(std::chrono::nanoseconds t) const { viewTime_ += t; }
+    std::chrono::nanoseconds viewTime() const { return viewTime_; }
     DownloadQueue& downloads() const { return *downloads_; }
     const std::shared_ptr<DownloadQueue>& downloadQueue() const { return downloads_; }
 
@@ -104,6 +111,7 @@ class NodeInputs final {
     uint64_t revision_ = 0;
     int64_t frame_ = 0;
     double fps_ = 60.0;
+    mutable std::chrono::nanoseconds viewTime_{};
     mutable std::vector<std::string> errors_;
     mutable std::set<std::string> seen_;
     mutable std::vector<std::string> undeclared_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/node_inputs.h"
+#include "platform/thread_cpu_time.h"
 
 namespace qv::host {
 
@@ -162,10 +163,12 @@ class InputsOf : public Sdk::OP_Inputs {
         try {
             auto* held = dynamic_cast<Held<View>*>(wired->view.get());
             if (!held) {
+                const auto start = platform::threadCpuTime();
                 auto made = std::make_unique<Held<View>>(wired->data, std::forward<Args>(args)...,
                                                          wired->path.c_str());
                 held = made.get();
                 wired->view = std::move(made);
+                inputs_.addViewTime(platform::threadCpuTime() - start);
             }
             return &held->view;
         } catch (...) {

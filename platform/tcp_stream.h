@@ -25,6 +25,9 @@ class TcpStream {
     static IpSocket::Outcome<TcpStream> connect(std::uint32_t address, std::uint16_t port);
     // Waits up to timeout for bytes, then receives what is there (at most into.size()).
     Received receive(std::span<std::uint8_t> into, std::chrono::milliseconds timeout);
+    // Blocks until bytes come or the peer closes, with no wait before: one system call a
+    // receive, the floor a benchmark measures request and reply traffic against.
+    Received receive(std::span<std::uint8_t> into);
     // Sends every byte, blocking. Never raises SIGPIPE.
     IpSocket::Outcome<void> sendAll(std::span<const std::uint8_t> bytes);
     // The peer's IPv4 address in host byte order, 0 when unknown.

@@ -116,6 +116,7 @@ class PrimitiveReader {
         return true;
     }
 
+    // A primitive of geometry with attributes whose vertices are all points inside the square.
     void readWholeInside(const LaserGeometry::Polygon& prim, int32_t p,
                          std::vector<LaserPolyline>& result) {
         LaserPolyline& line = newLine(result);
@@ -126,25 +127,56 @@ class PrimitiveReader {
         std::vector<PointAttributes>& pointAttributes = line.attributes;
         const std::size_t size = count + (prim.closed ? 1 : 0);
         points.reserve(size);
-        if (keepsAttributes())
-            pointAttributes.reserve(size);
+        pointAttributes.reserve(size);
         const int32_t* const indices = geometry.vertices.data() + prim.first;
         for (std::size_t i = 0; i < count; ++i) {
             LaserPoint point;
-            if (keepsAttributes()) {
-                PointAttributes a;
-                fillPoint(point, &a, p, static_cast<int32_t>(i), indices[i]);
-                pointAttributes.push_back(a);
-            } else {
-                fillPoint(point, nullptr, p, static_cast<int32_t>(i), indices[i]);
-            }
+            PointAttributes a;
+            fillPoint(point, &a, p, static_cast<int32_t>(i), indices[i]);
+            pointAttributes.push_back(a);
             points.push_back(point);
         }
         if (prim.closed) {
             points.push_back(points.front());
-            if (keepsAttributes())
-                pointAttributes.push_back(pointAttributes.front());
+            pointAttributes.push_back(pointAttributes.front());
         }
+    }
+
+    // A primitive of geometry without attributes, whose vertices are all points of the SOP
+    // inside the square, read as one line in a single pass over them; false, keeping nothing,
+    // at the first vertex that is not.
+    bool readPlainWholeInside(const LaserGeometry::Polygon& prim, int32_t p,
+                              std::vector<LaserPolyline>& result) {
+        const std::size_t count = static_cast<std::size_t>(prim.count);
+        LaserPolyline& line = newLine(result);
+        line.closed = prim.closed;
+        // Sized first, then written through a plain pointer: no capacity check per point.
+        line.points.resize(count + (prim.closed ? 1 : 0));
+        LaserPoint* const out = line.points.data();
+        const int32_t* const indices = geometry.vertices.data() + prim.first;
+        const LaserGeometry::Point* const positions = geometry.points.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            const int32_t k = indices[i];
+            if (k < 0 || k >= numPoints) {
+                --used;
+                return false;
+            }
+            // NaN fails every comparison, so only finite positions pass.
+            const LaserGeometry::Point& q = positions[k];
+            if (!(q.x >= -1.0f && q.x <= 1.0f && q.y >= -1.0f && q.y <= 1.0f)) {
+                --used;
+                return false;
+            }
+            out[i].x = q.x;
+            out[i].y = q.y;
+        }
+        if (!geometry.colors.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                fillPoint(out[i], nullptr, p, static_cast<int32_t>(i), indices[i]);
+        }
+        if (prim.closed)
+            out[count] = out[0];
+        return true;
     }
 
     bool available() const { return numPoints > 0; }
@@ -153,7 +185,9 @@ class PrimitiveReader {
         const LaserGeometry::Polygon& prim = geometry.polygons[static_cast<std::size_t>(p)];
         if (prim.count <= 0)
             return;
-        if (wholeInside(prim)) {
+        if (!keepsAttributes() && readPlainWholeInside(prim, p, result))
+            return;
+        if (keepsAttributes() && wholeInside(prim)) {
             readWholeInside(prim, p, result);
             return;
         }

@@ -146,7 +146,12 @@ PolylineSampler::RunCounts PolylineSampler::runCounts(double length, double step
                                                       std::size_t pathSize) const {
     // A non-finite length makes no samples; a huge count stops at what one frame may hold.
     const int64_t limit = frameLimit;
-    const double steps = std::isfinite(length) ? std::ceil(length / step) : 0.0;
+    // A run of some length but no longer than a step is one step: length / step lies in
+    // (0, 1] where it cannot underflow, so its ceiling is 1 without the division, which the
+    // scan of a line of many corners would otherwise take at every point.
+    const bool oneStep =
+        length > 0.0 && length <= step && length >= step * 0x1p-900 && std::isfinite(length);
+    const double steps = oneStep ? 1.0 : std::isfinite(length) ? std::ceil(length / step) : 0.0;
     const int64_t m = saturatingCount(steps, limit + 1);
     const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(pathSize));
     return {m, std::max<int64_t>(0, std::min(m - 1, room))};

@@ -27,6 +27,10 @@ TcpStream::Received TcpStream::receive(std::span<std::uint8_t> into,
         case IpSocket::Ready::ready:
             break;
     }
+    return receive(into);
+}
+
+TcpStream::Received TcpStream::receive(std::span<std::uint8_t> into) {
     const std::size_t length =
         std::min<std::size_t>(into.size(), std::numeric_limits<std::int32_t>::max());
     const auto got = socket_->receive(into.data(), static_cast<std::int32_t>(length), false);
