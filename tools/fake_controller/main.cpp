@@ -1,21 +1,14 @@
 // fake_controller: a controller stand-in to try the client library against by hand.
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
+#include "platform/stop_request.h"
 #include "tools/fake_controller/cli_options.h"
 #include "tools/fake_controller/fake_controller.h"
 #include "tools/fake_controller/ipv4_text.h"
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onSignal(int) {
-    interrupted = true;
-}
 
 void printRecords(qv::fake_controller::FakeController::Records records) {
     using qv::fake_controller::formatIpv4;
@@ -49,6 +42,8 @@ int main(int argc, char** argv) {
     config.name = options->name;
     config.address = options->address;
     fc::FakeController fake(config);
+    // Before the ready line below: a script that waits for it may ask the fake to stop at once.
+    qv::platform::catchStopRequests();
     if (const qv::Result<void> started = fake.start(); !started) {
         std::cerr << "fake_controller: " << started.error().text << '\n';
         return 1;
@@ -57,11 +52,9 @@ int main(int argc, char** argv) {
               << ": handshake port " << fake.handshakePort() << ", command port "
               << fake.commandPort() << ", discovery on UDP " << fc::kDiscoveryPort << std::endl;
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     const auto started = std::chrono::steady_clock::now();
     const auto runFor = std::chrono::duration<double>(options->seconds.value_or(0));
-    while (!interrupted &&
+    while (!qv::platform::stopRequested() &&
            (!options->seconds || std::chrono::steady_clock::now() - started < runFor)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         printRecords(fake.takeRecords());

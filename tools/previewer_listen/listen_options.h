@@ -12,7 +12,7 @@ namespace qv::listen {
 
 struct ListenOptions {
     std::uint16_t port = 8300;
-    double seconds = 5.0;                // stop after this long
+    std::optional<double> seconds;       // stop after this long, else when asked to
     std::optional<std::uint64_t> count;  // or after this many datagrams
     std::optional<double> idle;          // or once this long has passed without one
     bool help = false;                   // print the usage and stop
@@ -24,8 +24,9 @@ Result<ListenOptions> parseListenOptions(std::span<const char* const> args);
 inline constexpr const char* kListenUsage =
     "usage: previewer_listen [--port P] [--seconds S] [--count N] [--idle I]\n"
     "       previewer_listen --help\n"
-    "Listens on 127.0.0.1:P (default 8300) until S seconds (default 5) have passed, N\n"
-    "datagrams have arrived, or I seconds have passed without one after the first, and\n"
-    "prints how many datagrams and points were received.\n";
+    "Listens on 127.0.0.1:P (default 8300) until Ctrl-C or SIGTERM, S seconds have passed,\n"
+    "N datagrams have arrived, or I seconds have passed without one after the first, and\n"
+    "prints how many datagrams and points were received. It prints \"listening on\" once\n"
+    "it listens, and takes in what has already arrived when asked to stop.\n";
 
 }  // namespace qv::listen

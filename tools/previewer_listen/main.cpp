@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <set>
 
+#include "platform/stop_request.h"
 #include "platform/udp_receiver.h"
 #include "tools/previewer_listen/listen_options.h"
 #include "visualiser/decoder/datagram_decoder.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
         std::cout << qv::listen::kListenUsage;
         return 0;
     }
+    // Before the ready line below: a script that waits for it may ask to stop at once.
+    qv::platform::catchStopRequests();
     auto receiver = qv::platform::UdpReceiver::bindLoopback(options->port);
     if (!receiver) {
         std::cerr << "previewer_listen: cannot listen on 127.0.0.1:" << options->port << ": "
@@ -33,23 +37,38 @@ int main(int argc, char** argv) {
     std::uint64_t points = 0;
     std::uint64_t undecodable = 0;
     std::set<int> streams;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(options->seconds));
-    const auto idle = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(options->idle.value_or(0.0)));
+    const auto seconds = [](double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    };
+    std::optional<Clock::time_point> deadline;
+    if (options->seconds) {
+        deadline = Clock::now() + seconds(*options->seconds);
+    }
+    // A request to stop is seen within one slice of waiting.
+    constexpr auto kSlice = std::chrono::milliseconds(100);
+    bool stopping = false;
     auto lastArrival = Clock::now();
     while (!options->count || datagrams < *options->count) {
         const auto now = Clock::now();
-        auto left = deadline - now;
+        std::optional<Clock::time_point> end = deadline;
         if (options->idle && datagrams > 0) {
-            left = std::min(left, lastArrival + idle - now);
+            const auto idleEnd = lastArrival + seconds(*options->idle);
+            end = end ? std::min(*end, idleEnd) : idleEnd;
         }
-        if (left <= Clock::duration::zero()) {
+        if (end && *end <= now) {
             break;
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
+        // Once asked to stop, only what has already arrived is taken in.
+        stopping = stopping || qv::platform::stopRequested();
+        auto wait = stopping ? std::chrono::milliseconds(0) : kSlice;
+        if (end) {
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*end - now));
+        }
         const auto bytes = receiver->receive(wait);
         if (!bytes) {
+            if (stopping) {
+                break;
+            }
             continue;
         }
         lastArrival = Clock::now();

@@ -65,8 +65,8 @@ MSVC_TARGET = "--target=x86_64-pc-windows-msvc"
 # Our folders and the published folders that stand for them.
 SDK_MAP = {"sdk/v2023": ["chop9"], "sdk/v2020": ["chop8", "sop2"]}
 
-# Sources that belong to the stand-in host, its tools or tests, not to a plug-in.
-NOT_PLUGIN = re.compile(r"(^|/)(host|tools|bench|tests)/")
+# Sources that belong to the stand-in host, its tools, tests or test support, not to a plug-in.
+NOT_PLUGIN = re.compile(r"(^|/)(host|tools|bench|tests|testing)/")
 
 
 def run(cmd, cwd=None):
