@@ -2,6 +2,6 @@
 add_executable(rayforge_bench ${CMAKE_CURRENT_LIST_DIR}/rayforge_bench.cpp)
 # The host's SOP input, which the changing-SOP cases time apart, needs the SDK's headers.
 target_link_libraries(rayforge_bench PRIVATE qv_host qv_sdk_v2023 qv_platform benchmark::benchmark
-                                             qv_warnings)
+                                             qv_source_root qv_warnings)
 target_compile_definitions(rayforge_bench PRIVATE QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(rayforge_bench rayforge)
