@@ -3,6 +3,8 @@
 #include <chrono>
 #include <iostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/udp_receiver.h"
 #include "tools/previewer_listen/listen_options.h"
@@ -10,8 +12,8 @@
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
-    const auto options = qv::listen::parseListenOptions(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto options = qv::listen::parseListenOptions(args);
     if (!options) {
         std::cerr << "previewer_listen: " << options.error().text << '\n'
                   << qv::listen::kListenUsage;
