@@ -3,7 +3,7 @@
 add_executable(glowscope_bench ${CMAKE_CURRENT_LIST_DIR}/glowscope_bench.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/glowscope_first_version.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/senders_first_version.cpp)
-target_include_directories(glowscope_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(glowscope_bench PRIVATE qv_glowscope_operator qv_host qv_platform
-                                              qv_visualiser_testing qv_network_isolation qv_fresh_process
-                                              benchmark::benchmark qv_warnings)
+                                              qv_visualiser_testing qv_network_isolation
+                                              qv_fresh_process benchmark::benchmark
+                                              qv_source_root qv_warnings)

@@ -1,5 +1,11 @@
 set(QV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The repository root, from which every include names its file. Each target that compiles
+# sources links it privately and no library hands it on: which folder may include which is the
+# layering check's rule (tools/layering), not what an include path happens to reach.
+add_library(qv_source_root INTERFACE)
+target_include_directories(qv_source_root INTERFACE ${CMAKE_SOURCE_DIR})
+
 # `plugins` builds every plug-in library and nothing else.
 add_custom_target(plugins)
 
@@ -27,7 +33,7 @@ function(qv_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
-                                          qv_warnings qv_sanitizers)
+                                          qv_source_root qv_warnings qv_sanitizers)
     target_compile_definitions(${name} PRIVATE
         QV_SHARED_DATA_DIR="${QV_SHARED_DATA_DIR}"
         QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -53,7 +59,7 @@ endfunction()
 function(qv_add_plugin name)
     cmake_parse_arguments(ARG "" "OUTPUT_NAME;DEF" "SOURCES;LIBS" ${ARGN})
     add_library(${name} MODULE ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_warnings qv_sanitizers)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_source_root qv_warnings qv_sanitizers)
     set_target_properties(${name} PROPERTIES
         OUTPUT_NAME "${ARG_OUTPUT_NAME}"
         PREFIX ""

@@ -208,176 +208,207 @@ Expected rangeCommand(Model& model, std::int32_t first, std::int32_t count, std:
     return e;
 }
 
-void runCommand(ConnectionInMemory& connection, Model& model, std::uint8_t code, std::uint8_t a,
-                std::uint8_t b) {
-    // Ranges inside and just outside the valid ones, so the range tests run too.
-    const std::int32_t first = a % kOutputs;
-    const std::int32_t count = b % kOutputs;
-    const std::size_t sentBefore = model.sent;
-    const std::size_t bytesBefore = connection.SentCommands();
+// A command's two parameter bytes, and the range they make: inside and just outside the valid
+// ones, so the range tests run too.
+struct Operands {
+    std::uint8_t a;
+    std::uint8_t b;
+    std::int32_t first;
+    std::int32_t count;
+};
+
+// A command line run on the controller: only the reply.
+void checkExec(ConnectionInMemory& connection, Model& model, const Operands&) {
+    const Expected want = request(model, false, [](WireReplyReader&) {});
+    checkReply(connection.ExeCmd(0, AString("PLAY 1")), want);
+}
+
+// One global value: the reply's value whatever its error, 0 on an error.
+void checkGlobalValue(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    const std::uint8_t a = op.a;
+    double expected = 0;
+    const Expected want = request(model, true, [&](WireReplyReader& r) {
+        r.i32();
+        expected = r.f64();
+    });
+    if (want.error()) {
+        expected = 0;
+    }
+    double value = 7;
+    checkReply(connection.GetGlobalValue(0, a, value), want);
+    check(std::memcmp(&value, &expected, sizeof value) == 0, "the global value sent");
+}
+
+// A list of names, at most the client's limit of them.
+void checkNames(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    const std::uint8_t a = op.a;
+    std::vector<std::string> expected;
+    const Expected want = request(model, true, [&](WireReplyReader& r) {
+        const std::int32_t n = std::max(r.compact(), 0);
+        if (n > LDspDllConnection::kMaxNames) {
+            r.fail();
+        }
+        for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
+            expected.push_back(r.text());
+        }
+    });
+    if (want.error()) {
+        expected.clear();
+    }
+    HArray<AString> names;
+    checkReply(connection.GetNames(0, a % 3, AString("Show"), names), want);
+    check(names.GetCount() == static_cast<std::int32_t>(expected.size()), "as many names as sent");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        check(sameBytes(*names.GetAt(static_cast<std::int32_t>(i)), expected[i]), "the names sent");
+    }
+}
+
+// The values a command writes into the caller's array: the reply, then the values the model
+// expects, unless the range was refused before anything was written.
+template <class T, class Call>
+void checkWritten(const Expected& want, const std::vector<T>& expected, Call call,
+                  const char* what) {
+    T values[kOutputs];
+    std::fill_n(values, kOutputs, T{9});
+    checkReply(call(values), want);
+    check(want.kind == Expected::Kind::invalidParameter || sameValues(values, expected), what);
+}
+
+// A range of values, each read by readOne from the reply and written by call into the caller's
+// array.
+template <class T, class ReadOne, class Call>
+void checkRangeValues(Model& model, const Operands& op, std::int32_t highest, ReadOne readOne,
+                      Call call, const char* what) {
+    std::vector<T> expected;
+    const Expected want = rangeCommand(model, op.first, op.count, highest, expected, readOne);
+    checkWritten(want, expected, call, what);
+}
+
+void checkFaderValues(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    checkRangeValues<std::int16_t>(
+        model, op, 63, [](WireReplyReader& r) { return static_cast<std::int16_t>(r.u16()); },
+        [&](std::int16_t* v) { return connection.GetFaderValues(op.first, op.count, v); },
+        "the fader values sent");
+}
+
+void checkSharedVars(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    checkRangeValues<float>(
+        model, op, 63, [](WireReplyReader& r) { return r.f32(); },
+        [&](float* v) { return connection.GetSharedVars(0, op.first, op.count, v); },
+        "the shared variables sent");
+}
+
+// A range of fader buttons, from the words of bits the reply holds.
+void checkFaderButtons(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    const std::int32_t first = op.first;
+    const std::int32_t count = op.count;
     Expected want;
-    switch (code % 10) {
-        case 0: {
-            want = request(model, false, [](WireReplyReader&) {});
-            checkReply(connection.ExeCmd(0, AString("PLAY 1")), want);
-            break;
-        }
-        case 1: {
-            double expected = 0;
-            want = request(model, true, [&](WireReplyReader& r) {
-                r.i32();
-                expected = r.f64();
-            });
-            if (want.error()) {
-                expected = 0;
-            }
-            double value = 7;
-            checkReply(connection.GetGlobalValue(0, a, value), want);
-            check(std::memcmp(&value, &expected, sizeof value) == 0, "the global value sent");
-            break;
-        }
-        case 2: {
-            std::vector<std::string> expected;
-            want = request(model, true, [&](WireReplyReader& r) {
-                const std::int32_t n = std::max(r.compact(), 0);
-                if (n > LDspDllConnection::kMaxNames) {
-                    r.fail();
-                }
-                for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
-                    expected.push_back(r.text());
-                }
-            });
-            if (want.error()) {
-                expected.clear();
-            }
-            HArray<AString> names;
-            checkReply(connection.GetNames(0, a % 3, AString("Show"), names), want);
-            check(names.GetCount() == static_cast<std::int32_t>(expected.size()),
-                  "as many names as sent");
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                check(sameBytes(*names.GetAt(static_cast<std::int32_t>(i)), expected[i]),
-                      "the names sent");
-            }
-            break;
-        }
-        case 3: {
-            std::vector<std::int16_t> expected;
-            want = rangeCommand(model, first, count, 63, expected, [](WireReplyReader& r) {
-                return static_cast<std::int16_t>(r.u16());
-            });
-            std::int16_t values[kOutputs];
-            std::fill_n(values, kOutputs, std::int16_t{9});
-            checkReply(connection.GetFaderValues(first, count, values), want);
-            check(want.kind == Expected::Kind::invalidParameter || sameValues(values, expected),
-                  "the fader values sent");
-            break;
-        }
-        case 4: {
-            std::vector<float> expected;
-            want = rangeCommand(model, first, count, 63, expected,
-                                [](WireReplyReader& r) { return r.f32(); });
-            float values[kOutputs];
-            std::fill_n(values, kOutputs, 9.0f);
-            checkReply(connection.GetSharedVars(0, first, count, values), want);
-            check(want.kind == Expected::Kind::invalidParameter || sameValues(values, expected),
-                  "the shared variables sent");
-            break;
-        }
-        case 5: {
-            // Button i is bit i mod 16 of word i div 16; words the reply lacks are 0.
-            std::array<std::uint16_t, 4> words{};
-            std::vector<std::uint8_t> expected(static_cast<std::size_t>(count), 0);
-            if (!rangeValid(first, count, 63)) {
-                want = Expected::invalidParameter();
-            } else {
-                want = request(model, false, [&](WireReplyReader& r) {
-                    const std::int32_t n = r.compact();
-                    for (std::int32_t w = 0; w < n && !r.failed(); ++w) {
-                        const std::uint16_t word = r.u16();
-                        if (w < 4) {
-                            words[static_cast<std::size_t>(w)] = word;
-                        }
-                    }
-                });
-                for (std::int32_t k = 0; k < count && !want.error(); ++k) {
-                    const std::int32_t button = first + k;
-                    expected[static_cast<std::size_t>(k)] =
-                        (words[static_cast<std::size_t>(button / 16)] >> (button % 16)) & 1U;
+    // Button i is bit i mod 16 of word i div 16; words the reply lacks are 0.
+    std::array<std::uint16_t, 4> words{};
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(count), 0);
+    if (!rangeValid(first, count, 63)) {
+        want = Expected::invalidParameter();
+    } else {
+        want = request(model, false, [&](WireReplyReader& r) {
+            const std::int32_t n = r.compact();
+            for (std::int32_t w = 0; w < n && !r.failed(); ++w) {
+                const std::uint16_t word = r.u16();
+                if (w < 4) {
+                    words[static_cast<std::size_t>(w)] = word;
                 }
             }
-            std::uint8_t states[kOutputs];
-            std::fill_n(states, kOutputs, std::uint8_t{9});
-            checkReply(connection.GetFaderButtons(first, count, states), want);
-            check(want.kind == Expected::Kind::invalidParameter || sameValues(states, expected),
-                  "the button states sent");
-            break;
-        }
-        case 6: {
-            std::vector<double> expected;
-            want = rangeCommand(model, first, count, 1000000, expected,
-                                [](WireReplyReader& r) { return r.f64(); });
-            double values[kOutputs];
-            std::fill_n(values, kOutputs, 9.0);
-            checkReply(connection.GetGlobalValues(0, first, count, values), want);
-            check(want.kind == Expected::Kind::invalidParameter || sameValues(values, expected),
-                  "the global values sent");
-            break;
-        }
-        case 7: {
-            // Entry i is bit i mod 8, least significant first, of byte i div 8; the flags a
-            // cut reply did not reach stay 0, whatever the reply.
-            std::vector<std::uint8_t> expected(static_cast<std::size_t>(count), 0);
-            want = request(model, true, [&](WireReplyReader& r) {
-                const std::int32_t n = r.u16();
-                for (std::int32_t i = 0; i < (n + 7) / 8; ++i) {
-                    const std::uint8_t byte = r.u8();
-                    if (r.failed()) {
-                        break;
-                    }
-                    for (std::int32_t entry = i * 8; entry < std::min({i * 8 + 8, n, count});
-                         ++entry) {
-                        expected[static_cast<std::size_t>(entry)] = (byte >> (entry % 8)) & 1U;
-                    }
-                }
-            });
-            std::uint8_t flags[kOutputs];
-            std::fill_n(flags, kOutputs, std::uint8_t{9});
-            checkReply(connection.GetEntries(a, flags, count), want);
-            check(sameValues(flags, expected), "the entry flags sent");
-            check(
-                std::all_of(flags + count, flags + kOutputs, [](std::uint8_t f) { return f == 9; }),
-                "no flag written past the length given");
-            break;
-        }
-        case 8: {
-            // The first 1000 bytes, each converted on its own; the name ends at a 0.
-            std::string expected;
-            bool ended = false;
-            want = request(model, true, [&](WireReplyReader& r) {
-                const std::int32_t n = r.u16();
-                for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
-                    const auto c = static_cast<char>(DspCharToAnsi(r.u8()));
-                    ended = ended || c == 0;
-                    if (i < LDspDllConnection::kMaxEntryNameLength && !ended) {
-                        expected.push_back(c);
-                    }
-                }
-            });
-            if (want.error()) {
-                expected.clear();
-            }
-            AString name("old");
-            checkReply(connection.GetEntryName(a, b, name), want);
-            check(sameBytes(name, expected), "the entry name sent");
-            break;
-        }
-        default: {
-            want = request(model, false, [](WireReplyReader&) {});
-            const AString texts[4] = {AString("a"), AString("b"), AString("c"), AString("d")};
-            checkReply(connection.SetGlobalText(0, texts, b & 1), want);
-            break;
+        });
+        for (std::int32_t k = 0; k < count && !want.error(); ++k) {
+            const std::int32_t button = first + k;
+            expected[static_cast<std::size_t>(k)] =
+                (words[static_cast<std::size_t>(button / 16)] >> (button % 16)) & 1U;
         }
     }
+    checkWritten(
+        want, expected,
+        [&](std::uint8_t* states) { return connection.GetFaderButtons(first, count, states); },
+        "the button states sent");
+}
+
+void checkGlobalValues(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    checkRangeValues<double>(
+        model, op, 1000000, [](WireReplyReader& r) { return r.f64(); },
+        [&](double* v) { return connection.GetGlobalValues(0, op.first, op.count, v); },
+        "the global values sent");
+}
+
+// The entry flags of a list, at most the length given.
+void checkEntries(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    const std::uint8_t a = op.a;
+    const std::int32_t count = op.count;
+    // Entry i is bit i mod 8, least significant first, of byte i div 8; the flags a
+    // cut reply did not reach stay 0, whatever the reply.
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(count), 0);
+    const Expected want = request(model, true, [&](WireReplyReader& r) {
+        const std::int32_t n = r.u16();
+        for (std::int32_t i = 0; i < (n + 7) / 8; ++i) {
+            const std::uint8_t byte = r.u8();
+            if (r.failed()) {
+                break;
+            }
+            for (std::int32_t entry = i * 8; entry < std::min({i * 8 + 8, n, count}); ++entry) {
+                expected[static_cast<std::size_t>(entry)] = (byte >> (entry % 8)) & 1U;
+            }
+        }
+    });
+    std::uint8_t flags[kOutputs];
+    std::fill_n(flags, kOutputs, std::uint8_t{9});
+    checkReply(connection.GetEntries(a, flags, count), want);
+    check(sameValues(flags, expected), "the entry flags sent");
+    check(std::all_of(flags + count, flags + kOutputs, [](std::uint8_t f) { return f == 9; }),
+          "no flag written past the length given");
+}
+
+// An entry's name, converted byte by byte.
+void checkEntryName(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    const std::uint8_t a = op.a;
+    const std::uint8_t b = op.b;
+    // The first 1000 bytes, each converted on its own; the name ends at a 0.
+    std::string expected;
+    bool ended = false;
+    const Expected want = request(model, true, [&](WireReplyReader& r) {
+        const std::int32_t n = r.u16();
+        for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
+            const auto c = static_cast<char>(DspCharToAnsi(r.u8()));
+            ended = ended || c == 0;
+            if (i < LDspDllConnection::kMaxEntryNameLength && !ended) {
+                expected.push_back(c);
+            }
+        }
+    });
+    if (want.error()) {
+        expected.clear();
+    }
+    AString name("old");
+    checkReply(connection.GetEntryName(a, b, name), want);
+    check(sameBytes(name, expected), "the entry name sent");
+}
+
+// Global texts written: only the reply.
+void checkGlobalText(ConnectionInMemory& connection, Model& model, const Operands& op) {
+    const std::uint8_t b = op.b;
+    const Expected want = request(model, false, [](WireReplyReader&) {});
+    const AString texts[4] = {AString("a"), AString("b"), AString("c"), AString("d")};
+    checkReply(connection.SetGlobalText(0, texts, b & 1), want);
+}
+
+using CommandCheck = void (*)(ConnectionInMemory&, Model&, const Operands&);
+constexpr CommandCheck kCommandChecks[] = {
+    checkExec,         checkGlobalValue,  checkNames,   checkFaderValues, checkSharedVars,
+    checkFaderButtons, checkGlobalValues, checkEntries, checkEntryName,   checkGlobalText,
+};
+
+void runCommand(ConnectionInMemory& connection, Model& model, std::uint8_t code, std::uint8_t a,
+                std::uint8_t b) {
+    const Operands op{a, b, a % kOutputs, b % kOutputs};
+    const std::size_t sentBefore = model.sent;
+    const std::size_t bytesBefore = connection.SentCommands();
+    kCommandChecks[code % std::size(kCommandChecks)](connection, model, op);
     const bool sent = model.sent != sentBefore;
     check(sent == (connection.SentCommands() != bytesBefore),
           "a request goes out exactly when the connection stands and the range is valid");

@@ -53,95 +53,122 @@ struct Message {
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(std::uint16_t))> control;
 };
 
+using Messages = std::array<Message, kBatch>;
+using Headers = std::array<mmsghdr, kBatch>;
+
+// How many datagrams from first on lie one after another in memory with first's size and
+// destination, up to what one segmented send carries; 1 when segmented sends are refused.
+std::size_t runLength(std::span<const UdpDatagram> datagrams, std::size_t first,
+                      const IpSocket::Address& to, bool segmentsRefused) {
+    const std::size_t size = datagrams[first].bytes.size();
+    std::size_t count = 1;
+    if (segmentsRefused || size == 0)
+        return count;
+    const std::size_t most = std::min(kMaxSegments, kMaxSegmentedBytes / size);
+    IpSocket::Address next;
+    while (count < most && first + count < datagrams.size()) {
+        const UdpDatagram& d = datagrams[first + count];
+        if (d.bytes.size() != size ||
+            d.bytes.data() != datagrams[first].bytes.data() + count * size ||
+            !destination(d, next) || !sameDestination(next, to))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+// The header of one message for sendmmsg; a run of several datagrams carries its segment size.
+void describe(Message& message, mmsghdr& h) {
+    h = mmsghdr{};
+    h.msg_hdr.msg_name = &message.to;
+    h.msg_hdr.msg_namelen = sizeof(message.to);
+    h.msg_hdr.msg_iov = &message.bytes;
+    h.msg_hdr.msg_iovlen = 1;
+    if (message.count > 1) {
+        h.msg_hdr.msg_control = message.control.data();
+        h.msg_hdr.msg_controllen = message.control.size();
+        cmsghdr* c = CMSG_FIRSTHDR(&h.msg_hdr);
+        c->cmsg_level = SOL_UDP;
+        c->cmsg_type = UDP_SEGMENT;
+        c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+        const auto segment = static_cast<std::uint16_t>(message.bytes.iov_len / message.count);
+        std::memcpy(CMSG_DATA(c), &segment, sizeof(segment));
+    }
+}
+
+struct Gathered {
+    std::size_t messages;
+    bool badAddress;
+};
+
+// Up to kBatch messages from next on, moving next past them. A bad address ends the gathering
+// with next at it, so that the failures stay in order.
+Gathered gather(std::span<const UdpDatagram> datagrams, std::size_t& next, bool segmentsRefused,
+                Messages& messages, Headers& headers) {
+    std::size_t m = 0;
+    for (; m < kBatch && next < datagrams.size(); ++m) {
+        Message& message = messages[m];
+        if (!destination(datagrams[next], message.destination))
+            return {m, true};
+        message.to = calls::toSockaddr(message.destination);
+        const UdpDatagram& first = datagrams[next];
+        const std::size_t count = runLength(datagrams, next, message.destination, segmentsRefused);
+        message.first = next;
+        message.count = count;
+        message.bytes = {const_cast<std::uint8_t*>(first.bytes.data()), first.bytes.size() * count};
+        describe(message, headers[m]);
+        next += count;
+    }
+    return {m, false};
+}
+
+// Sends the gathered messages in as few calls as the system takes. The message a call stops at
+// has failed; a run of datagrams is then sent again one by one, each sent or failing for
+// itself, and a system that refuses segmented sends is not asked again.
+template <class SendOne>
+void sendGathered(int fd, std::span<const Message> messages, Headers& headers,
+                  bool& segmentsRefused, const SendOne& sendOne,
+                  std::vector<UdpBatchFailure>& failures) {
+    std::size_t sent = 0;
+    while (sent < messages.size()) {
+        const int n =
+            ::sendmmsg(fd, &headers[sent], static_cast<unsigned>(messages.size() - sent), 0);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        const int error = errno;
+        const Message& message = messages[sent];
+        if (message.count == 1) {
+            failures.push_back({message.first, {UdpSendFailure::Step::sendFailed, error}});
+        } else {
+            if (segmentsUnsupported(error))
+                segmentsRefused = true;
+            for (std::size_t i = 0; i < message.count; ++i)
+                sendOne(message.first + i, message.destination);
+        }
+        ++sent;
+    }
+}
+
 }  // namespace
 
 std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> datagrams) {
     std::vector<UdpBatchFailure> failures;
-    const auto failed = [&](std::size_t index, UdpSendFailure::Step step, int code) {
-        failures.push_back({index, {step, code}});
-    };
     const auto sendOne = [&](std::size_t index, IpSocket::Address to) {
         const auto sent = sendToAddress(datagrams[index].bytes, to);
         if (!sent)
             failures.push_back({index, sent.error().code});
     };
-
-    std::array<Message, kBatch> messages;
-    std::array<mmsghdr, kBatch> headers;
+    Messages messages;
+    Headers headers;
     std::size_t next = 0;
     while (next < datagrams.size()) {
-        // Gather up to kBatch messages; a bad address ends the gathering, so that the failures
-        // stay in order.
-        std::size_t m = 0;
-        bool badAddress = false;
-        for (; m < kBatch && next < datagrams.size(); ++m) {
-            Message& message = messages[m];
-            badAddress = !destination(datagrams[next], message.destination);
-            if (badAddress)
-                break;
-            message.to = calls::toSockaddr(message.destination);
-            const UdpDatagram& first = datagrams[next];
-            const std::size_t size = first.bytes.size();
-            std::size_t count = 1;
-            if (!segmentsRefused_ && size > 0) {
-                const std::size_t most = std::min(kMaxSegments, kMaxSegmentedBytes / size);
-                IpSocket::Address to;
-                while (count < most && next + count < datagrams.size()) {
-                    const UdpDatagram& d = datagrams[next + count];
-                    if (d.bytes.size() != size ||
-                        d.bytes.data() != first.bytes.data() + count * size ||
-                        !destination(d, to) || !sameDestination(to, message.destination))
-                        break;
-                    ++count;
-                }
-            }
-            message.first = next;
-            message.count = count;
-            message.bytes = {const_cast<std::uint8_t*>(first.bytes.data()), size * count};
-            mmsghdr& h = headers[m];
-            h = mmsghdr{};
-            h.msg_hdr.msg_name = &message.to;
-            h.msg_hdr.msg_namelen = sizeof(message.to);
-            h.msg_hdr.msg_iov = &message.bytes;
-            h.msg_hdr.msg_iovlen = 1;
-            if (count > 1) {
-                h.msg_hdr.msg_control = message.control.data();
-                h.msg_hdr.msg_controllen = message.control.size();
-                cmsghdr* c = CMSG_FIRSTHDR(&h.msg_hdr);
-                c->cmsg_level = SOL_UDP;
-                c->cmsg_type = UDP_SEGMENT;
-                c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
-                const auto segment = static_cast<std::uint16_t>(size);
-                std::memcpy(CMSG_DATA(c), &segment, sizeof(segment));
-            }
-            next += count;
-        }
-
-        // Send them; the one a call stops at has failed, and is sent again on its own.
-        std::size_t sent = 0;
-        while (sent < m) {
-            const int n = ::sendmmsg(calls::native(handle_), &headers[sent],
-                                     static_cast<unsigned>(m - sent), 0);
-            if (n > 0) {
-                sent += static_cast<std::size_t>(n);
-                continue;
-            }
-            const int error = errno;
-            const Message& message = messages[sent];
-            if (message.count == 1) {
-                failed(message.first, UdpSendFailure::Step::sendFailed, error);
-            } else {
-                // Each datagram of the run on its own: each is sent or fails for itself.
-                if (segmentsUnsupported(error))
-                    segmentsRefused_ = true;
-                for (std::size_t i = 0; i < message.count; ++i)
-                    sendOne(message.first + i, message.destination);
-            }
-            ++sent;
-        }
-
-        if (badAddress) {
-            failed(next, UdpSendFailure::Step::badAddress, 0);
+        const Gathered gathered = gather(datagrams, next, segmentsRefused_, messages, headers);
+        sendGathered(calls::native(handle_), std::span(messages).first(gathered.messages), headers,
+                     segmentsRefused_, sendOne, failures);
+        if (gathered.badAddress) {
+            failures.push_back({next, {UdpSendFailure::Step::badAddress, 0}});
             ++next;
         }
     }

@@ -25,6 +25,6 @@ struct CliOptions {
 };
 
 // The options, or what is wrong with them.
-Result<CliOptions> parseCliOptions(std::span<const char* const> arguments);
+Result<CliOptions> parseCliOptions(std::span<const std::string> arguments);
 
 }  // namespace qv::fake_controller

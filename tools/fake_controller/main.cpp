@@ -1,7 +1,9 @@
 // fake_controller: a controller stand-in to try the client library against by hand.
 #include <chrono>
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/stop_request.h"
 #include "tools/fake_controller/cli_options.h"
@@ -28,8 +30,8 @@ void printRecords(qv::fake_controller::FakeController::Records records) {
 
 int main(int argc, char** argv) {
     namespace fc = qv::fake_controller;
-    const auto options = fc::parseCliOptions(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto options = fc::parseCliOptions(arguments);
     if (!options) {
         std::cerr << "fake_controller: " << options.error().text << '\n' << fc::kCliUsage;
         return 2;

@@ -1,26 +1,84 @@
 #include "tools/hsdsp_client/client_command_line.h"
 
-#include <charconv>
-#include <cmath>
-#include <optional>
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+#include <string_view>
 #include <utility>
+
+#include "tools/args/argument_reader.h"
 
 namespace qv::hsdsp_client {
 
 namespace {
 
-template <class Number>
-std::optional<Number> readWhole(const std::string& text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, problem] = std::from_chars(text.data(), end, value);
-    if (problem != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
+// A step's word, what it does, how many arguments follow it and what its refusal says when
+// they do not.
+struct StepForm {
+    std::string_view word;
+    StepKind kind;
+    std::size_t arguments;
+    const char* missing;
+};
+
+constexpr StepForm kStepForms[] = {
+    {"list", StepKind::List, 0, ""},
+    {"catalogs", StepKind::Catalogs, 0, ""},
+    {"animations", StepKind::Animations, 0, ""},
+    {"connect", StepKind::Connect, 1,
+     "connect needs a TARGET (an address, a name, or '' for the first seen)"},
+    {"exec", StepKind::Exec, 1, "exec needs a command LINE"},
+    {"pictures", StepKind::Pictures, 1, "pictures needs a CATALOG"},
+    {"get-global", StepKind::GetGlobal, 1, "get-global needs an INDEX"},
+    {"set-global", StepKind::SetGlobal, 2, "set-global needs an INDEX and a VALUE"},
+    {"upload", StepKind::Upload, 2, "upload needs a CATALOG and a picture NAME"},
+};
+
+// A global's index and value from a step's arguments.
+Result<void> readGlobal(const args::ArgumentReader& reader, const std::string& word,
+                        std::span<const std::string> given, ClientStep& step) {
+    const auto index = args::readNumber<std::int32_t>(given[0], {});
+    if (!index)
+        return reader.badValue(word + ": INDEX", "a whole number", given[0]);
+    step.index = *index;
+    if (step.kind != StepKind::SetGlobal)
+        return {};
+    const auto value = args::readNumber<double>(given[1], {});
+    if (!value)
+        return reader.badValue(word + ": VALUE", "a finite number", given[1]);
+    step.value = *value;
+    return {};
 }
 
-Error<> refusal(const std::string& what, const std::string& expected, const std::string& text) {
-    return Error<>{0, what + " expects " + expected + ", not \"" + text + "\""};
+// The step whose word is at args[at], with its arguments; moves at past them.
+Result<ClientStep> readStep(const args::ArgumentReader& reader, std::span<const std::string> args,
+                            std::size_t& at) {
+    const std::string& word = args[at++];
+    const auto form = std::find_if(std::begin(kStepForms), std::end(kStepForms),
+                                   [&](const StepForm& f) { return f.word == word; });
+    if (form == std::end(kStepForms))
+        return Error<>{0, "unknown step \"" + word + "\""};
+    const std::size_t given = std::min(form->arguments, args.size() - at);
+    const std::span<const std::string> arguments = args.subspan(at, given);
+    at += given;
+    if (given < form->arguments)
+        return Error<>{0, form->missing};
+
+    ClientStep step;
+    step.kind = form->kind;
+    step.label = word;
+    for (const std::string& argument : arguments)
+        step.label += " " + argument;
+    if (step.kind == StepKind::GetGlobal || step.kind == StepKind::SetGlobal) {
+        if (const Result<void> read = readGlobal(reader, word, arguments, step); !read)
+            return read.error();
+    } else if (!arguments.empty()) {
+        step.text = arguments[0];
+        if (arguments.size() > 1)
+            step.name = arguments[1];
+    }
+    return step;
 }
 
 }  // namespace
@@ -29,94 +87,29 @@ Result<ClientCommandLine> parseClientCommandLine(std::span<const std::string> ar
                                                  std::string defaultLibrary) {
     ClientCommandLine line;
     line.library = std::move(defaultLibrary);
-    std::size_t i = 0;
-    for (; i < args.size() && args[i].rfind("-", 0) == 0; ++i) {
-        const std::string& option = args[i];
-        if (option == "--help" || option == "-h") {
-            line.help = true;
-            return line;
-        }
-        if (option != "--library" && option != "--timeout")
-            return Error<>{0, "unknown option " + option};
-        if (i + 1 == args.size())
-            return Error<>{0, option + " needs a value"};
-        const std::string& value = args[++i];
-        if (option == "--library") {
-            line.library = value;
-            continue;
-        }
-        const auto ticks = readWhole<std::int32_t>(value);
-        if (!ticks || *ticks < 0)
-            return refusal(option, "a number of ticks of 10 ms (0 or more)", value);
-        line.timeout = *ticks;
-    }
-    if (i == args.size())
-        return Error<>{0, "no step given"};
+    args::ArgumentRules rules;
+    rules.operandsFollow = true;
+    args::ArgumentReader reader(std::move(rules));
+    reader.flag({"--help", "-h"}, line.help, true);
+    reader.text("--library", line.library);
+    reader.number<std::int32_t>(
+        "--timeout", line.timeout,
+        {"a number of ticks of 10 ms (0 or more)", {0, std::numeric_limits<std::int32_t>::max()}});
 
-    while (i < args.size()) {
-        const std::string& word = args[i++];
-        ClientStep step;
-        step.label = word;
-        // The step's arguments in turn; false names what is missing.
-        std::vector<std::string> given;
-        auto needs = [&](std::size_t count) {
-            for (std::size_t k = 0; k < count && i < args.size(); ++k)
-                given.push_back(args[i++]);
-            for (const auto& argument : given)
-                step.label += " " + argument;
-            return given.size() == count;
-        };
-        auto index = [&]() -> Result<std::int32_t> {
-            const auto read = readWhole<std::int32_t>(given[0]);
-            if (!read)
-                return refusal(word + ": INDEX", "a whole number", given[0]);
-            return *read;
-        };
-        if (word == "list" || word == "catalogs" || word == "animations") {
-            step.kind = word == "list"       ? StepKind::List
-                        : word == "catalogs" ? StepKind::Catalogs
-                                             : StepKind::Animations;
-        } else if (word == "connect" || word == "exec" || word == "pictures") {
-            if (!needs(1)) {
-                return Error<>{0, word + (word == "connect" ? " needs a TARGET (an address, a "
-                                                              "name, or '' for the first seen)"
-                                          : word == "exec"  ? " needs a command LINE"
-                                                            : " needs a CATALOG")};
-            }
-            step.kind = word == "connect" ? StepKind::Connect
-                        : word == "exec"  ? StepKind::Exec
-                                          : StepKind::Pictures;
-            step.text = given[0];
-        } else if (word == "get-global") {
-            if (!needs(1))
-                return Error<>{0, "get-global needs an INDEX"};
-            const auto read = index();
-            if (!read)
-                return read.error();
-            step.kind = StepKind::GetGlobal;
-            step.index = *read;
-        } else if (word == "set-global") {
-            if (!needs(2))
-                return Error<>{0, "set-global needs an INDEX and a VALUE"};
-            const auto read = index();
-            if (!read)
-                return read.error();
-            const auto value = readWhole<double>(given[1]);
-            if (!value || !std::isfinite(*value))
-                return refusal(word + ": VALUE", "a finite number", given[1]);
-            step.kind = StepKind::SetGlobal;
-            step.index = *read;
-            step.value = *value;
-        } else if (word == "upload") {
-            if (!needs(2))
-                return Error<>{0, "upload needs a CATALOG and a picture NAME"};
-            step.kind = StepKind::Upload;
-            step.text = given[0];
-            step.name = given[1];
-        } else {
-            return Error<>{0, "unknown step \"" + word + "\""};
-        }
-        line.steps.push_back(std::move(step));
+    // The options come first; the first word that is not one starts the steps.
+    const Result<std::size_t> stepsStart = reader.read(args);
+    if (!stepsStart)
+        return stepsStart.error();
+    if (line.help)
+        return line;
+    std::size_t at = *stepsStart;
+    if (at == args.size())
+        return Error<>{0, "no step given"};
+    while (at < args.size()) {
+        Result<ClientStep> step = readStep(reader, args, at);
+        if (!step)
+            return step.error();
+        line.steps.push_back(std::move(*step));
     }
     return line;
 }

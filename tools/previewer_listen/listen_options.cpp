@@ -1,57 +1,27 @@
 #include "tools/previewer_listen/listen_options.h"
 
-#include <charconv>
-#include <cmath>
-#include <string_view>
+#include <limits>
+#include <utility>
+
+#include "tools/args/argument_reader.h"
 
 namespace qv::listen {
 
-namespace {
-
-template <class Number>
-bool readValue(std::string_view text, Number& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
-
-}  // namespace
-
-Result<ListenOptions> parseListenOptions(std::span<const char* const> args) {
+Result<ListenOptions> parseListenOptions(std::span<const std::string> args) {
     ListenOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view option = args[i];
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-            return options;
-        }
-        if (i + 1 >= args.size()) {
-            return Error<>{0, "missing value after " + std::string(option)};
-        }
-        const std::string_view value = args[++i];
-        bool ok = false;
-        if (option == "--port") {
-            ok = readValue(value, options.port) && options.port != 0;
-        } else if (option == "--seconds") {
-            double seconds = 0.0;
-            ok = readValue(value, seconds) && std::isfinite(seconds) && seconds >= 0.0 &&
-                 seconds <= 86400.0;
-            options.seconds = seconds;
-        } else if (option == "--count") {
-            std::uint64_t count = 0;
-            ok = readValue(value, count);
-            options.count = count;
-        } else if (option == "--idle") {
-            double idle = 0.0;
-            ok = readValue(value, idle) && std::isfinite(idle) && idle > 0.0 && idle <= 86400.0;
-            options.idle = idle;
-        } else {
-            return Error<>{0, "unknown option " + std::string(option)};
-        }
-        if (!ok) {
-            return Error<>{0, "bad value for " + std::string(option) + ": " + std::string(value)};
-        }
-    }
+    args::ArgumentRules rules;
+    rules.missingValue = "missing value after {option}";
+    rules.badValue = "bad value for {option}: {value}";
+    args::ArgumentReader reader(std::move(rules));
+    constexpr double kDay = 86400.0;
+    reader.flag({"--help", "-h"}, options.help, true);
+    reader.number<std::uint16_t>("--port", options.port, {"a port", {1, 65535}});
+    reader.number<double>("--seconds", options.seconds, {"seconds", {0.0, kDay}});
+    reader.number<std::uint64_t>("--count", options.count, {"a count"});
+    reader.number<double>("--idle", options.idle,
+                          {"seconds", {std::numeric_limits<double>::denorm_min(), kDay}});
+    if (const Result<std::size_t> read = reader.read(args); !read)
+        return read.error();
     return options;
 }
 

@@ -19,7 +19,7 @@ struct ListenOptions {
 };
 
 // The options, or what is wrong with an unknown or malformed one.
-Result<ListenOptions> parseListenOptions(std::span<const char* const> args);
+Result<ListenOptions> parseListenOptions(std::span<const std::string> args);
 
 inline constexpr const char* kListenUsage =
     "usage: previewer_listen [--port P] [--seconds S] [--count N] [--idle I]\n"

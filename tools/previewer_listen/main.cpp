@@ -4,6 +4,8 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/stop_request.h"
 #include "platform/udp_receiver.h"
@@ -12,8 +14,8 @@
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
-    const auto options = qv::listen::parseListenOptions(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto options = qv::listen::parseListenOptions(args);
     if (!options) {
         std::cerr << "previewer_listen: " << options.error().text << '\n'
                   << qv::listen::kListenUsage;

@@ -1,9 +1,9 @@
 #include "tools/qvhost/options.h"
 
-#include <charconv>
-#include <cmath>
-#include <optional>
-#include <string_view>
+#include <limits>
+#include <utility>
+
+#include "tools/args/argument_reader.h"
 
 namespace qv::qvhost {
 
@@ -32,79 +32,79 @@ void checkNodeName(const std::string& name, const std::string& option) {
         throw UsageError(option + ": node name \"" + name + "\" may not contain . = , or blanks");
 }
 
-template <class Number>
-Number parseNumber(const std::string& text, const std::string& option) {
-    Number value{};
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        throw UsageError(option + " expects a number, got \"" + text + "\"");
-    return value;
+args::ArgumentRules qvhostRules() {
+    args::ArgumentRules rules;
+    rules.unknownOption = "unknown option \"{argument}\"";
+    rules.badValue = "{option} expects {expected}, got \"{value}\"";
+    rules.inlineValues = true;
+    return rules;
+}
+
+// The options that wire or write: each splits its value and adds it to its list.
+void declareLists(args::ArgumentReader& reader, Options& options) {
+    const auto add = [&reader](std::string option, auto take) {
+        reader.option(option, [option, take](const std::string& value) -> Result<void> {
+            take(option, value);
+            return {};
+        });
+    };
+    add("--node", [&](const std::string& option, const std::string& value) {
+        auto [name, library] = split(value, '=', option, "NAME=LIBRARY");
+        checkNodeName(name, option);
+        options.nodes.push_back({name, library});
+    });
+    add("--par", [&](const std::string& option, const std::string& value) {
+        const size_t eq = value.find('=');
+        if (eq == std::string::npos)
+            throw UsageError("--par expects NAME.Par=VALUE, got \"" + value + "\"");
+        auto [node, parameter] = nodeAndParameter(value.substr(0, eq), option, "NAME.Par=VALUE");
+        options.pars.push_back({node, parameter, value.substr(eq + 1)});
+    });
+    add("--pulse", [&](const std::string& option, const std::string& value) {
+        auto [node, parameter] = nodeAndParameter(value, option, "NAME.Par");
+        options.pulses.push_back({node, parameter});
+    });
+    const auto parameterLink = [&](LinkType type) {
+        return [&options, type](const std::string& option, const std::string& value) {
+            auto [target, source] = split(value, '=', option, "NAME.Par=OTHER");
+            auto [node, parameter] = nodeAndParameter(target, option, "NAME.Par=OTHER");
+            options.links.push_back({type, node, parameter, source});
+        };
+    };
+    add("--sop", parameterLink(LinkType::Sop));
+    add("--chop", parameterLink(LinkType::Chop));
+    add("--input", [&](const std::string& option, const std::string& value) {
+        auto [node, source] = split(value, '=', option, "NAME=OTHER");
+        options.links.push_back({LinkType::Input, node, "", source});
+    });
+    const auto fileOf = [](std::vector<FileOption>& files) {
+        return [&files](const std::string& option, const std::string& value) {
+            auto [node, file] = split(value, '=', option, "NAME=FILE");
+            files.push_back({node, file});
+        };
+    };
+    add("--csv", fileOf(options.csv));
+    add("--geometry", fileOf(options.geometry));
 }
 
 }  // namespace
 
 Options parseOptions(std::span<const std::string> args) {
     Options options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string option = args[i];
-        std::optional<std::string> inlineValue;
-        if (option.rfind("--", 0) == 0) {
-            if (const size_t eq = option.find('='); eq != std::string::npos) {
-                inlineValue = option.substr(eq + 1);
-                option.resize(eq);
-            }
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= args.size())
-                throw UsageError(option + " needs a value");
-            return args[++i];
-        };
-
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-        } else if (option == "--info") {
-            options.info = true;
-        } else if (option == "--fail-on-error") {
-            options.failOnError = true;
-        } else if (option == "--node") {
-            auto [name, library] = split(value(), '=', option, "NAME=LIBRARY");
-            checkNodeName(name, option);
-            options.nodes.push_back({name, library});
-        } else if (option == "--par") {
-            const std::string text = value();
-            const size_t eq = text.find('=');
-            if (eq == std::string::npos)
-                throw UsageError("--par expects NAME.Par=VALUE, got \"" + text + "\"");
-            auto [node, parameter] = nodeAndParameter(text.substr(0, eq), option, "NAME.Par=VALUE");
-            options.pars.push_back({node, parameter, text.substr(eq + 1)});
-        } else if (option == "--pulse") {
-            auto [node, parameter] = nodeAndParameter(value(), option, "NAME.Par");
-            options.pulses.push_back({node, parameter});
-        } else if (option == "--sop" || option == "--chop") {
-            auto [target, source] = split(value(), '=', option, "NAME.Par=OTHER");
-            auto [node, parameter] = nodeAndParameter(target, option, "NAME.Par=OTHER");
-            options.links.push_back(
-                {option == "--sop" ? LinkType::Sop : LinkType::Chop, node, parameter, source});
-        } else if (option == "--input") {
-            auto [node, source] = split(value(), '=', option, "NAME=OTHER");
-            options.links.push_back({LinkType::Input, node, "", source});
-        } else if (option == "--frames") {
-            options.frames = parseNumber<int>(value(), option);
-            if (options.frames < 1)
-                throw UsageError("--frames must be at least 1");
-        } else if (option == "--fps") {
-            options.fps = parseNumber<double>(value(), option);
-            if (!std::isfinite(options.fps) || options.fps < 0.001 || options.fps > 1.0e6)
-                throw UsageError("--fps must be a positive number of frames per second");
-        } else if (option == "--csv" || option == "--geometry") {
-            auto [node, file] = split(value(), '=', option, "NAME=FILE");
-            (option == "--csv" ? options.csv : options.geometry).push_back({node, file});
-        } else {
-            throw UsageError("unknown option \"" + args[i] + "\"");
-        }
-    }
+    args::ArgumentReader reader(qvhostRules());
+    reader.flag({"--help", "-h"}, options.help);
+    reader.flag({"--info"}, options.info);
+    reader.flag({"--fail-on-error"}, options.failOnError);
+    declareLists(reader, options);
+    reader.number<int>(
+        "--frames", options.frames,
+        {"a number", {1, std::numeric_limits<int>::max()}, "--frames must be at least 1"});
+    reader.number<double>(
+        "--fps", options.fps,
+        {"a number", {0.001, 1.0e6}, "--fps must be a positive number of frames per second"});
+    const auto read = reader.read(args);
+    if (!read)
+        throw UsageError(read.error().text);
     if (!options.help && options.nodes.empty())
         throw UsageError("no --node given");
     return options;
