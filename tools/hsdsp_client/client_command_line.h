@@ -26,7 +26,10 @@ inline constexpr const char* kClientUsage =
     "  catalogs | animations     the controller's names\n"
     "  pictures CATALOG          the pictures of a catalog\n"
     "  upload CATALOG NAME       uploads a small square picture\n"
-    "Run it inside a private network namespace: the library broadcasts to find controllers.\n"
+    "On a show network run it as it is: the library finds controllers by broadcast (UDP 8201)\n"
+    "and talks to them over TCP (8204 and the port each names). To try it without one, run it\n"
+    "and fake_controller in a private network namespace: scripts/isolated scripts/run-beside\n"
+    "LOG \"handshake port\" fake_controller --name NAME -- hsdsp_client STEP...\n"
     "exit: 0 every step succeeded, 1 a step failed, 2 bad command line\n";
 
 enum class StepKind {
