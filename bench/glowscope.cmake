@@ -7,3 +7,5 @@ target_include_directories(glowscope_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(glowscope_bench PRIVATE qv_glowscope_operator qv_host qv_platform
                                               qv_visualiser_testing qv_network_isolation qv_fresh_process
                                               benchmark::benchmark qv_warnings)
+target_compile_definitions(glowscope_bench PRIVATE QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(glowscope_bench glowscope)
