@@ -7,3 +7,5 @@ target_link_libraries(glowscope_bench PRIVATE qv_glowscope_operator qv_host qv_p
                                               qv_visualiser_testing qv_network_isolation
                                               qv_fresh_process benchmark::benchmark
                                               qv_source_root qv_warnings)
+target_compile_definitions(glowscope_bench PRIVATE QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(glowscope_bench glowscope)

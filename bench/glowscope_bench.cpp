@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "bench/glowscope_first_version.h"
+#include "host/node.h"
+#include "host/plugin_library.h"
+#include "platform/library.h"
 #include "platform/thread_cpu_time.h"
 #include "testing/platform/fresh_process_figures.h"
+#include "testing/platform/fresh_process_turns.h"
 #include "testing/platform/require_only_loopback.h"
 #include "testing/visualiser/cook_inputs.h"
 #include "testing/visualiser/datagram_drain.h"
@@ -211,9 +215,11 @@ void BM_CookStreamsSockets(benchmark::State& state) {
 BENCHMARK(BM_CookStreamsSockets)->Arg(4)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // The first cooks of a new node in a fresh process, as a user meets them: a child process of
-// this program listens, makes the node and prints the first cook's thread CPU time, wall time
-// and page faults, then the mean CPU time, the worst CPU time and the page faults of cooks 2
-// to 61, which write the histories' pages for the first time.
+// this program listens, loads the plug-in through the stand-in host, makes the node and prints
+// the first cook's thread CPU time, wall time and page faults, then the mean CPU time, the
+// worst CPU time and the page faults of cooks 2 to 61, which write the histories' pages for the
+// first time. With QV_BASELINE_PLUGIN set to another build of the plug-in, a process of that
+// build runs after each of this one, so that both meet the same load (as base_ counters).
 constexpr const char* kFreshChildFlag = "--fresh-first-cooks";
 // The figures a child prints, in this order.
 const std::vector<std::string> kFreshFigures = {"first_cpu_us",          "first_wall_us",
@@ -224,30 +230,34 @@ double microseconds(std::chrono::nanoseconds t) {
     return std::chrono::duration<double, std::micro>(t).count();
 }
 
-// The child's side: argv[0] is the number of streams.
+// The child's side: argv[0] is the plug-in's path, argv[1] the number of streams.
 int printFreshCooks(char** argv) {
     if (const qv::Result<void> isolated = qv::testing::requireOnlyLoopback(); !isolated) {
         std::fprintf(stderr, "%s\n", isolated.error().text.c_str());
         return 1;
     }
-    const auto count = static_cast<std::size_t>(std::stoul(argv[0]));
+    const auto count = static_cast<std::size_t>(std::stoul(argv[1]));
     const Listeners listeners(count);
     if (!listeners.failure().empty()) {
         std::fprintf(stderr, "%s\n", listeners.failure().c_str());
         return 1;
     }
-    auto slices = streamSlices(count, 4);
-    Glowscope op(nullptr);
-    AllTargetInputs all(op);
-    std::size_t next = 0;
+    std::vector<qv::host::ChopChannels> slices;
+    for (const auto& slice : streamSlices(count, 4))
+        slices.push_back(slice->channels());
+    const qv::host::PluginLibrary library = qv::host::PluginLibrary::load(argv[0]);
+    qv::host::Node node("glowscope", library);
+    for (const char* toggle : {"Sendcapture", "Senddepence", "Sendlightconverse", "Sendwysiwyg"})
+        node.setParValue(toggle, 1);
     std::vector<double> figures(kFreshFigures.size(), 0.0);
     constexpr int kLaterCooks = 60;
     for (int c = 0; c <= kLaterCooks; ++c) {
+        // Wiring the input is the host's work before the cook, not the cook's.
+        node.setInput(0, slices[static_cast<std::size_t>(c) % slices.size()]);
         const int64_t faults = qv::platform::pageFaults();
         const auto cpu = qv::platform::threadCpuTime();
         const auto start = std::chrono::steady_clock::now();
-        cookSlices(all.inputs, slices, next,
-                   [&](const OP_Inputs& inputs) { op.execute(nullptr, &inputs, nullptr); });
+        node.cook(60.0);
         const double wall = microseconds(std::chrono::steady_clock::now() - start);
         const double used = microseconds(qv::platform::threadCpuTime() - cpu);
         const auto faulted = static_cast<double>(qv::platform::pageFaults() - faults);
@@ -259,38 +269,34 @@ int printFreshCooks(char** argv) {
         figures[4] = std::max(figures[4], used);
         figures[5] += faulted;
     }
+    if (!node.error().empty()) {
+        std::fprintf(stderr, "%s\n", node.error().c_str());
+        return 1;
+    }
     qv::testing::printFigures(figures);
     return 0;
 }
 
-// Medians over the fresh processes of one case.
-void BM_FirstCooksStreamsSockets(benchmark::State& state) {
+const qv::host::PluginLibrary& glowscopeLibrary() {
+    static const qv::host::PluginLibrary library = qv::host::PluginLibrary::load(
+        std::string(QV_BINARY_DIR) + "/plugins/Glowscope" + qv::platform::librarySuffix());
+    return library;
+}
+
+// Argument: the number of streams. Each iteration is one fresh process of the plug-in and, with
+// a baseline, one of the baseline.
+void firstCooksStreamsSockets(benchmark::State& state, const std::string* baselinePath) {
     if (!onlyLoopbackUp(state)) {
         return;
     }
-    std::vector<std::vector<double>> runs;
-    for (auto _ : state) {
-        qv::Result<std::vector<double>> run = qv::testing::freshProcessFigures(
-            {kFreshChildFlag, std::to_string(state.range(0))}, kFreshFigures.size());
-        if (!run) {
-            state.SkipWithError(run.error().text.c_str());
-            return;
-        }
-        state.SetIterationTime((*run)[1] / 1e6);
-        runs.push_back(*run);
-    }
-    const std::vector<double> medians = qv::testing::medianFigures(runs);
-    for (std::size_t f = 0; f < kFreshFigures.size(); ++f) {
-        state.counters[kFreshFigures[f]] = medians[f];
-    }
+    const std::string streams = std::to_string(state.range(0));
+    qv::testing::freshProcessesInTurns(state, glowscopeLibrary().path(), baselinePath,
+                                       kFreshFigures, 1, [&](const std::string& path) {
+                                           return qv::testing::freshProcessFigures(
+                                               {kFreshChildFlag, path, streams},
+                                               kFreshFigures.size());
+                                       });
 }
-// Not at 256 streams: a second of those cooks takes over a minute a process.
-BENCHMARK(BM_FirstCooksStreamsSockets)
-    ->Arg(4)
-    ->Arg(64)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 // A discarding sink, and the platform's random source or a fixed seed.
 qv::SenderEnvironment discarding(bool realRandom) {
@@ -414,10 +420,21 @@ BENCHMARK(BM_MarkerCutRingInPlace)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == kFreshChildFlag) {
+    if (argc == 4 && std::string(argv[1]) == kFreshChildFlag) {
         return printFreshCooks(argv + 2);
     }
     checkSameOutput();
+    std::unique_ptr<std::string> baselinePath;
+    if (const char* path = std::getenv("QV_BASELINE_PLUGIN"))
+        baselinePath = std::make_unique<std::string>(path);
+    // Not at 256 streams: a second of those cooks takes over a minute a process.
+    benchmark::RegisterBenchmark("BM_FirstCooksStreamsSockets", firstCooksStreamsSockets,
+                                 baselinePath.get())
+        ->Arg(4)
+        ->Arg(64)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

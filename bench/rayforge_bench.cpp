@@ -26,6 +26,7 @@
 #include "platform/library.h"
 #include "platform/thread_cpu_time.h"
 #include "testing/platform/fresh_process_figures.h"
+#include "testing/platform/fresh_process_turns.h"
 
 namespace {
 
@@ -204,39 +205,12 @@ qv::Result<std::vector<double>> freshCooks(const std::string& path, const benchm
         kFreshFigures.size());
 }
 
-// Medians over the fresh processes, as counters named prefix + the figure's name.
-void reportFreshCooks(benchmark::State& state, const std::string& prefix,
-                      const std::vector<std::vector<double>>& runs) {
-    const std::vector<double> medians = qv::testing::medianFigures(runs);
-    for (std::size_t f = 0; f < kFreshFigures.size(); ++f)
-        state.counters[prefix + kFreshFigures[f]] = medians[f];
-}
-
 // Each iteration is one fresh process of the plug-in and, with a baseline, one of the baseline,
 // in turns so that both meet the same load on the machine.
 void firstCook(benchmark::State& state, const std::string* baselinePath) {
-    std::vector<std::vector<double>> current;
-    std::vector<std::vector<double>> baseline;
-    for (auto _ : state) {
-        qv::Result<std::vector<double>> run = freshCooks(rayforgeLibrary().path(), state);
-        if (!run) {
-            state.SkipWithError(run.error().text.c_str());
-            return;
-        }
-        state.SetIterationTime((*run)[2] / 1e6);
-        current.push_back(*run);
-        if (baselinePath != nullptr) {
-            qv::Result<std::vector<double>> base = freshCooks(*baselinePath, state);
-            if (!base) {
-                state.SkipWithError(base.error().text.c_str());
-                return;
-            }
-            baseline.push_back(*base);
-        }
-    }
-    reportFreshCooks(state, "", current);
-    if (!baseline.empty())
-        reportFreshCooks(state, "base_", baseline);
+    qv::testing::freshProcessesInTurns(
+        state, rayforgeLibrary().path(), baselinePath, kFreshFigures, 2,
+        [&](const std::string& path) { return freshCooks(path, state); });
 }
 
 // Each iteration cooks 600 host frames at 60 per second, running beforeFrame (when given)

@@ -69,7 +69,8 @@ class UdpSocket {
     // and passes a run of datagrams of one size to one destination that lie one after another
     // in memory as one send that the system cuts into those datagrams (UDP segmentation); where
     // that is refused the run goes one datagram at a time. Windows has no call that sends
-    // datagrams to several destinations at once, and sends them one by one.
+    // datagrams to several destinations at once: it sends such a run as one segmented send
+    // where the system offers segmentation (Windows 10 2004 on), the other datagrams one by one.
     std::vector<UdpBatchFailure> sendBatch(std::span<const UdpDatagram> datagrams);
 
   private:
@@ -80,7 +81,9 @@ class UdpSocket {
 
     // A SOCKET (Windows) or file descriptor (POSIX); -1 / INVALID_SOCKET when none.
     std::intptr_t handle_ = -1;
-    bool segmentsRefused_ = false;  // Linux: the system refused a segmented send once
+    // The system refused a segmented send once, or (Windows) does not offer segmentation.
+    bool segmentsRefused_ = false;
+    bool segmentsAsked_ = false;  // Windows: whether the system offers it was asked
 };
 
 }  // namespace qv::platform

@@ -11,13 +11,15 @@ namespace calls = socket_calls;
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept
     : handle_(std::exchange(other.handle_, calls::kNoSocket)),
-      segmentsRefused_(std::exchange(other.segmentsRefused_, false)) {}
+      segmentsRefused_(std::exchange(other.segmentsRefused_, false)),
+      segmentsAsked_(std::exchange(other.segmentsAsked_, false)) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = std::exchange(other.handle_, calls::kNoSocket);
         segmentsRefused_ = std::exchange(other.segmentsRefused_, false);
+        segmentsAsked_ = std::exchange(other.segmentsAsked_, false);
     }
     return *this;
 }

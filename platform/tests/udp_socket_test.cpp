@@ -58,7 +58,8 @@ Bytes slice(const Bytes& all, std::size_t at, std::size_t n) {
 }  // namespace
 
 // A batch arrives as the same datagrams sent one by one would: runs of one size to one place
-// that lie one after another in memory (which Linux sends segmented), runs cut by another
+// that lie one after another in memory (which Linux, and Windows where it offers it, send
+// segmented; Wine takes the request and sends the run as one datagram), runs cut by another
 // size, another destination or a gap, and a bad address in the middle that fails alone.
 TEST(UdpSocket, ABatchArrivesDatagramByDatagramInOrder) {
     ASSERT_EQ(qv::platform::interfacesUp(), std::vector<std::string>{"lo"})
