@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/shared/berkeley_sockets.h"
+#include "platform/shared/segment_run.h"
 
 namespace qv::platform {
 
@@ -21,15 +22,8 @@ namespace calls = socket_calls;
 #define UDP_SEGMENT 103
 #endif
 
-// Messages per sendmmsg, and datagrams per segmented send: the system takes at most 64
-// segments, and all of them in one IP packet of at most 65535 bytes before it cuts them.
+// Messages per sendmmsg.
 constexpr std::size_t kBatch = 64;
-constexpr std::size_t kMaxSegments = 64;
-constexpr std::size_t kMaxSegmentedBytes = 65535 - 20 - 8;
-
-bool sameDestination(const IpSocket::Address& a, const IpSocket::Address& b) {
-    return a.ip == b.ip && a.port == b.port;
-}
 
 // The datagram's destination; false when its address is not a dotted-decimal one.
 bool destination(const UdpDatagram& d, IpSocket::Address& to) {
@@ -55,27 +49,6 @@ struct Message {
 
 using Messages = std::array<Message, kBatch>;
 using Headers = std::array<mmsghdr, kBatch>;
-
-// How many datagrams from first on lie one after another in memory with first's size and
-// destination, up to what one segmented send carries; 1 when segmented sends are refused.
-std::size_t runLength(std::span<const UdpDatagram> datagrams, std::size_t first,
-                      const IpSocket::Address& to, bool segmentsRefused) {
-    const std::size_t size = datagrams[first].bytes.size();
-    std::size_t count = 1;
-    if (segmentsRefused || size == 0)
-        return count;
-    const std::size_t most = std::min(kMaxSegments, kMaxSegmentedBytes / size);
-    IpSocket::Address next;
-    while (count < most && first + count < datagrams.size()) {
-        const UdpDatagram& d = datagrams[first + count];
-        if (d.bytes.size() != size ||
-            d.bytes.data() != datagrams[first].bytes.data() + count * size ||
-            !destination(d, next) || !sameDestination(next, to))
-            break;
-        ++count;
-    }
-    return count;
-}
 
 // The header of one message for sendmmsg; a run of several datagrams carries its segment size.
 void describe(Message& message, mmsghdr& h) {
@@ -112,7 +85,8 @@ Gathered gather(std::span<const UdpDatagram> datagrams, std::size_t& next, bool 
             return {m, true};
         message.to = calls::toSockaddr(message.destination);
         const UdpDatagram& first = datagrams[next];
-        const std::size_t count = runLength(datagrams, next, message.destination, segmentsRefused);
+        const std::size_t count =
+            segmentsRefused ? 1 : segmentRun(datagrams, next, message.destination);
         message.first = next;
         message.count = count;
         message.bytes = {const_cast<std::uint8_t*>(first.bytes.data()), first.bytes.size() * count};

@@ -7,12 +7,12 @@
 namespace qv::platform {
 
 std::size_t segmentRun(std::span<const UdpDatagram> datagrams, std::size_t first,
-                       IpSocket::Address destination, std::size_t most, std::size_t maxBytes) {
+                       IpSocket::Address destination) {
     const std::span<const std::uint8_t> start = datagrams[first].bytes;
     const std::size_t size = start.size();
     if (size == 0)
         return 1;
-    most = std::min(most, maxBytes / size);
+    const std::size_t most = std::min(kMaxSegments, kMaxSegmentedBytes / size);
     std::size_t count = 1;
     while (count < most && first + count < datagrams.size()) {
         const UdpDatagram& d = datagrams[first + count];

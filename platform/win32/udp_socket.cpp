@@ -24,11 +24,6 @@ namespace {
 
 namespace calls = socket_calls;
 
-// Datagrams per segmented send: at most 64 segments, all in one IP packet of at most 65535
-// bytes before the system cuts them.
-constexpr std::size_t kMaxSegments = 64;
-constexpr std::size_t kMaxSegmentedBytes = 65535 - 20 - 8;
-
 // Whether this system cuts a send into datagrams. The option is asked for rather than the send
 // tried: a system without it (Wine among them) ignores the control message and sends the whole
 // run as one datagram.
@@ -89,9 +84,7 @@ std::vector<UdpBatchFailure> UdpSocket::sendBatch(std::span<const UdpDatagram> d
             ++next;
             continue;
         }
-        const std::size_t count =
-            segmentsRefused_ ? 1
-                             : segmentRun(datagrams, next, to, kMaxSegments, kMaxSegmentedBytes);
+        const std::size_t count = segmentsRefused_ ? 1 : segmentRun(datagrams, next, to);
         if (count > 1) {
             const int error =
                 sendSegmented(handle_, first.bytes.data(), first.bytes.size(), count, to);
