@@ -15,6 +15,7 @@
 #include "platform/ip_socket.h"
 #include "testing/controller/discovery_bytes.h"
 #include "testing/controller/seen_controllers.h"
+#include "testing/controller/socket_module_environment.h"
 #include "testing/controller/virtual_discovery_link.h"
 #include "testing/platform/require_only_loopback.h"
 #include "tools/fake_controller/fake_controller.h"

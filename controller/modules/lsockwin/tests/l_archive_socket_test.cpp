@@ -13,6 +13,7 @@
 #include "controller/system/l_socket.h"
 #include "controller/system/system_lock.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/controller/socket_module_environment.h"
 
 namespace hsdsp {
 namespace {
