@@ -19,6 +19,7 @@
 #include "controller/system/system_lock.h"
 #include "platform/message_box.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/platform/wait_until.h"
 
 namespace hsdsp {
 namespace {
@@ -343,8 +344,10 @@ TEST(LSockWin, TheWalkHoldsTheSocketItCallsAndReadsTheCountAgain) {
     const std::int32_t before = LSockWin::RegistryCount();
     WalkProbe::first = &Implementation(a);
     std::thread walker([] { LSockWin::ForEachSocket(&WalkProbe::Step); });
-    while (!WalkProbe::entered)
-        std::this_thread::sleep_for(milliseconds(5));
+    if (!qv::testing::waitUntil([] { return WalkProbe::entered.load(); })) {
+        walker.join();
+        FAIL() << "the walk never called a socket within 10 s";
+    }
     // Both go while the walk waits; the one it calls must outlive the call.
     a.Reset();
     b.Reset();
