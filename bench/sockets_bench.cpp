@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "controller/modules/lsockwin/l_sock_win.h"
 #include "controller/modules/lsockwin/li_socket_vcpp.h"
 #include "controller/system/l_mutex_lock.h"
 #include "controller/system/l_socket.h"
@@ -40,6 +41,7 @@ struct Link {
     Link() {
         std::uint32_t address = 0;
         std::int32_t port = 0;
+        hsdsp::LSockWin::Offer();
         {
             LMutexLock hold(SystemLock);
             listener->Bind(kLoopback, 0);

@@ -61,6 +61,8 @@ bool LHSDspDll::Init() {
     }
     LMutexLock lock(lock_);
     if (!init_.load(std::memory_order_relaxed)) {
+        // Named here, so a build without the socket module does not link.
+        LSockWin::Offer();
         ProcessDspComHandler().Start(true);
         init_.store(true, std::memory_order_release);
     }

@@ -94,13 +94,20 @@ std::int32_t LMutex::TimedLock(std::int32_t ticks) {
 }
 
 std::int32_t LMutex::TakeOrWait(std::int32_t ticks) {
-    auto& center = SyncCenter::get();
     const std::int32_t me = SyncCenter::threadId();
     SyncCenterLock held;
     if (TakeableBy(me))
         return TakeBy(me);
     if (ticks <= 0)
         return 0;
+    ++waiting_;
+    const std::int32_t depth = WaitAndTake(held, me, ticks);
+    --waiting_;
+    return depth;
+}
+
+std::int32_t LMutex::WaitAndTake(SyncCenterLock& held, std::int32_t me, std::int32_t ticks) {
+    auto& center = SyncCenter::get();
     const bool forever = ticks > kInfiniteTicks;
     const std::chrono::microseconds wait = std::chrono::milliseconds(std::int64_t{ticks} * 10);
 
@@ -174,6 +181,11 @@ bool LMutex::IsCreated() const {
 std::int32_t LMutex::Owner() const {
     const SyncCenterLock held;
     return tag_ == kValidTag ? owner_ : -1;
+}
+
+std::int32_t LMutex::Waiting() const {
+    const SyncCenterLock held;
+    return tag_ == kValidTag ? waiting_ : 0;
 }
 
 std::int32_t LMutex::Depth() const {

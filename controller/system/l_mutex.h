@@ -8,6 +8,8 @@
 
 namespace hsdsp {
 
+class SyncCenterLock;
+
 // Empty base of LMutex; a lock object built with only this state is created on first use.
 class LMutexBase {};
 
@@ -47,10 +49,15 @@ class LMutex : public LMutexBase {
     std::int32_t Owner() const;
     std::int32_t Depth() const;
     bool IsHeldByMe() const;
+    // Threads waiting to take it now: a test waits for a thread to block here instead of
+    // guessing how long it takes to get there.
+    std::int32_t Waiting() const;
 
   private:
     // TimedLock's work in the SyncCenter: the new depth, or 0.
     std::int32_t TakeOrWait(std::int32_t ticks);
+    // Its wait once the lock was not free, counted in waiting_ meanwhile.
+    std::int32_t WaitAndTake(SyncCenterLock& held, std::int32_t me, std::int32_t ticks);
 
     // These run with the SyncCenter mutex held.
     void MakeValid();
@@ -60,6 +67,7 @@ class LMutex : public LMutexBase {
     std::uint32_t tag_ = kValidTag;
     std::int32_t owner_ = -1;
     std::int32_t depth_ = 0;
+    std::int32_t waiting_ = 0;
 };
 
 }  // namespace hsdsp

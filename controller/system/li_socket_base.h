@@ -12,8 +12,13 @@ namespace hsdsp {
 
 class LiSocketBase : public GNode {
   public:
-    LiSocketBase() = default;
-    ~LiSocketBase() override = default;
+    LiSocketBase();
+    ~LiSocketBase() override;
+    LiSocketBase(const LiSocketBase&) = delete;
+    LiSocketBase& operator=(const LiSocketBase&) = delete;
+
+    // The implementations that exist now, of every kind: tests check that none is left behind.
+    static std::int32_t LiveCount();
 
     // The slots keep the order, reserved and unsupported ones included, of the table every
     // socket implementation of the framework has filled: a call lands in the slot an

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "controller/system/collation.h"
@@ -250,6 +251,14 @@ LTask* FindByName(const char* name) {
             return task;
     }
     return nullptr;
+}
+
+std::vector<std::string> RunningNames() {
+    LMutexLock hold(SystemLock);
+    std::vector<std::string> names;
+    for (const std::shared_ptr<LTask>& task : Registry().running)
+        names.emplace_back(task->name);
+    return names;
 }
 
 LTask* Current() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controller/system/l_task.h"
 
@@ -30,6 +32,8 @@ struct Found {
 Found FindRegistered(LTask* task);
 // The first registered record of that name without regard to case, or null.
 LTask* FindByName(const char* name);
+// The names of the tasks whose threads run now, for tests that check none is left behind.
+std::vector<std::string> RunningNames();
 // The calling thread's record, an "Auto generated Task" for threads the registry did not start.
 LTask* Current();
 

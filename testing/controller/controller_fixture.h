@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controller/client/l_dsp_dll_client.h"
+#include "testing/controller/socket_module_environment.h"
 #include "tools/fake_controller/fake_controller.h"
 
 namespace hsdsp::testing {

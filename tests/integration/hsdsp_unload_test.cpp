@@ -43,7 +43,8 @@ TEST(HSDspUnload, ALibraryNeverCalledUnloadsAtOnceAndLeavesNoThread) {
     const auto freeing = std::chrono::steady_clock::now();
     library.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - freeing, 2s);
-    // A thread started by the unload would run unloaded code meanwhile.
+    // A thread started by the unload would run unloaded code, and crash, within these 300 ms of
+    // the steady clock; nothing else shows it, and the library's own clock is out of reach.
     std::this_thread::sleep_for(300ms);
 }
 
@@ -68,7 +69,8 @@ TEST(HSDspUnload, AFreedLibraryStaysInServiceAndTheProgramEndsWithItLoaded) {
     const auto freeing = std::chrono::steady_clock::now();
     first.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - freeing, 2s);
-    // The timers tick every 10 ms meanwhile: on unloaded code they would crash the program.
+    // The timers tick every 10 ms: on unloaded code they would crash the program within these
+    // 300 ms of the steady clock (thirty ticks); nothing else shows it.
     std::this_thread::sleep_for(300ms);
 
     // Loaded again, it is the same library with the connection it had.

@@ -23,6 +23,7 @@
 #include "host/plugin_library.h"
 #include "platform/udp_receiver.h"
 #include "testing/platform/require_only_loopback.h"
+#include "testing/platform/wait_until.h"
 #include "testing/readers/temp_file.h"
 #include "testing/visualiser/datagram_collector.h"
 #include "visualiser/decoder/datagram_decoder.h"
@@ -283,12 +284,11 @@ class Listeners {
     }
 
     // Everything that arrived once expected datagrams are in (or a generous time has
-    // passed), and a little longer for any that should not be there.
+    // passed), and then 300 ms of the steady clock longer, or until one more came, for any
+    // that should not be there.
     std::vector<Arrival> collect(std::size_t expected) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (count() < expected && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        qv::testing::waitUntil([&] { return count() >= expected; }, std::chrono::seconds(20));
+        qv::testing::waitUntil([&] { return count() > expected; }, std::chrono::milliseconds(300));
         std::vector<Arrival> all;
         for (const auto& c : collectors_) {
             for (const std::string& e : c->errors())

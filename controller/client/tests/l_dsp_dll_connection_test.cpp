@@ -10,6 +10,7 @@
 
 #include "controller/system/l_socket.h"
 #include "testing/controller/memory_socket.h"
+#include "testing/controller/socket_module_environment.h"
 
 namespace hsdsp {
 namespace {

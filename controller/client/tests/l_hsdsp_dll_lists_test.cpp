@@ -49,6 +49,9 @@ class LHSDspDllLists : public ::testing::Test {
         }
         // A controller without a name is left out of the list.
         ProcessDspTable().AddOrRefresh(AString(""), 0x0A07FF01U, 0);
+        // Started here, as the objects' first calls would, so it runs for the suite alone.
+        if (qv::testing::requireOnlyLoopback().ok())
+            ProcessDspComHandler().Start(true);
     }
     static void TearDownTestSuite() { ProcessDspComHandler().Stop(); }
 

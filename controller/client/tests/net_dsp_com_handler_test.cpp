@@ -15,8 +15,10 @@
 #include "platform/ip_socket.h"
 #include "testing/controller/discovery_bytes.h"
 #include "testing/controller/seen_controllers.h"
+#include "testing/controller/socket_module_environment.h"
 #include "testing/controller/virtual_discovery_link.h"
 #include "testing/platform/require_only_loopback.h"
+#include "testing/platform/wait_until.h"
 #include "tools/fake_controller/fake_controller.h"
 
 namespace hsdsp {
@@ -269,17 +271,15 @@ TEST(NetDspComHandler, WaitFirstAnswersSleepsOnceAndEndsTheWaitUnderSystemLock) 
         discovery.waiter = std::this_thread::get_id();
         discovery.handler.WaitFirstAnswers();
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!discovery.waiterReadTheClock && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!discovery.waiterReadTheClock) {
+    if (!qv::testing::waitUntil([&discovery] { return discovery.waiterReadTheClock.load(); })) {
         waiter.join();
         FAIL() << "the waiter never read the clock within 10 s";
     }
-    // Taken once the waiter's look at the clock is done; held well past its sleep of 1 tick.
+    // Taken once the waiter's look at the clock is done, and held until, its sleep of 1 tick
+    // over, the waiter waits for it.
     SystemLock.Lock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(qv::testing::waitUntil([] { return SystemLock.Waiting() > 0; }))
+        << "the waiter never came back for SystemLock within 10 s";
     EXPECT_EQ(discovery.handler.GetWaitTime(), 1) << "the wait ended without SystemLock";
     SystemLock.Unlock();
     waiter.join();
@@ -328,10 +328,7 @@ TEST(DiscoveryOnLoopback, BroadcastsItsQueriesAndHearsBroadcastAnnouncements) {
     const Bytes announcement = DiscoveryMessage(0, 42, 0x7F000001, "Stage left");
     (void)participant->sendTo(announcement.data(), static_cast<std::int32_t>(announcement.size()),
                               {DiscoveryDatagram::kBroadcast, DiscoveryDatagram::kPort});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Copy(table).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    qv::testing::waitUntil([&table] { return !Copy(table).empty(); }, std::chrono::seconds(5));
     EXPECT_EQ(Copy(table), (std::vector<Seen>{{"Stage left", 0x7F000001, 42}}));
 
     // The receiver waits in the socket for up to a second; closing it ends the wait at once.
@@ -342,12 +339,13 @@ TEST(DiscoveryOnLoopback, BroadcastsItsQueriesAndHearsBroadcastAnnouncements) {
 
 // Polls the table until it holds what is expected, for up to five seconds.
 std::vector<Seen> SeenWithin(DspTable& table, const std::vector<Seen>& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::vector<Seen> seen = Copy(table);
-    while (seen != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        seen = Copy(table);
-    }
+    std::vector<Seen> seen;
+    qv::testing::waitUntil(
+        [&] {
+            seen = Copy(table);
+            return seen == expected;
+        },
+        std::chrono::seconds(5));
     return seen;
 }
 

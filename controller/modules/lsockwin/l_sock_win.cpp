@@ -26,10 +26,6 @@ constexpr const char* kUnsupportedVersion = "Unsupported version of winsock.dll!
 constexpr std::int32_t kTaskStackSize = 8192;
 constexpr std::int32_t kExitJoinTicks = 1000;
 
-// The module offers its sockets to the framework's facade as the program or library that links
-// it starts. Its target is linked whole, so the static link keeps this.
-[[maybe_unused]] const bool makerRegistered = (SocketMaker::Register(&LiSocketVCpp::Create), true);
-
 // Guarded by SystemLock. The registry adds no count to its entries: an object leaves it
 // before its handle is closed, and so before it can be destroyed.
 struct ModuleState {
@@ -79,6 +75,10 @@ bool StartSystemSockets(std::uint16_t version, std::uint16_t& granted) {
 }
 
 }  // namespace
+
+void LSockWin::Offer() {
+    SocketMaker::Register(&LiSocketVCpp::Create);
+}
 
 void LSockWin::Init() {
     LMutexLock hold(SystemLock);

@@ -16,6 +16,9 @@ class LSockWin {
     static constexpr const char* kModule = "modules/lsockwin";
     static constexpr std::int32_t kRegistrySlots = 256;
 
+    // Makes the module the one the socket facade opens its sockets with. Programs and libraries
+    // call it as they start: until then LSocket::Open answers "not supported".
+    static void Offer();
     // Starts the module once: the registry, the tasks "LSockWin: TimerTask_100ms" and
     // "LSockWin: TimerTask_10ms", the exit handler and the system's sockets. Does nothing once
     // started or after Exit.

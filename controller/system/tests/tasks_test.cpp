@@ -132,9 +132,10 @@ TEST(Tasks, ASignalWaitsForTheWaiterToGiveSystemLockUp) {
             TaskSignal(&fresh, mask);
             sent = true;
         });
-        // A signal held back leaves nothing to watch for: give it a while once it is on its way.
+        // The signal is held back once its sender waits for SystemLock.
         EXPECT_TRUE(qv::testing::waitUntil([&] { return sending.load(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(qv::testing::waitUntil([] { return SystemLock.Waiting() > 0; }))
+            << "the signaller never waited for SystemLock within 10 s";
         EXPECT_FALSE(sent.load()) << "the signal went in while the waiter held SystemLock";
         const auto start = Clock::now();
         EXPECT_EQ(TaskWait(&fresh, mask, 300), mask);
@@ -256,6 +257,7 @@ std::atomic<bool> gThreadLeft{false};
 
 struct LeavesSlowly {
     ~LeavesSlowly() {
+        // The slow clean-up is what the test is about, not a wait for something.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         gThreadLeft = true;
     }
@@ -325,6 +327,7 @@ std::atomic<bool> lateTaskStarted{false};
 
 void SleepThenLeave(std::uint64_t, std::uint64_t) {
     lateTaskStarted = true;
+    // Still running when the process exits: the exit must wait for it.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::fputs("task thread left\n", stderr);
 }

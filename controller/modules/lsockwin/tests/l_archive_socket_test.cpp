@@ -13,6 +13,7 @@
 #include "controller/system/l_socket.h"
 #include "controller/system/system_lock.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/controller/socket_module_environment.h"
 
 namespace hsdsp {
 namespace {
@@ -109,6 +110,7 @@ TEST(LArchiveSocket, AReplyWaitEndsTheReplyHoweverItTrickles) {
     std::thread trickler([&] {
         const std::uint8_t byte = 0x11;
         for (int i = 0; i < 20 && !stop; ++i) {
+            // The peer's pause is the behaviour under test.
             std::this_thread::sleep_for(milliseconds(60));
             if (!c.peer->send(&byte, 1).ok()) {
                 break;
@@ -129,6 +131,7 @@ TEST(LArchiveSocket, AReplyWaitEndsTheReplyHoweverItTrickles) {
     c.archive.WriteUInt8(1);
     c.archive.FlushRequest();
     std::thread late([&] {
+        // Late on purpose: past the reply wait, within the archive's time-out.
         std::this_thread::sleep_for(milliseconds(500));
         SendAll(*c.peer, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     });

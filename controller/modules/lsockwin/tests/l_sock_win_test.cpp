@@ -12,6 +12,7 @@
 #include "controller/system/system_lock.h"
 #include "controller/system/tasks.h"
 #include "platform/message_box.h"
+#include "testing/controller/socket_module_environment.h"
 
 namespace hsdsp {
 namespace {

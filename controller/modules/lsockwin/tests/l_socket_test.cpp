@@ -19,6 +19,7 @@
 #include "controller/system/socket_status.h"
 #include "controller/system/system_lock.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/controller/socket_module_environment.h"
 
 namespace hsdsp {
 namespace {
@@ -134,10 +135,10 @@ TEST(LSocket, SendKeepsTheTailOfTheLastSegmentUntilAPush) {
         LMutexLock hold(SystemLock);
         EXPECT_EQ(c.socket.Send(data.data(), 3000, 100, 0), 3000);
         first = ReadFor(*c.peer, 3000, milliseconds(30));
+        ASSERT_EQ(first.size(), 2920u) << "two full segments go out, 80 bytes stay";
+        // Taking nothing new while bytes wait.
+        EXPECT_EQ(c.socket.Send(data.data(), 100, 100, LSocket::kOnlyWhenEmpty), 0);
     }
-    ASSERT_EQ(first.size(), 2920u) << "two full segments go out, 80 bytes stay";
-    // Taking nothing new while bytes wait.
-    EXPECT_EQ(c.socket.Send(data.data(), 100, 100, LSocket::kOnlyWhenEmpty), 0);
     EXPECT_NE(c.socket.Flush(0), 0);
     const std::vector<std::uint8_t> rest = ReadFor(*c.peer, 80, milliseconds(2000));
     ASSERT_EQ(rest.size(), 80u);

@@ -19,6 +19,7 @@
 #include "controller/system/system_lock.h"
 #include "platform/message_box.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/platform/wait_until.h"
 
 namespace hsdsp {
 namespace {
@@ -127,8 +128,7 @@ TEST(LiSocketVCpp, AcceptsAConnectionWithBothAddresses) {
     EXPECT_EQ(peerPort, clientPort);
     const char hello[] = "hello";
     EXPECT_EQ(client->Send(hello, 5, 100, LSocket::kPush), 5);
-    for (int i = 0; i < 100 && accepted->BytesReadable() == 0; ++i)
-        SleepMs(10);
+    qv::testing::waitUntil([&] { return accepted->BytesReadable() != 0; }, milliseconds(1000));
     EXPECT_EQ(accepted->BytesReadable(), 5) << "counted without being taken";
     char got[8] = {};
     EXPECT_EQ(accepted->Receive(got, 5, 8, 200, 0), 5);
@@ -182,8 +182,10 @@ TEST(LiSocketVCpp, TheLastReferenceDroppedWithoutSystemLockWaitsForIt) {
             c.socket.Reset();
             dropped = true;
         });
+        // Nothing to watch for while the destructor waits: the timer tasks wait for the lock too.
+        // It holds for 150 ms of the steady clock.
         std::this_thread::sleep_for(milliseconds(150));
-        EXPECT_FALSE(dropped.load());
+        EXPECT_FALSE(dropped.load()) << "dropped within 150 ms while SystemLock was held";
         EXPECT_TRUE(testing::ReadFor(*c.peer, 10, milliseconds(50)).empty())
             << "the destructor closed the socket while another thread held SystemLock";
     }
@@ -315,10 +317,12 @@ TEST(LiSocketVCpp, TheTimerTaskShutsTheSendingSideOnceTheBufferHasGone) {
     EXPECT_LT(testing::MsSince(start), 4000) << "the peer never saw the end of the stream";
 }
 
-// The walk's step gives SystemLock up on the first socket while the test closes both.
+// The walk's step gives SystemLock up on the first socket while the test closes both, until the
+// test lets it go on (or 10 s have passed).
 struct WalkProbe {
     static inline LiSocketVCpp* first = nullptr;
     static inline std::atomic<bool> entered{false};
+    static inline std::atomic<bool> goOn{false};
     static inline std::atomic<int> calls{0};
     static inline std::int32_t bufferedAfterWait = -1;
 
@@ -327,7 +331,9 @@ struct WalkProbe {
         if (&socket != first)
             return;
         entered = true;
-        SleepMs(300);
+        // Each sleep gives SystemLock up.
+        for (int i = 0; i < 10000 && !goOn; ++i)
+            SleepMs(1);
         bufferedAfterWait = socket.GetBuffered();
     }
 };
@@ -342,13 +348,19 @@ TEST(LSockWin, TheWalkHoldsTheSocketItCallsAndReadsTheCountAgain) {
     }
     const std::int32_t before = LSockWin::RegistryCount();
     WalkProbe::first = &Implementation(a);
+    WalkProbe::entered = false;
+    WalkProbe::goOn = false;
     std::thread walker([] { LSockWin::ForEachSocket(&WalkProbe::Step); });
-    while (!WalkProbe::entered)
-        std::this_thread::sleep_for(milliseconds(5));
+    if (!qv::testing::waitUntil([] { return WalkProbe::entered.load(); })) {
+        WalkProbe::goOn = true;
+        walker.join();
+        FAIL() << "the walk never called a socket within 10 s";
+    }
     // Both go while the walk waits; the one it calls must outlive the call.
     a.Reset();
     b.Reset();
     EXPECT_EQ(LSockWin::RegistryCount(), before - 1);
+    WalkProbe::goOn = true;
     walker.join();
     EXPECT_EQ(WalkProbe::bufferedAfterWait, 0);
     EXPECT_EQ(LSockWin::RegistryCount(), before - 2);

@@ -9,6 +9,7 @@
 #include "controller/system/l_socket.h"
 #include "controller/system/socket_status.h"
 #include "testing/controller/loopback_peer.h"
+#include "testing/controller/socket_module_environment.h"
 #include "testing/platform/require_only_loopback.h"
 
 namespace hsdsp {
