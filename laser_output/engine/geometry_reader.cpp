@@ -155,6 +155,7 @@ class PrimitiveReader {
         LaserPoint* const out = line.points.data();
         const int32_t* const indices = geometry.vertices.data() + prim.first;
         const LaserGeometry::Point* const positions = geometry.points.data();
+        const bool colored = !geometry.colors.empty();
         for (std::size_t i = 0; i < count; ++i) {
             const int32_t k = indices[i];
             if (k < 0 || k >= numPoints) {
@@ -167,12 +168,12 @@ class PrimitiveReader {
                 --used;
                 return false;
             }
-            out[i].x = q.x;
-            out[i].y = q.y;
-        }
-        if (!geometry.colors.empty()) {
-            for (std::size_t i = 0; i < count; ++i)
-                fillPoint(out[i], nullptr, p, static_cast<int32_t>(i), indices[i]);
+            if (colored) {
+                fillPoint(out[i], nullptr, p, static_cast<int32_t>(i), k);
+            } else {
+                out[i].x = q.x;
+                out[i].y = q.y;
+            }
         }
         if (prim.closed)
             out[count] = out[0];
