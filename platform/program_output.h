@@ -12,8 +12,9 @@ namespace qv::platform {
 // Path of the running program's executable file.
 Result<std::string> ownProgramPath();
 
-// Runs program with arguments (none may hold a double quote), waits for it to end and returns
-// everything it wrote to its standard output; an error when it cannot start or ends non-zero.
+// Runs program with arguments (none may hold " $ ` or %, which the shell would read), waits for it
+// to end and returns everything it wrote to its standard output; an error when it cannot start or
+// ends non-zero.
 Result<std::string> programOutput(const std::string& program,
                                   const std::vector<std::string>& arguments);
 

@@ -1,6 +1,7 @@
 #include "platform/program_output.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/shared/program_pipe.h"
 
@@ -8,11 +9,14 @@ namespace qv::platform {
 
 Result<std::string> programOutput(const std::string& program,
                                   const std::vector<std::string>& arguments) {
-    std::string command = "\"" + program + "\"";
-    for (const std::string& argument : arguments) {
-        if (argument.find('"') != std::string::npos)
-            return Error<>{0, "an argument holds a double quote: " + argument};
-        command += " \"" + argument + "\"";
+    std::string command;
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (const std::string& word : words) {
+        // Quoted for the system's shell, in which these would still be read as its own.
+        if (word.find_first_of("\"$`%") != std::string::npos)
+            return Error<>{0, "a word holds a character the shell reads: " + word};
+        command += (command.empty() ? "\"" : " \"") + word + "\"";
     }
     std::FILE* pipe = openProgramPipe(command);
     if (pipe == nullptr)

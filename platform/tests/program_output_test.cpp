@@ -20,9 +20,13 @@ TEST(ProgramOutput, ReadsWhatItsOwnProgramPrints) {
         << *printed;
 }
 
-TEST(ProgramOutput, FailsOnAMissingProgramAndOnAQuoteInAnArgument) {
+TEST(ProgramOutput, FailsOnAMissingProgramAndOnWhatTheShellWouldRead) {
     EXPECT_FALSE(programOutput(*ownProgramPath() + "-missing", {}));
-    EXPECT_FALSE(programOutput(*ownProgramPath(), {"--gtest_filter=\"x\""}));
+    // Each would end the quoting or be expanded by sh or cmd.exe inside it.
+    for (const char* argument : {"--gtest_filter=\"x\"", "--gtest_filter=$HOME",
+                                 "--gtest_filter=`id`", "--gtest_filter=%PATH%"}) {
+        EXPECT_FALSE(programOutput(*ownProgramPath(), {argument})) << argument;
+    }
 }
 
 }  // namespace
