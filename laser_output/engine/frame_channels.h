@@ -51,27 +51,24 @@ class FrameChannels {
         made.push_back(LaserSample(x, y, level, c, hold, factor));
     }
 
-    // Samples along a segment from a: at fractions hs of the way (dx, dy) and, when
-    // interpolating, of the colour change dc. One channel at a time, so each loop is plain
-    // enough to run several samples per instruction.
+    // Samples along a segment from a: at fractions fraction(0..n-1) of the way (dx, dy) and,
+    // when interpolating, of the colour change dc. Each fraction goes straight into every
+    // channel in one loop, so that the stores run while the divisions behind the next
+    // fractions are under way.
+    template <class Fraction>
     void appendAlong(const LaserSample& a, float dx, float dy, const LaserColor& dc,
-                     bool interpolate, std::span<const float> hs) {
-        const std::size_t n = hs.size();
+                     bool interpolate, std::size_t n, Fraction fraction) {
         if (n == 0)
             return;
         reserveMore(n);
         const std::size_t count = made.size();
-        const float* const h = hs.data();
-        positionsAlong(xs.data() + count, a.x, dx, h, n);
-        positionsAlong(ys.data() + count, a.y, dy, h, n);
-        const LaserColor& c = a.color;
         if (interpolate) {
-            colorsAlong(rs.data() + count, c.r, dc.r, h, n);
-            colorsAlong(gs.data() + count, c.g, dc.g, h, n);
-            colorsAlong(bs.data() + count, c.b, dc.b, h, n);
-            colorsAlong(yellows.data() + count, c.yellow, dc.yellow, h, n);
-            colorsAlong(brushes.data() + count, c.brush, dc.brush, h, n);
+            samplesAlong(xs.data() + count, ys.data() + count, rs.data() + count, gs.data() + count,
+                         bs.data() + count, yellows.data() + count, brushes.data() + count, a, dx,
+                         dy, dc, n, fraction);
         } else {
+            positionsAlong(xs.data() + count, ys.data() + count, a, dx, dy, n, fraction);
+            const LaserColor& c = a.color;
             std::fill_n(rs.data() + count, n, c.r);
             std::fill_n(gs.data() + count, n, c.g);
             std::fill_n(bs.data() + count, n, c.b);
@@ -79,7 +76,7 @@ class FrameChannels {
             std::fill_n(brushes.data() + count, n, c.brush);
         }
         std::fill_n(levels.data() + count, n, a.dgcLevel);
-        made.appendAlong(a, dx, dy, dc, interpolate, hs);
+        made.appendAlong(a, dx, dy, dc, interpolate, n, fraction);
     }
 
     // n copies of s, each standing for one output sample.
@@ -166,15 +163,39 @@ class FrameChannels {
     }
 
   private:
-    // Operands in alongSample's order, so that even NaNs come out the same.
-    static void positionsAlong(float* out, float start, float change, const float* h,
-                               std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = start + h[i] * change;
+    // Operands in alongSample's order, so that even NaNs come out the same. The rows never
+    // overlap, which the loops need to be told to run several samples per instruction; the
+    // sample's values are taken first, as the stores could otherwise change them.
+    template <class Fraction>
+    static void samplesAlong(float* __restrict x, float* __restrict y, float* __restrict r,
+                             float* __restrict g, float* __restrict b, float* __restrict yellow,
+                             float* __restrict brush, const LaserSample& a, float dx, float dy,
+                             const LaserColor& dc, std::size_t n, Fraction fraction) {
+        const float ax = a.x;
+        const float ay = a.y;
+        const LaserColor c = a.color;
+        const LaserColor d = dc;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float h = fraction(i);
+            x[i] = ax + h * dx;
+            y[i] = ay + h * dy;
+            r[i] = d.r * h + c.r;
+            g[i] = d.g * h + c.g;
+            b[i] = d.b * h + c.b;
+            yellow[i] = d.yellow * h + c.yellow;
+            brush[i] = d.brush * h + c.brush;
+        }
     }
-    static void colorsAlong(float* out, float start, float change, const float* h, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = change * h[i] + start;
+    template <class Fraction>
+    static void positionsAlong(float* __restrict x, float* __restrict y, const LaserSample& a,
+                               float dx, float dy, std::size_t n, Fraction fraction) {
+        const float ax = a.x;
+        const float ay = a.y;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float h = fraction(i);
+            x[i] = ax + h * dx;
+            y[i] = ay + h * dy;
+        }
     }
 
     void put(float x, float y, int32_t level, const LaserColor& c) {
@@ -229,10 +250,12 @@ inline void appendCopies(std::vector<LaserSample>& out, const LaserSample& s, st
 inline void scaleColor(std::vector<LaserSample>& out, std::size_t i, float f) {
     out[i].color.scale(f);
 }
-inline void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, float dx, float dy,
-                        const LaserColor& dc, bool interpolate, std::span<const float> hs) {
+template <class Fraction>
+void appendAlong(std::vector<LaserSample>& out, const LaserSample& a, float dx, float dy,
+                 const LaserColor& dc, bool interpolate, std::size_t n, Fraction fraction) {
     // Built in place: a pushed copy would go through the stack and stall each store.
-    for (const float h : hs) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const float h = fraction(i);
         out.emplace_back(a.x + h * dx, a.y + h * dy, a.dgcLevel,
                          alongColor(a.color, dc, interpolate, h), 1, a.stepFactor);
     }

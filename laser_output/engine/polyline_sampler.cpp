@@ -37,9 +37,6 @@ LaserSample PolylineSampler::firstHoldCopy(const LaserSample& s) {
 
 namespace {
 
-// Resampled samples worked out at a time: enough for bulk loops, few enough for the cache.
-constexpr std::size_t kFractionStretch = 1024;
-
 // Angle at p between the way in and the way out: 180 running straight on, 0 turning back.
 float cornerAngle(const LaserPoint& p, const LaserPoint& previous, const LaserPoint& next) {
     const float ax = p.x - previous.x;
@@ -221,7 +218,6 @@ void PolylineSampler::sampleRun(int64_t first, int64_t last, Out& out) {
     // constant along it worked out once.
     const double total = runSteps;
     const bool interpolate = params.interpolateColors;
-    std::array<float, kFractionStretch> fractions;
     std::size_t k = runSegment;
     int64_t j = first;
     while (j <= last) {
@@ -258,24 +254,19 @@ void PolylineSampler::sampleRun(int64_t first, int64_t last, Out& out) {
                 --end;
         }
         end = std::min(end, last);
-        // The fractions first, a bounded stretch at a time, then the samples from them.
-        while (j <= end) {
-            const std::size_t stretch =
-                static_cast<std::size_t>(std::min<int64_t>(end - j + 1, int64_t{kFractionStretch}));
-            if (flat) {
-                std::fill_n(fractions.begin(), stretch, 0.0f);
-            } else {
-                // j counted in double as well; exact, as j stays far below 2^53.
-                const double jd = static_cast<double>(j);
-                for (std::size_t q = 0; q < stretch; ++q) {
-                    fractions[q] = static_cast<float>(
-                        ((jd + static_cast<double>(static_cast<int32_t>(q))) / total - u0) / du);
-                }
-            }
-            appendAlong(out, a, dx, dy, dc, interpolate,
-                        std::span<const float>(fractions.data(), stretch));
-            j += static_cast<int64_t>(stretch);
+        const std::size_t count = static_cast<std::size_t>(end - j + 1);
+        if (flat) {
+            appendAlong(out, a, dx, dy, dc, interpolate, count, [](std::size_t) { return 0.0f; });
+        } else {
+            // j counted in double as well, exact as j stays far below 2^53; the offset fits
+            // 32 bits, as a run holds no more samples than one frame.
+            const double jd = static_cast<double>(j);
+            appendAlong(out, a, dx, dy, dc, interpolate, count, [=](std::size_t q) {
+                return static_cast<float>(
+                    ((jd + static_cast<double>(static_cast<int32_t>(q))) / total - u0) / du);
+            });
         }
+        j = end + 1;
     }
     runSegment = k;
     runNext = j;

@@ -41,12 +41,13 @@ class SampleTally {
         last = s;
     }
 
+    template <class Fraction>
     void appendAlong(const LaserSample& a, float dx, float dy, const LaserColor& dc,
-                     bool interpolate, std::span<const float> hs) {
-        if (hs.empty())
+                     bool interpolate, std::size_t n, Fraction fraction) {
+        if (n == 0)
             return;
-        count += hs.size();
-        last = alongSample(a, dx, dy, dc, interpolate, hs.back());
+        count += n;
+        last = alongSample(a, dx, dy, dc, interpolate, fraction(n - 1));
     }
 
     void appendCopies(const LaserSample& s, std::size_t n) {
@@ -98,10 +99,10 @@ template <SampleSink Sink>
 void scaleColor(Sink& out, std::size_t i, float f) {
     out.scaleColor(i, f);
 }
-template <SampleSink Sink>
+template <SampleSink Sink, class Fraction>
 void appendAlong(Sink& out, const LaserSample& a, float dx, float dy, const LaserColor& dc,
-                 bool interpolate, std::span<const float> hs) {
-    out.appendAlong(a, dx, dy, dc, interpolate, hs);
+                 bool interpolate, std::size_t n, Fraction fraction) {
+    out.appendAlong(a, dx, dy, dc, interpolate, n, fraction);
 }
 
 }  // namespace qv::laser
