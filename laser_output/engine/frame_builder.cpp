@@ -158,17 +158,18 @@ bool FrameBuilder::beginLine(const LaserPolyline& line, const BlankingHolds& hol
         return false;
     const LaserSample first = sampler.firstHoldCopy(*pathStart);
 
-    std::vector<LaserSample>& pending = pendingScratch;
-    pending.clear();
     if (from.dgcLevel != level) {
         appendDgcChange(from, first, out);
     } else {
+        // The move's samples stand for one output sample each and go straight out; the frame's
+        // limit bounds them as if nothing came before them.
         const LaserSample move[2] = {
             LaserSample(from.x, from.y, level, blankedColor(from.color), 1, from.stepFactor),
             LaserSample(first.x, first.y, level, blankedColor(first.color), 1, first.stepFactor)};
-        sampler.arcSample(move, params.blankStepSize * from.stepFactor, false, pending,
-                          pending.size());
+        sampler.arcSample(move, params.blankStepSize * from.stepFactor, false, out, 0);
     }
+    std::vector<LaserSample>& pending = pendingScratch;
+    pending.clear();
     // The marker carries only its own fields: a copied corner flag or power reduction would
     // let the hold expansion scale its -1 values.
     if (firstLine) {

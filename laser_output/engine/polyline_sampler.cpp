@@ -596,6 +596,10 @@ template bool PolylineSampler::continueLine(FrameChannels&, std::size_t);
 template bool PolylineSampler::continueLine(SampleTally&, std::size_t);
 template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool,
                                          std::vector<LaserSample>&, std::size_t);
+template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool, FrameChannels&,
+                                         std::size_t);
+template void PolylineSampler::arcSample(std::span<const LaserSample>, double, bool, SampleTally&,
+                                         std::size_t);
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, std::vector<LaserSample>&,
                                            std::size_t) const;
 template void PolylineSampler::expandHolds(std::span<const LaserSample>, FrameChannels&,
