@@ -84,16 +84,9 @@ class FrameChannels {
         if (n == 0)
             return;
         reserveMore(n);
-        const auto at = static_cast<std::ptrdiff_t>(made.size());
-        const auto end = at + static_cast<std::ptrdiff_t>(n);
-        std::fill(xs.begin() + at, xs.begin() + end, s.x);
-        std::fill(ys.begin() + at, ys.begin() + end, s.y);
-        std::fill(rs.begin() + at, rs.begin() + end, s.color.r);
-        std::fill(gs.begin() + at, gs.begin() + end, s.color.g);
-        std::fill(bs.begin() + at, bs.begin() + end, s.color.b);
-        std::fill(yellows.begin() + at, yellows.begin() + end, s.color.yellow);
-        std::fill(brushes.begin() + at, brushes.begin() + end, s.color.brush);
-        std::fill(levels.begin() + at, levels.begin() + end, s.dgcLevel);
+        const std::size_t at = made.size();
+        copiesOf(s, n, xs.data() + at, ys.data() + at, rs.data() + at, gs.data() + at,
+                 bs.data() + at, yellows.data() + at, brushes.data() + at, levels.data() + at);
         made.appendCopies(s, n);
     }
 
@@ -195,6 +188,25 @@ class FrameChannels {
             const float h = fraction(i);
             x[i] = ax + h * dx;
             y[i] = ay + h * dy;
+        }
+    }
+
+    // A hold is a few dozen copies: one loop over all rows, not a loop per row with its own
+    // start and end.
+    static void copiesOf(const LaserSample& s, std::size_t n, float* __restrict x,
+                         float* __restrict y, float* __restrict r, float* __restrict g,
+                         float* __restrict b, float* __restrict yellow, float* __restrict brush,
+                         int32_t* __restrict level) {
+        const LaserSample c = s;
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = c.x;
+            y[i] = c.y;
+            r[i] = c.color.r;
+            g[i] = c.color.g;
+            b[i] = c.color.b;
+            yellow[i] = c.color.yellow;
+            brush[i] = c.color.brush;
+            level[i] = c.dgcLevel;
         }
     }
 
