@@ -64,10 +64,11 @@ class FrameChannels {
         const std::size_t count = made.size();
         if (interpolate) {
             samplesAlong(xs.data() + count, ys.data() + count, rs.data() + count, gs.data() + count,
-                         bs.data() + count, yellows.data() + count, brushes.data() + count, a, dx,
-                         dy, dc, n, fraction);
+                         bs.data() + count, yellows.data() + count, brushes.data() + count,
+                         levels.data() + count, a, dx, dy, dc, n, fraction);
         } else {
-            positionsAlong(xs.data() + count, ys.data() + count, a, dx, dy, n, fraction);
+            positionsAlong(xs.data() + count, ys.data() + count, levels.data() + count, a, dx, dy,
+                           n, fraction);
             const LaserColor& c = a.color;
             std::fill_n(rs.data() + count, n, c.r);
             std::fill_n(gs.data() + count, n, c.g);
@@ -75,7 +76,6 @@ class FrameChannels {
             std::fill_n(yellows.data() + count, n, c.yellow);
             std::fill_n(brushes.data() + count, n, c.brush);
         }
-        std::fill_n(levels.data() + count, n, a.dgcLevel);
         made.appendAlong(a, dx, dy, dc, interpolate, n, fraction);
     }
 
@@ -162,10 +162,12 @@ class FrameChannels {
     template <class Fraction>
     static void samplesAlong(float* __restrict x, float* __restrict y, float* __restrict r,
                              float* __restrict g, float* __restrict b, float* __restrict yellow,
-                             float* __restrict brush, const LaserSample& a, float dx, float dy,
-                             const LaserColor& dc, std::size_t n, Fraction fraction) {
+                             float* __restrict brush, int32_t* __restrict level,
+                             const LaserSample& a, float dx, float dy, const LaserColor& dc,
+                             std::size_t n, Fraction fraction) {
         const float ax = a.x;
         const float ay = a.y;
+        const int32_t al = a.dgcLevel;
         const LaserColor c = a.color;
         const LaserColor d = dc;
         for (std::size_t i = 0; i < n; ++i) {
@@ -177,17 +179,21 @@ class FrameChannels {
             b[i] = d.b * h + c.b;
             yellow[i] = d.yellow * h + c.yellow;
             brush[i] = d.brush * h + c.brush;
+            level[i] = al;
         }
     }
     template <class Fraction>
-    static void positionsAlong(float* __restrict x, float* __restrict y, const LaserSample& a,
-                               float dx, float dy, std::size_t n, Fraction fraction) {
+    static void positionsAlong(float* __restrict x, float* __restrict y, int32_t* __restrict level,
+                               const LaserSample& a, float dx, float dy, std::size_t n,
+                               Fraction fraction) {
         const float ax = a.x;
         const float ay = a.y;
+        const int32_t al = a.dgcLevel;
         for (std::size_t i = 0; i < n; ++i) {
             const float h = fraction(i);
             x[i] = ax + h * dx;
             y[i] = ay + h * dy;
+            level[i] = al;
         }
     }
 
