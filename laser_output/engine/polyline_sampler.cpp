@@ -139,16 +139,38 @@ float PolylineSampler::curveLookup(std::span<const float> curve, float t) {
     return curve[i];
 }
 
+namespace {
+
+// Whether a run of this length is one step: some length but no longer than a step, where
+// length / step lies in (0, 1] and cannot underflow, so its ceiling is 1 without the division,
+// which the scan of a line of many corners would otherwise take at every point. Such a run
+// makes no new samples.
+bool isOneStep(double length, double step) {
+    return length > 0.0 && length <= step && length >= step * 0x1p-900 && std::isfinite(length);
+}
+
+// Points whose segment lengths the scan works out at a time.
+constexpr std::size_t kScanBlock = 256;
+
+// The lengths of the count segments that end at points 1..count of pts, in a plain loop the
+// compiler can vectorise; each is the one square root the scan would take of it.
+void segmentLengths(const LaserPoint* pts, std::size_t count, double* lengths) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const double dx = static_cast<double>(pts[k + 1].x) - static_cast<double>(pts[k].x);
+        const double dy = static_cast<double>(pts[k + 1].y) - static_cast<double>(pts[k].y);
+        lengths[k] = std::sqrt(dx * dx + dy * dy);
+    }
+}
+
+}  // namespace
+
 PolylineSampler::RunCounts PolylineSampler::runCounts(double length, double step,
                                                       std::size_t pathSize) const {
     // A non-finite length makes no samples; a huge count stops at what one frame may hold.
     const int64_t limit = frameLimit;
-    // A run of some length but no longer than a step is one step: length / step lies in
-    // (0, 1] where it cannot underflow, so its ceiling is 1 without the division, which the
-    // scan of a line of many corners would otherwise take at every point.
-    const bool oneStep =
-        length > 0.0 && length <= step && length >= step * 0x1p-900 && std::isfinite(length);
-    const double steps = oneStep ? 1.0 : std::isfinite(length) ? std::ceil(length / step) : 0.0;
+    const double steps = isOneStep(length, step) ? 1.0
+                         : std::isfinite(length) ? std::ceil(length / step)
+                                                 : 0.0;
     const int64_t m = saturatingCount(steps, limit + 1);
     const int64_t room = std::max<int64_t>(0, limit - static_cast<int64_t>(pathSize));
     return {m, std::max<int64_t>(0, std::min(m - 1, room))};
@@ -413,33 +435,44 @@ void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
     const LaserPoint* const pts = line.points.data();
     const std::size_t n = line.points.size();
     // The runs between corners and the size of the path: its first point, then each run's
-    // new samples and its last point. Lengths add up as the resampler adds them; a run's step
-    // is taken at its first point.
+    // new samples and its last point. Lengths add up as the resampler adds them, in order; a
+    // run's step is taken at its first point.
     int64_t pathSize = scannedPathSize;
     double step = scanRunStep;
     double length = scanLength;
     std::size_t i = scanNext;
-    double x = pts[i - 1].x;
-    double y = pts[i - 1].y;
-    for (; i < n; ++i) {
-        const LaserPoint& p = pts[i];
-        const double dx = static_cast<double>(p.x) - x;
-        const double dy = static_cast<double>(p.y) - y;
-        x = p.x;
-        y = p.y;
-        length += std::sqrt(dx * dx + dy * dy);
-        const PointAttributes a = attributesOf(i);
-        if (!isCornerPoint(a) && i != n - 1)
-            continue;
-        const RunCounts counts = runCounts(length, step, static_cast<std::size_t>(pathSize));
-        runs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)});
-        pathSize += counts.newSamples + 1;
-        step = params.stepSize * stepFactorOf(a);
-        length = 0.0;
-        if (pathSize > through) {
-            ++i;
-            break;
+    std::array<double, kScanBlock> segment;
+    bool reached = false;
+    while (i < n && !reached) {
+        const std::size_t count = std::min(kScanBlock, n - i);
+        segmentLengths(pts + i - 1, count, segment.data());
+        // Room for a run at every point of the block, written through a plain pointer: no
+        // capacity check per point, and nothing in the loop the compiler cannot see through.
+        const std::size_t made = runs.size();
+        runs.resize(made + count);
+        Run* const first = runs.data() + made;
+        Run* out = first;
+        const std::size_t end = i + count;
+        for (; i < end; ++i) {
+            length += segment[i + count - end];
+            const PointAttributes a = attributesOf(i);
+            if (!isCornerPoint(a) && i != n - 1)
+                continue;
+            const int64_t added =
+                isOneStep(length, step)
+                    ? 0
+                    : runCounts(length, step, static_cast<std::size_t>(pathSize)).newSamples;
+            *out++ = {static_cast<uint32_t>(i), static_cast<uint32_t>(pathSize)};
+            pathSize += added + 1;
+            step = params.stepSize * stepFactorOf(a);
+            length = 0.0;
+            if (pathSize > through) {
+                ++i;
+                reached = true;
+                break;
+            }
         }
+        runs.resize(made + static_cast<std::size_t>(out - first));
     }
     scanNext = i;
     scanLength = length;
