@@ -18,6 +18,7 @@ constexpr double kExtraBlankMs = static_cast<double>(0.05f);
 
 void FrameBuilder::setSettings(const LaserParameters& p, const ColorCalibration* calibration) {
     params = p;
+    edge = SoftEdge(p);
     // The engine sets its calibration up afresh whenever a cook changes the colour settings.
     if (p.colorConversion && calibration) {
         if (calibration != &frameCalibration)
@@ -257,7 +258,7 @@ void FrameBuilder::playFromStart() {
 void FrameBuilder::finishPart() {
     if (playing.empty())
         return;
-    applySoftEdge(playing);
+    edge.apply(playing);
     if (frameWarp)
         frameWarp->warp(playing);
     lastShown = playing.shown(playing.size() - 1);
@@ -275,16 +276,24 @@ void FrameBuilder::updatePartPadding() {
     }
 }
 
+std::size_t FrameBuilder::partBudget() const {
+    // Only the first part shares its cook with the start of the frame.
+    if (frameOffset > 0 || lastFrameSize <= kPartSamples)
+        return kPartSamples;
+    return std::clamp(wanted, kFewestPartSamples, kPartSamples);
+}
+
 bool FrameBuilder::nextPart() {
     if (!isStreaming || progress.done)
         return false;
     frameOffset += playing.size();
     playing.clear();
-    progress.done = makeLines(progress, playing, frameOffset, kPartSamples);
+    progress.done = makeLines(progress, playing, frameOffset, partBudget());
     finishPart();
     if (progress.done) {
         lastSample = progress.drawing ? progress.last : LaserSample();
         progress.kept = frameOffset == 0;
+        lastFrameSize = frameOffset + playing.size();
         framePadding.tail = lastShown;
     }
     updatePartPadding();
@@ -308,23 +317,11 @@ std::vector<LaserSample> FrameBuilder::currentFrame() {
     return apart.currentFrame();
 }
 
-bool FrameBuilder::softEdgeActive() const {
-    return params.softEdgeEnabled &&
-           (params.softEdgeWidth[0] > 0.0 || params.softEdgeWidth[1] > 0.0 ||
-            params.softEdgeHeight[0] > 0.0 || params.softEdgeHeight[1] > 0.0);
-}
-
 void FrameBuilder::applySoftEdge(std::span<LaserSample> samples) const {
-    if (!softEdgeActive())
+    if (!edge.active())
         return;
     for (LaserSample& s : samples)
-        s.color = softEdge(s.color, s.x, s.y);
-}
-
-void FrameBuilder::applySoftEdge(FrameChannels& samples) const {
-    if (!softEdgeActive())
-        return;
-    samples.mapColors([this](const LaserColor& c, float x, float y) { return softEdge(c, x, y); });
+        s.color = edge.apply(s.color, s.x, s.y);
 }
 
 std::size_t FrameBuilder::paddedLength() const {
@@ -358,52 +355,7 @@ FrameBuilder::Padding FrameBuilder::padding() const {
 }
 
 LaserColor FrameBuilder::softEdge(const LaserColor& c, float x, float y) const {
-    if (c.isFrameMarker() || !params.softEdgeEnabled)
-        return c;
-    const auto& width = params.softEdgeWidth;
-    const auto& height = params.softEdgeHeight;
-    const bool horizontal = width[0] > 0.0 || width[1] > 0.0;
-    const bool vertical = height[0] > 0.0 || height[1] > 0.0;
-    if (!horizontal && !vertical)
-        return c;
-
-    const double px = x;
-    const double py = y;
-    float f = 1.0f;
-    if (horizontal) {
-        if (const double w = width[0]; w > 0.0) {
-            if (x <= -1.0f) {
-                f = 0.0f;
-            } else if (x < static_cast<float>(w - 1.0)) {
-                f = static_cast<float>((px + 1.0) / w);
-            }
-        }
-        if (const double w = width[1]; w > 0.0) {
-            if (x >= 1.0f) {
-                f = 0.0f;
-            } else if (x > static_cast<float>(1.0 - w)) {
-                f = static_cast<float>(f * (1.0 - px) / w);
-            }
-        }
-    }
-    if (vertical) {
-        if (const double w = height[1]; w > 0.0) {
-            if (y <= -1.0f) {
-                f = 0.0f;
-            } else if (y < static_cast<float>(w - 1.0)) {
-                f = static_cast<float>(f * (py + 1.0) / w);
-            }
-        }
-        if (const double w = height[0]; w > 0.0) {
-            if (y >= 1.0f) {
-                f = 0.0f;
-            } else if (y > static_cast<float>(1.0 - w)) {
-                f = static_cast<float>(f * (1.0 - py) / w);
-            }
-        }
-    }
-    const float g = PolylineSampler::curveLookup(params.brightnessCurve, std::clamp(f, 0.0f, 1.0f));
-    return c.scaled(g);
+    return edge.apply(c, x, y);
 }
 
 }  // namespace qv::laser

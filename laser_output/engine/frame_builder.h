@@ -19,6 +19,7 @@
 #include "laser_output/engine/laser_polyline.h"
 #include "laser_output/engine/laser_sample.h"
 #include "laser_output/engine/polyline_sampler.h"
+#include "laser_output/engine/soft_edge.h"
 
 namespace qv::laser {
 
@@ -43,6 +44,9 @@ class FrameBuilder {
     void startStreamed(const GridWarpMap* warp, bool sameLines);
     // Makes the next part of a frame made in parts into played(); false at its end.
     bool nextPart();
+    // The samples the writer still needs in its slice, which bound the next part made: a cook
+    // makes little more of a long frame than it plays.
+    void wantSamples(std::size_t n) { wanted = n; }
     // Plays a frame made in parts again from its start; one made in a single part is kept.
     void restart();
     bool streaming() const { return isStreaming; }
@@ -108,6 +112,9 @@ class FrameBuilder {
     // Samples one part of a frame made while it plays holds, give or take one hold or one
     // line's holds: the bound on the work of a cook that starts or plays on a frame.
     static constexpr std::size_t kPartSamples = 2048;
+    // The fewest samples a part wanted by the writer holds, so that a slice's last few
+    // samples do not cost a part each.
+    static constexpr std::size_t kFewestPartSamples = 256;
 
     int32_t msToSamples(double ms) const;
     BlankingHolds blankingHolds() const;
@@ -132,15 +139,16 @@ class FrameBuilder {
                  std::size_t before);
     // Makes the first part of the streamed frame.
     void playFromStart();
+    // The samples the next part holds: a first part that may keep a short frame whole is
+    // made as long as a part may be; any other only as long as the writer wants.
+    std::size_t partBudget() const;
     // The soft edge and the warp on the part just made.
     void finishPart();
     // The padding the part being played holds.
     void updatePartPadding();
     template <class Out>
     void appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const;
-    bool softEdgeActive() const;
     void applySoftEdge(std::span<LaserSample> samples) const;
-    void applySoftEdge(FrameChannels& samples) const;
     // The padding of the frame made at once.
     Padding padding() const;
     // The samples a padded frame lasts; 0 without padding.
@@ -149,6 +157,7 @@ class FrameBuilder {
     Padding paddingCounts(std::size_t size) const;
 
     LaserParameters params;
+    SoftEdge edge;
     // The calibration of the frame being made, when colour conversion is on.
     ColorCalibration frameCalibration;
     PolylineSampler sampler;
@@ -161,6 +170,10 @@ class FrameBuilder {
     Padding partPadding;
     std::size_t frameOffset = 0;
     bool isStreaming = false;
+    // The samples the writer still wants in its slice, and the length of the last frame made
+    // to its end: a frame that follows one longer than a part is likely long too.
+    std::size_t wanted = kPartSamples;
+    std::size_t lastFrameSize = 0;
     // The warp of the frame made in parts, if any.
     const GridWarpMap* frameWarp = nullptr;
     // The last sample of the parts made so far, as shown.

@@ -168,8 +168,10 @@ bool StreamWriter::write(const ChannelMap& channels, int32_t numSamples, FrameBu
     bool startAllowed = true;
     int32_t k = 0;
     while (k < numSamples) {
-        if (readIndex >= frames.playedSize())
+        if (readIndex >= frames.playedSize()) {
+            frames.wantSamples(static_cast<std::size_t>(numSamples - k));
             moveToNextFrame(frames, startFrame, startAllowed);
+        }
         const std::size_t playedSize = frames.playedSize();
         if (playedSize == 0) {
             for (const auto& [name, buffer] : channels) {
