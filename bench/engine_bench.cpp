@@ -40,7 +40,6 @@ LaserParameters cookParameters(int32_t rate) {
     return p;
 }
 
-// 50 open polylines of 20 random points in -1..1, with colours.
 // A host SOP as the operator reads it when a frame starts.
 struct BenchSop {
     explicit BenchSop(qv::host::SopGeometry g) : sop(std::move(g)) {}
@@ -49,8 +48,9 @@ struct BenchSop {
     qv::laser::SopGeometrySource source{sop, storage};
 };
 
-std::unique_ptr<BenchSop> typicalFrame() {
-    std::mt19937 random(2024);
+// 50 open polylines of 20 random points in -1..1, with colours; another seed, other lines.
+std::unique_ptr<BenchSop> typicalFrame(unsigned seed = 2024) {
+    std::mt19937 random(seed);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     std::uniform_real_distribution<float> level(0.0f, 1.0f);
     qv::host::SopGeometry g;
@@ -101,6 +101,28 @@ void BM_TypicalFrameStream(benchmark::State& state) {
     reportRealTime(state, samples, rate);
 }
 BENCHMARK(BM_TypicalFrameStream)->Unit(benchmark::kMicrosecond);
+
+// (a) again with new geometry at every cook (eight typical frames in turn), so that every frame
+// reads and scans its lines afresh, as a SOP that changes at every host frame makes it.
+void BM_TypicalFrameNewGeometry(benchmark::State& state) {
+    const int32_t rate = 192000;
+    const int n = 3200;
+    std::vector<std::unique_ptr<BenchSop>> sops;
+    for (unsigned seed = 2024; seed < 2032; ++seed)
+        sops.push_back(typicalFrame(seed));
+    LaserPathEngine engine;
+    engine.setParameters(cookParameters(rate));
+    Channels channels({"x", "y", "r", "g", "b", "pad0", "pad1", "pad2"}, n);
+    int64_t samples = 0;
+    std::size_t cook = 0;
+    for (auto _ : state) {
+        engine.writeChannels(channels.map, n, &sops[cook++ % sops.size()]->source);
+        benchmark::ClobberMemory();
+        samples += n;
+    }
+    reportRealTime(state, samples, rate);
+}
+BENCHMARK(BM_TypicalFrameNewGeometry)->Unit(benchmark::kMicrosecond);
 
 // (b) One 10,000-point polyline without corners: a single long run through arcSample.
 void BM_LongRunWithoutCorners(benchmark::State& state) {
