@@ -18,13 +18,22 @@ class ChangeTracker {
             changed = true;
         }
         T* const out = list.data();
-        bool differs = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            const T v = valueAt(k);
-            differs |= std::memcmp(&out[k], &v, sizeof(T)) != 0;
-            out[k] = v;
+        std::size_t k = 0;
+        // Compared only up to the first value that differs: from there on, and once anything
+        // has changed, the values are only copied, which a moving SOP needs at every point.
+        if (!changed) {
+            for (; k < n; ++k) {
+                const T v = valueAt(k);
+                if (std::memcmp(&out[k], &v, sizeof(T)) != 0) {
+                    changed = true;
+                    break;
+                }
+            }
         }
-        changed |= differs;
+        // Unrolled: the loop's own counting would otherwise cost more than the copy.
+#pragma GCC unroll 8
+        for (; k < n; ++k)
+            out[k] = valueAt(k);
     }
 
     template <class T>
