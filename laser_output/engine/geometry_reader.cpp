@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "laser_output/engine/laser_color.h"
@@ -29,8 +31,20 @@ bool isFinite(const LaserPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Whether q lies in the square, its border included; NaN does not. Read as bits, a float's
+// magnitude orders as an integer and NaN lies above infinity, so both coordinates are tested at
+// once, as the halves of one 64-bit word: a magnitude up to that of 1 is one that adding the
+// rest of 2^31 to leaves below 2^31, and no half's sum carries into the other.
+bool isInside(LaserGeometry::Point q) {
+    const uint64_t bits = std::bit_cast<uint64_t>(q);
+    constexpr uint64_t kMagnitudes = 0x7fffffff'7fffffffu;
+    constexpr uint64_t kAboveOne = 0x7fffffff'7fffffffu - 0x3f800000'3f800000u;
+    constexpr uint64_t kSigns = 0x80000000'80000000u;
+    return (((bits & kMagnitudes) + kAboveOne) & kSigns) == 0;
+}
+
 bool isInside(const LaserPoint& p) {
-    return p.x >= -1.0f && p.x <= 1.0f && p.y >= -1.0f && p.y <= 1.0f;
+    return isInside(LaserGeometry::Point{p.x, p.y});
 }
 
 class PrimitiveReader {
@@ -109,8 +123,7 @@ class PrimitiveReader {
             if (k < 0 || k >= numPoints)
                 return false;
             // NaN fails every comparison, so only finite positions pass.
-            const LaserGeometry::Point& q = points[k];
-            if (!(q.x >= -1.0f && q.x <= 1.0f && q.y >= -1.0f && q.y <= 1.0f))
+            if (!isInside(points[k]))
                 return false;
         }
         return true;
@@ -148,32 +161,34 @@ class PrimitiveReader {
     bool readPlainWholeInside(const LaserGeometry::Polygon& prim, int32_t p,
                               std::vector<LaserPolyline>& result) {
         const std::size_t count = static_cast<std::size_t>(prim.count);
-        LaserPolyline& line = newLine(result);
+        LaserPolyline& line = reuseLine(result);
         line.closed = prim.closed;
-        // Sized first, then written through a plain pointer: no capacity check per point.
+        // Sized first, then written through a plain pointer: no capacity check per point. The
+        // points the line held are kept by the resize, not set to defaults: each is written
+        // whole below, and a line of the same size as at the last read needs no other pass.
         line.points.resize(count + (prim.closed ? 1 : 0));
         LaserPoint* const out = line.points.data();
         const int32_t* const indices = geometry.vertices.data() + prim.first;
         const LaserGeometry::Point* const positions = geometry.points.data();
-        const bool colored = !geometry.colors.empty();
+        // A negative index, as unsigned, lies past every point.
+        const uint32_t pointCount = static_cast<uint32_t>(numPoints);
         for (std::size_t i = 0; i < count; ++i) {
-            const int32_t k = indices[i];
-            if (k < 0 || k >= numPoints) {
+            const uint32_t k = static_cast<uint32_t>(indices[i]);
+            if (k >= pointCount) {
                 --used;
                 return false;
             }
-            // NaN fails every comparison, so only finite positions pass.
-            const LaserGeometry::Point& q = positions[k];
-            if (!(q.x >= -1.0f && q.x <= 1.0f && q.y >= -1.0f && q.y <= 1.0f)) {
+            const LaserGeometry::Point q = positions[k];
+            if (!isInside(q)) {
                 --used;
                 return false;
             }
-            if (colored) {
-                fillPoint(out[i], nullptr, p, static_cast<int32_t>(i), k);
-            } else {
-                out[i].x = q.x;
-                out[i].y = q.y;
-            }
+            out[i] = LaserPoint{q.x, q.y};
+        }
+        // Colours in a pass of their own, which keeps the loop above free of their cases.
+        if (!geometry.colors.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                fillPoint(out[i], nullptr, p, static_cast<int32_t>(i), indices[i]);
         }
         if (prim.closed)
             out[count] = out[0];
@@ -246,11 +261,17 @@ class PrimitiveReader {
     bool keepsAttributes() const { return presentCount > 0; }
 
     LaserPolyline& newLine(std::vector<LaserPolyline>& lines) {
+        LaserPolyline& line = reuseLine(lines);
+        line.points.clear();
+        return line;
+    }
+
+    // The next line, its points left as they were for the caller to overwrite.
+    LaserPolyline& reuseLine(std::vector<LaserPolyline>& lines) {
         if (used == lines.size())
             lines.emplace_back();
         LaserPolyline& line = lines[used++];
         line.closed = false;
-        line.points.clear();
         line.attributes.clear();
         return line;
     }
