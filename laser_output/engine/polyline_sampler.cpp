@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -145,8 +146,10 @@ namespace {
 // length / step lies in (0, 1] and cannot underflow, so its ceiling is 1 without the division,
 // which the scan of a line of many corners would otherwise take at every point. Such a run
 // makes no new samples.
+// The tests are joined without branches, so that a loop of them can be vectorised.
 bool isOneStep(double length, double step) {
-    return length > 0.0 && length <= step && length >= step * 0x1p-900 && std::isfinite(length);
+    return (length > 0.0) & (length <= step) & (length >= step * 0x1p-900) &
+           (std::fabs(length) <= DBL_MAX);
 }
 
 // Points whose segment lengths the scan works out at a time.
@@ -160,6 +163,15 @@ void segmentLengths(const LaserPoint* pts, std::size_t count, double* lengths) {
         const double dy = static_cast<double>(pts[k + 1].y) - static_cast<double>(pts[k].y);
         lengths[k] = std::sqrt(dx * dx + dy * dy);
     }
+}
+
+// Whether each of count lengths is one step. The others are counted in a double (exactly: a
+// block is small), the form of this loop that the compiler vectorises.
+bool allOneStep(const double* lengths, std::size_t count, double step) {
+    double others = 0.0;
+    for (std::size_t k = 0; k < count; ++k)
+        others += isOneStep(lengths[k], step) ? 0.0 : 1.0;
+    return others == 0.0;
 }
 
 }  // namespace
@@ -434,6 +446,9 @@ void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
                                  AttributesOf attributesOf) {
     const LaserPoint* const pts = line.points.data();
     const std::size_t n = line.points.size();
+    // Every point a corner, as in most geometry: each run is one segment, and its step is
+    // the one of the whole line.
+    const bool allCorners = line.attributes.empty();
     // The runs between corners and the size of the path: its first point, then each run's
     // new samples and its last point. Lengths add up as the resampler adds them, in order; a
     // run's step is taken at its first point.
@@ -453,6 +468,19 @@ void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
         Run* const first = runs.data() + made;
         Run* out = first;
         const std::size_t end = i + count;
+        // A block of corners whose segments are each one step long makes a run at every point
+        // and no new samples: its runs are counted off at once, when the scan is not to stop
+        // within it. Lengths do not carry from one such run to the next.
+        if (allCorners && pathSize + static_cast<int64_t>(count) <= through &&
+            allOneStep(segment.data(), count, step)) {
+            for (std::size_t k = 0; k < count; ++k) {
+                first[k] = {static_cast<uint32_t>(i + k),
+                            static_cast<uint32_t>(pathSize + static_cast<int64_t>(k))};
+            }
+            pathSize += static_cast<int64_t>(count);
+            i = end;
+            continue;
+        }
         for (; i < end; ++i) {
             length += segment[i + count - end];
             const PointAttributes a = attributesOf(i);
