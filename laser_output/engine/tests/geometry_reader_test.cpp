@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -325,6 +327,57 @@ TEST(GeometryReader, ReadingIntoUsedStorageGivesTheLinesReadAfresh) {
                             reused[i].attributesOf(j) == fresh[i].attributesOf(j))
                     << "frame " << frame << ", line " << i << ", point " << j;
             }
+        }
+    }
+}
+
+// A closed line is read whole, as it is, exactly when each vertex lies in the square, its
+// border included; a vertex just past it, or not finite, has the line clipped.
+TEST(GeometryReader, ALineIsReadWholeExactlyWhenEveryVertexIsInTheSquare) {
+    constexpr float kPastOne = 1.00000012f;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, y;
+        bool whole;
+    } cases[] = {{1.0f, 1.0f, true},       {-1.0f, -1.0f, true},     {1.0f, -1.0f, true},
+                 {-0.0f, 1.0f, true},      {1e-45f, -1.0f, true},    {kPastOne, 0.5f, false},
+                 {0.5f, -kPastOne, false}, {-kPastOne, 0.5f, false}, {0.5f, kNaN, false},
+                 {kInf, 0.5f, false},      {0.5f, -kInf, false}};
+    for (const auto& c : cases) {
+        const Shape shape{true, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {c.x, c.y}, {-0.5f, 0.5f}}};
+        const std::vector<LaserPolyline> lines = readLines(geometryOf(shape), false);
+        bool whole = lines.size() == 1 && lines[0].closed && lines[0].points.size() == 5;
+        for (size_t j = 0; whole && j < 5; ++j) {
+            const auto [x, y] = shape.points[j % 4];
+            whole = std::bit_cast<uint32_t>(lines[0].points[j].x) == std::bit_cast<uint32_t>(x) &&
+                    std::bit_cast<uint32_t>(lines[0].points[j].y) == std::bit_cast<uint32_t>(y);
+        }
+        EXPECT_EQ(whole, c.whole) << c.x << ", " << c.y;
+    }
+}
+
+// A line read into one of the same size that had colours takes none of them over: without
+// colours, or with too few for its vertices, its points are white.
+TEST(GeometryReader, ALineReadOverAColouredOneKeepsNoneOfItsColours) {
+    const Shape square{true, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    LaserGeometry coloured = geometryOf(square);
+    coloured.colors.assign(4, LaserGeometry::Color{0.2f, 0.4f, 0.6f});
+    LaserGeometry plain = geometryOf(square);
+    LaserGeometry fewVertexColours = geometryOf(square);
+    fewVertexColours.colorIndex = LaserGeometry::ColorIndex::Vertex;
+    fewVertexColours.colors.assign(2, LaserGeometry::Color{0.3f, 0.3f, 0.3f});
+    for (const LaserGeometry* second : {&plain, &fewVertexColours}) {
+        std::vector<LaserPolyline> lines;
+        GeometryReader::read(coloured, false, lines);
+        GeometryReader::read(*second, false, lines);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].points.size(), 5u);
+        for (size_t j = 0; j < 5; ++j) {
+            const LaserPoint& p = lines[0].points[j];
+            const size_t vertex = j % 4;
+            const float expected = second == &plain || vertex >= 2 ? 1.0f : 0.3f;
+            EXPECT_TRUE(p.r == expected && p.g == expected && p.b == expected)
+                << "point " << j << ": " << p.r << ", " << p.g << ", " << p.b;
         }
     }
 }
