@@ -172,7 +172,8 @@ class PrimitiveReader {
         const LaserGeometry::Point* const positions = geometry.points.data();
         // A negative index, as unsigned, lies past every point.
         const uint32_t pointCount = static_cast<uint32_t>(numPoints);
-        for (std::size_t i = 0; i < count; ++i) {
+        // Unrolled: the loop's own counting is a good part of the little it does per point.
+        _Pragma("GCC unroll 8") for (std::size_t i = 0; i < count; ++i) {
             const uint32_t k = static_cast<uint32_t>(indices[i]);
             if (k >= pointCount) {
                 --used;
