@@ -156,9 +156,10 @@ bool isOneStep(double length, double step) {
 constexpr std::size_t kScanBlock = 256;
 
 // The lengths of the count segments that end at points 1..count of pts, in a plain loop the
-// compiler can vectorise; each is the one square root the scan would take of it.
+// compiler can vectorise; each is the one square root the scan would take of it. This loop and
+// the scan's other plain ones are unrolled: their counting is a good part of their work.
 void segmentLengths(const LaserPoint* pts, std::size_t count, double* lengths) {
-    for (std::size_t k = 0; k < count; ++k) {
+    _Pragma("GCC unroll 4") for (std::size_t k = 0; k < count; ++k) {
         const double dx = static_cast<double>(pts[k + 1].x) - static_cast<double>(pts[k].x);
         const double dy = static_cast<double>(pts[k + 1].y) - static_cast<double>(pts[k].y);
         lengths[k] = std::sqrt(dx * dx + dy * dy);
@@ -169,8 +170,9 @@ void segmentLengths(const LaserPoint* pts, std::size_t count, double* lengths) {
 // block is small), the form of this loop that the compiler vectorises.
 bool allOneStep(const double* lengths, std::size_t count, double step) {
     double others = 0.0;
-    for (std::size_t k = 0; k < count; ++k)
+    _Pragma("GCC unroll 4") for (std::size_t k = 0; k < count; ++k) {
         others += isOneStep(lengths[k], step) ? 0.0 : 1.0;
+    }
     return others == 0.0;
 }
 
@@ -473,7 +475,7 @@ void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
         // within it. Lengths do not carry from one such run to the next.
         if (allCorners && pathSize + static_cast<int64_t>(count) <= through &&
             allOneStep(segment.data(), count, step)) {
-            for (std::size_t k = 0; k < count; ++k) {
+            _Pragma("GCC unroll 4") for (std::size_t k = 0; k < count; ++k) {
                 first[k] = {static_cast<uint32_t>(i + k),
                             static_cast<uint32_t>(pathSize + static_cast<int64_t>(k))};
             }
