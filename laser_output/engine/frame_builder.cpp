@@ -45,7 +45,7 @@ void FrameBuilder::clear() {
 
 void FrameBuilder::makeWhole(const std::vector<LaserPolyline>& lines, const GridWarpMap* warp) {
     buildWholeFrame(lines);
-    applySoftEdge(frame);
+    edge.apply(frame);
     if (warp)
         warp->warp(frame);
     // The writer writes the padding as fills; currentFrame adds it to its copy.
@@ -317,13 +317,6 @@ std::vector<LaserSample> FrameBuilder::currentFrame() {
     return apart.currentFrame();
 }
 
-void FrameBuilder::applySoftEdge(std::span<LaserSample> samples) const {
-    if (!edge.active())
-        return;
-    for (LaserSample& s : samples)
-        s.color = edge.apply(s.color, s.x, s.y);
-}
-
 std::size_t FrameBuilder::paddedLength() const {
     if (!(params.padFps >= 1.0))
         return 0;
@@ -352,10 +345,6 @@ FrameBuilder::Padding FrameBuilder::padding() const {
     p.head.color.clearFrameMarker();
     p.tail = frame.back();
     return p;
-}
-
-LaserColor FrameBuilder::softEdge(const LaserColor& c, float x, float y) const {
-    return edge.apply(c, x, y);
 }
 
 }  // namespace qv::laser

@@ -80,7 +80,6 @@ class FrameBuilder {
     static int32_t polylineDgcLevel(const LaserPolyline& line);
     LaserColor blankedColor(const LaserColor& c) const;
     LaserColor litColor(const LaserColor& c) const;
-    LaserColor softEdge(const LaserColor& c, float x, float y) const;
 
   private:
     // Blanking hold lengths in samples, the same for every line of a frame.
@@ -148,7 +147,6 @@ class FrameBuilder {
     void updatePartPadding();
     template <class Out>
     void appendDgcChange(const LaserSample& from, const LaserSample& to, Out& out) const;
-    void applySoftEdge(std::span<LaserSample> samples) const;
     // The padding of the frame made at once.
     Padding padding() const;
     // The samples a padded frame lasts; 0 without padding.

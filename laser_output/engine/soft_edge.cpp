@@ -25,4 +25,11 @@ void SoftEdge::apply(FrameChannels& samples) const {
     samples.mapColors([this](const LaserColor& c, float x, float y) { return apply(c, x, y); });
 }
 
+void SoftEdge::apply(std::span<LaserSample> samples) const {
+    if (!isActive)
+        return;
+    for (LaserSample& s : samples)
+        s.color = apply(s.color, s.x, s.y);
+}
+
 }  // namespace qv::laser

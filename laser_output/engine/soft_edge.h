@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "laser_output/engine/frame_channels.h"
 #include "laser_output/engine/laser_color.h"
 #include "laser_output/engine/laser_parameters.h"
+#include "laser_output/engine/laser_sample.h"
 #include "laser_output/engine/lookup_curve.h"
 #include "laser_output/engine/polyline_sampler.h"
 
@@ -24,6 +26,7 @@ class SoftEdge {
     // The colour of a sample at (x, y); a frame marker passes unchanged.
     LaserColor apply(const LaserColor& c, float x, float y) const;
     void apply(FrameChannels& samples) const;
+    void apply(std::span<LaserSample> samples) const;
 
   private:
     // One side: its width, and the coordinate past which the dimming starts.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "laser_output/engine/grid_warp_map.h"
+#include "laser_output/engine/soft_edge.h"
 #include "testing/laser_output/engine_fixture.h"
 
 using namespace qv::laser;
@@ -61,28 +62,22 @@ TEST(SoftEdge, FadesTowardsEachBorderWithItsOwnWidth) {
         LaserParameters p = softEdgeParameters();
         p.softEdgeWidth = c.width;
         p.softEdgeHeight = c.height;
-        FrameBuilder builder;
-        builder.setSettings(p, nullptr);
-        const LaserColor out = builder.softEdge(white, c.x, c.y);
+        const LaserColor out = SoftEdge(p).apply(white, c.x, c.y);
         EXPECT_NEAR(out.r, c.factor, 1e-6) << c.x << ", " << c.y;
         EXPECT_NEAR(out.cyan, c.factor, 1e-6);
         EXPECT_EQ(out.brush, 0.3f);
     }
 
     LaserParameters p = softEdgeParameters();
-    FrameBuilder builder;
-    builder.setSettings(p, nullptr);
     const LaserColor marker = white.makeFrameMarker();
-    EXPECT_EQ(builder.softEdge(marker, -1.0f, -1.0f), marker);
+    EXPECT_EQ(SoftEdge(p).apply(marker, -1.0f, -1.0f), marker);
 
     p.brightnessCurve = std::vector<float>(1000, 1.0f);
-    builder.setSettings(p, nullptr);
-    EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f).r, 1.0f);
-    EXPECT_EQ(builder.softEdge(white, -0.95f, 0.0f).r, 1.0f);
+    EXPECT_EQ(SoftEdge(p).apply(white, -1.0f, 0.0f).r, 1.0f);
+    EXPECT_EQ(SoftEdge(p).apply(white, -0.95f, 0.0f).r, 1.0f);
 
     p.softEdgeEnabled = false;
-    builder.setSettings(p, nullptr);
-    EXPECT_EQ(builder.softEdge(white, -1.0f, 0.0f), white);
+    EXPECT_EQ(SoftEdge(p).apply(white, -1.0f, 0.0f), white);
 }
 
 TEST(GridWarp, LookupIsBilinearWithRowZeroAtTheBottom) {
