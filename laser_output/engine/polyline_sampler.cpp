@@ -387,28 +387,159 @@ const LaserSample* PolylineSampler::startLine(const LaserPolyline& line, int32_t
         scanRuns(line);
     }
 
-    // A closed line retraces the end of its path before it and its start after it, so it needs
-    // its whole path's size; an open one is scanned as it is made.
-    if (line.closed)
-        scanThrough(INT64_MAX);
+    // A closed line retraces the end of its path before it and its start after it. Its overlap
+    // needs the path's size, unless the path is long enough that its size does not bound the
+    // overlap; then, when no run can reach what one frame may hold, the end of the path is made
+    // from its last runs and the rest is scanned as it is made, as an open line's is. Otherwise
+    // the whole line is scanned as it starts.
+    int64_t k = 0;
+    if (line.closed) {
+        scanThrough(1);
+        k = scanDone ? -1 : overlapOfLongPath();
+        progress.endFirst = k > 0 && runsStayWithinFrame(line) && makePathEnd(k - 1);
+        if (k < 0 || (k > 0 && !progress.endFirst)) {
+            scanThrough(INT64_MAX);
+            k = overlapCount(scannedPathSize, params.stepSize, params.closedShapeOverlap);
+        }
+    }
+    progress.openEnd = !scanDone;
+    setRanges(scanDone ? scannedPathSize : INT64_MAX, k);
+    progress.next = progress.ranges[0].from;
+    return findFirst();
+}
+
+void PolylineSampler::setRanges(int64_t pathSize, int64_t k) {
     LineProgress& at = progress;
-    const int64_t pathSize = scanDone ? scannedPathSize : INT64_MAX;
-    at.openEnd = !scanDone;
-    const int64_t k =
-        line.closed ? overlapCount(pathSize, params.stepSize, params.closedShapeOverlap) : 0;
+    at.overlap = k;
+    const bool known = pathSize != INT64_MAX;
     if (k > 0) {
-        at.ranges = {PathRange{pathSize - k, pathSize - 1, 0}, PathRange{0, pathSize, k - 1},
-                     PathRange{1, k, k - 1 + pathSize}};
+        const PathRange end = at.endFirst ? PathRange{0, static_cast<int64_t>(pathEnd.size()), 0}
+                                          : PathRange{pathSize - k, pathSize - 1, 0};
+        at.ranges = {end, PathRange{0, pathSize, k - 1},
+                     PathRange{1, k, known ? k - 1 + pathSize : INT64_MAX}};
         at.rangeCount = 3;
-        at.overlappedSize = pathSize + 2 * k - 2;
+        at.overlappedSize = known ? pathSize + 2 * k - 2 : INT64_MAX;
         at.fade = params.debugBlanking ? 0 : k;
     } else {
         at.ranges[0] = PathRange{0, pathSize, 0};
         at.rangeCount = 1;
         at.overlappedSize = pathSize;
     }
-    at.next = at.ranges[0].from;
-    return findFirst();
+}
+
+int64_t PolylineSampler::overlapOfLongPath() const {
+    const double step = params.stepSize;
+    const double overlap = params.closedShapeOverlap;
+    // None at all, whatever the size.
+    if (!(overlap >= 0.00001))
+        return 0;
+    // The path holds at least the samples scanned so far: with enough of them, neither half the
+    // path's length nor its size bounds the overlap's count (overlapCount), whatever comes after.
+    const int64_t least = scannedPathSize;
+    const double steps = std::ceil(overlap / step);
+    if (least <= 4 || !(static_cast<double>(least - 1) * step * 0.5 >= overlap) ||
+        !(steps <= static_cast<double>(least - 1))) {
+        return -1;
+    }
+    return static_cast<int64_t>(steps);
+}
+
+bool PolylineSampler::runsStayWithinFrame(const LaserPolyline& line) {
+    if (scannedWithinFrame)
+        return *scannedWithinFrame;
+    // A segment's |dx| + |dy| is at least its length. The |dx| and the |dy| are added up apart,
+    // in four sums each that need not wait for each other, each point read once: a loop the
+    // compiler runs on x and y together.
+    const LaserPoint* const pts = line.points.data();
+    const std::size_t n = line.points.size();
+    std::array<double, 8> sums{};
+    double px = pts[0].x;
+    double py = pts[0].y;
+    std::size_t i = 1;
+    for (; i + 4 <= n; i += 4) {
+        for (std::size_t j = 0; j < 4; ++j) {
+            const double x = pts[i + j].x;
+            const double y = pts[i + j].y;
+            sums[2 * j] += std::fabs(x - px);
+            sums[2 * j + 1] += std::fabs(y - py);
+            px = x;
+            py = y;
+        }
+    }
+    for (; i < n; ++i) {
+        const double x = pts[i].x;
+        const double y = pts[i].y;
+        sums[0] += std::fabs(x - px);
+        sums[1] += std::fabs(y - py);
+        px = x;
+        py = y;
+    }
+    double length = 0.0;
+    for (const double sum : sums)
+        length += sum;
+    double smallestFactor = 1.0;
+    for (const PointAttributes& a : line.attributes)
+        smallestFactor = std::min(smallestFactor, stepFactorOf(a));
+    // The path is its first point and, for each of fewer runs than points, at most its length
+    // over its step plus one; the rounding of lengths and steps is far within the room left. A
+    // length that is not finite fails.
+    const double most =
+        static_cast<double>(n) + 1.0 + length / (params.stepSize * smallestFactor) * 1.001;
+    scannedWithinFrame = most < static_cast<double>(frameLimit);
+    return *scannedWithinFrame;
+}
+
+double PolylineSampler::lengthOf(const LaserPolyline& line, std::size_t first, std::size_t last) {
+    std::array<double, kScanBlock> segment;
+    double length = 0.0;
+    for (std::size_t i = first; i < last;) {
+        const std::size_t count = std::min(kScanBlock, last - i);
+        segmentLengths(line.points.data() + i, count, segment.data());
+        for (std::size_t k = 0; k < count; ++k)
+            length += segment[k];
+        i += count;
+    }
+    return length;
+}
+
+bool PolylineSampler::makePathEnd(int64_t count) {
+    const LaserPolyline& line = *progress.line;
+    const std::size_t n = line.points.size();
+    pathEnd.clear();
+    endRuns.clear();
+    // From the final point back: each run gives its new samples, its last ones first, and then
+    // the point it starts at.
+    int64_t need = count;
+    std::size_t last = n - 1;
+    while (need > 0) {
+        if (last == 0)
+            return false;
+        std::size_t first = last - 1;
+        while (first > 0 && !isCornerPoint(line.attributesOf(first)))
+            --first;
+        if (n - 1 - first > static_cast<std::size_t>(kScanAhead))
+            return false;
+        // No run reaches the frame's limit, so a run's counts are its own.
+        const double step = params.stepSize * stepFactorOf(line.attributesOf(first));
+        const int64_t newSamples = runCounts(lengthOf(line, first, last), step, 0).newSamples;
+        const int64_t take = std::min(need, newSamples);
+        need -= take;
+        const bool withFirst = need > 0;
+        need -= withFirst ? 1 : 0;
+        endRuns.push_back({first, last, newSamples - take + 1, newSamples, withFirst});
+        last = first;
+    }
+    for (auto run = endRuns.rbegin(); run != endRuns.rend(); ++run) {
+        if (run->withFirst)
+            pathEnd.push_back(linePoints(run->first, run->first).front());
+        if (run->from <= run->newSamples) {
+            prepareRunOf(run->first, run->last, 0);
+            sampleRun(run->from, run->newSamples, pathEnd);
+        }
+    }
+    // The run prepared is none of the line's.
+    preparedRun = kNoRun;
+    return true;
 }
 
 // A path's size stops at what one frame may hold plus one sample per point, which a run's
@@ -422,6 +553,7 @@ void PolylineSampler::scanRuns(const LaserPolyline& line) {
     scannedLine = &line;
     scannedStep = params.stepSize;
     scannedLimit = frameLimit;
+    scannedWithinFrame.reset();
     scannedPathSize = 1;
     scanNext = 1;
     scanLength = 0.0;
@@ -513,6 +645,15 @@ void PolylineSampler::scanRunsOf(const LaserPolyline& line, int64_t through,
 
 const LaserSample* PolylineSampler::findFirst() {
     LineProgress& at = progress;
+    if (at.endFirst) {
+        // The path's end, or, when the overlap retraces none of it, its final point.
+        at.first = !pathEnd.empty()
+                       ? pathEnd.front()
+                       : linePoints(at.line->points.size() - 1, at.line->points.size() - 1).front();
+        if (at.fade > 0)
+            at.first.color.scale(overlapFade(0, at.fade));
+        return &at.first;
+    }
     const PathPiece piece = locate(at.next, true);
     if (piece.point) {
         at.first = *piece.point;
@@ -580,14 +721,19 @@ std::span<const LaserSample> PolylineSampler::linePoints(std::size_t first, std:
 void PolylineSampler::prepareRun(std::size_t r) {
     if (preparedRun == r)
         return;
-    const std::size_t first = runFirst(r);
-    const std::span<const LaserSample> points = linePoints(first, runs[r].last);
+    prepareRunOf(runFirst(r), runs[r].last, runs[r].pathIndex);
+    preparedRun = r;
+}
+
+PolylineSampler::RunCounts PolylineSampler::prepareRunOf(std::size_t first, std::size_t last,
+                                                         int64_t pathSize) {
+    const std::span<const LaserSample> points = linePoints(first, last);
     // Added up as the scan added the run's length, so the counts come out as they did there.
     const double length = addArcLengths(points);
     const double step = params.stepSize * stepFactorOf(progress.line->attributesOf(first));
-    const RunCounts counts = runCounts(length, step, runs[r].pathIndex);
+    const RunCounts counts = runCounts(length, step, static_cast<std::size_t>(pathSize));
     startRun(points, length, counts);
-    preparedRun = r;
+    return counts;
 }
 
 template <class Out>
@@ -600,8 +746,7 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
             scanThrough(at.next);
             if (scanDone) {
                 at.openEnd = false;
-                at.ranges[0].to = scannedPathSize;
-                at.overlappedSize = scannedPathSize;
+                setRanges(scannedPathSize, at.overlap);
             }
         }
         const PathRange& range = at.ranges[at.range];
@@ -626,13 +771,24 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
         else if (at.fade > 0 && position < fadeOut)
             count = std::min(count, fadeOut - position);
 
-        const PathPiece piece = locate(at.next, at.seek);
+        // The end of a closed path made as it started, or a piece of the path.
+        const bool fromEnd = at.endFirst && at.range == 0;
+        PathPiece piece;
+        if (!fromEnd) {
+            piece = locate(at.next, at.seek);
+            count = std::min(count, piece.count);
+        }
         at.seek = false;
-        count = std::min(count, piece.count);
+        const std::span<const LaserSample> end =
+            fromEnd ? std::span<const LaserSample>(pathEnd).subspan(
+                          static_cast<std::size_t>(at.next), static_cast<std::size_t>(count))
+                    : std::span<const LaserSample>();
         const std::size_t before = out.size();
         if (faded) {
             pathScratch.clear();
-            if (piece.point)
+            if (fromEnd)
+                pathScratch.assign(end.begin(), end.end());
+            else if (piece.point)
                 pathScratch.push_back(*piece.point);
             else
                 sampleRun(piece.sample, piece.sample + count - 1, pathScratch);
@@ -642,6 +798,8 @@ bool PolylineSampler::continueLine(Out& out, std::size_t budget) {
                 pathScratch[static_cast<std::size_t>(q)].color.scale(overlapFade(i, at.fade));
             }
             expandHolds(pathScratch, out, at.drawn);
+        } else if (fromEnd) {
+            expandHolds(end, out, at.drawn);
         } else if (piece.point) {
             expandHolds(std::span<const LaserSample>(piece.point, 1), out, at.drawn);
         } else {

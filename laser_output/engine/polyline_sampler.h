@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -81,10 +82,15 @@ class PolylineSampler {
         int32_t level = 1;
         // The samples of the path with the closed overlap on both ends.
         int64_t overlappedSize = 0;
-        // An open line whose path's end is not scanned yet: its range ends at INT64_MAX.
+        // A line whose path's end is not scanned yet: what needs the path's size (the end of
+        // its range, the closed overlap after it) is INT64_MAX until the scan gets there.
         bool openEnd = false;
+        // Samples of the path that a closed overlap retraces at each end, less one; 0 for none.
+        int64_t overlap = 0;
         // Samples at each end of the overlapped path that fade in and out; 0 for none.
         int64_t fade = 0;
+        // Whether the first range is pathEnd, the end of a closed path made as it started.
+        bool endFirst = false;
         std::array<PathRange, 3> ranges{};
         std::size_t rangeCount = 0;
         std::size_t range = 0;
@@ -137,6 +143,26 @@ class PolylineSampler {
     // attributesOf(i).
     template <class AttributesOf>
     void scanRunsOf(const LaserPolyline& line, int64_t through, AttributesOf attributesOf);
+    // Sets the ranges of the started line's path of pathSize (INT64_MAX while not known) with a
+    // closed overlap of k.
+    void setRanges(int64_t pathSize, int64_t k);
+    // The closed overlap of the started line while its scan has not reached the end of its
+    // path, which is then long enough that its size does not bound the overlap; -1 when it
+    // does.
+    int64_t overlapOfLongPath() const;
+    // Whether no run of the line can reach what one frame may hold, however much of its path
+    // comes before it: each run then makes the samples of its own length alone.
+    bool runsStayWithinFrame(const LaserPolyline& line);
+    // The path's last `count` samples before its final point into pathEnd, made from the
+    // started line's last runs alone; false when they span more points than the scan runs
+    // ahead, as a closed line of few corners may.
+    bool makePathEnd(int64_t count);
+    // The length of the line's run of points first..last, added up as the scan and the
+    // resampling add it.
+    static double lengthOf(const LaserPolyline& line, std::size_t first, std::size_t last);
+    // Prepares the run of points first..last, `pathSize` samples of the path before it, for
+    // sampleRun; its counts.
+    RunCounts prepareRunOf(std::size_t first, std::size_t last, int64_t pathSize);
     // Makes the first sample of the started line's path, with its fade.
     const LaserSample* findFirst();
     // The first point of run r, and the new samples it makes.
@@ -163,6 +189,9 @@ class PolylineSampler {
     const LaserPolyline* scannedLine = nullptr;
     double scannedStep = 0.0;
     int64_t scannedLimit = 0;
+    // Whether no run of the line scanned can reach what one frame may hold, once a closed
+    // overlap has needed to know.
+    std::optional<bool> scannedWithinFrame;
     // The path's size up to the end of the last run; its whole size once scanDone.
     int64_t scannedPathSize = 0;
     // Where the scan has got to: the next point, and the length and step of the run being
@@ -192,6 +221,18 @@ class PolylineSampler {
     std::size_t windowStart = 0;
     std::vector<LaserSample> pathScratch;
     std::vector<LaserSample> holdScratch;
+    // The end of a closed path that its overlap retraces first, made as the line started.
+    std::vector<LaserSample> pathEnd;
+    // The runs pathEnd is made of, last first: their points, the new samples it takes of them
+    // (from `from` on) and whether it takes the point each starts at.
+    struct EndRun {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        int64_t from = 0;
+        int64_t newSamples = 0;
+        bool withFirst = false;
+    };
+    std::vector<EndRun> endRuns;
 };
 
 }  // namespace qv::laser

@@ -528,3 +528,96 @@ TEST(PolylineSampler, LongOpenLineScannedAsItIsMadeIsThePathMadeAtOnce) {
         ASSERT_TRUE(again == whole) << "with attributes: " << withAttributes;
     }
 }
+
+// A long closed line starts from the end of its path, which its overlap retraces first, made
+// from its last runs, and is scanned as it is made; a line whose runs might reach the frame's
+// limit, whose overlap spans more points than the scan runs ahead, or whose path is short, is
+// scanned whole first. Either way, in parts of any size and started again part way, it is the
+// path made at once.
+TEST(PolylineSampler, LongClosedLineIsThePathMadeAtOnceWhereverItStarts) {
+    struct Case {
+        bool withAttributes;
+        int cornerEvery;
+        double overlap;
+        double step;
+        int32_t rate;
+        bool debugBlanking;
+    };
+    const Case cases[] = {
+        {false, 1, 0.15, 0.0003, 48000, false},
+        {false, 1, 0.0003, 0.0003, 48000, false},
+        {false, 1, 0.00035, 0.0003, 48000, false},
+        {false, 1, 1.5, 0.0003, 48000, false},
+        {false, 1, 0.15, 0.0003, 48000, true},
+        {false, 1, 0.0, 0.0003, 48000, false},
+        {false, 1, std::nan(""), 0.0003, 48000, false},
+        {true, 7, 0.15, 0.002, 48000, false},
+        {true, 7, 0.15, 0.0003, 48000, false},
+        // One run through every point.
+        {true, 1000000, 0.15, 0.002, 48000, false},
+        // Long enough to reach the frame's limit.
+        {false, 1, 0.15, 0.0001, 8000, false},
+        // Few points: a short path.
+        {false, 1, 0.15, 0.01, 48000, false},
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const Case& t = cases[c];
+        LaserParameters p = goldenParameters();
+        p.stepSize = t.step;
+        p.outputRate = t.rate;
+        p.closedShapeOverlap = t.overlap;
+        p.debugBlanking = t.debugBlanking;
+        p.brightnessCurve = {0.2f, 0.5f, 0.9f};
+        p.powerReduceCurve = {0.0f, 0.5f, 1.0f};
+        LaserPolyline line;
+        line.closed = true;
+        const int points = t.step >= 0.01 ? 3000 : 6000;
+        for (int i = 0; i < points; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(points);
+            LaserPoint q;
+            q.x = 0.8f * std::cos(a);
+            q.y = 0.8f * std::sin(3.0f * a);
+            q.g = static_cast<float>(i % 10) / 10.0f;
+            line.points.push_back(q);
+            if (t.withAttributes) {
+                PointAttributes qa;
+                qa[CornerAttribute] = i % t.cornerEvery == 0 ? 1.0f : 0.0f;
+                if (i % 5 == 0)
+                    qa[StepSizeFactorAttribute] = 0.5f;
+                line.attributes.push_back(qa);
+            }
+        }
+        line.points.push_back(line.points.front());
+        if (t.withAttributes)
+            line.attributes.push_back(line.attributes.front());
+
+        PolylineSampler sampler = goldenSampler(p);
+        std::vector<LaserSample> path = resampled(sampler, pointsOf(sampler, line, 1), p.stepSize);
+        addClosedOverlap(sampler, path, p.stepSize, p.closedShapeOverlap);
+        std::vector<LaserSample> whole;
+        sampler.expandHolds(path, whole, 0);
+
+        for (const std::size_t budget : {std::size_t{1}, std::size_t{700}, std::size_t{5000}}) {
+            const LaserSample* first = sampler.startLine(line, 1);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(*first, path.front()) << "case " << c;
+            std::vector<LaserSample> parts;
+            while (!sampler.continueLine(parts, budget)) {
+            }
+            ASSERT_EQ(parts.size(), whole.size()) << "case " << c << ", budget " << budget;
+            ASSERT_TRUE(parts == whole) << "case " << c << ", budget " << budget;
+        }
+
+        // Started again over the same line after a few parts: the scan so far is kept.
+        ASSERT_NE(sampler.startLine(line, 1), nullptr);
+        std::vector<LaserSample> some;
+        for (int part = 0; part < 3; ++part)
+            sampler.continueLine(some, 2048);
+        const LaserSample* first = sampler.startLine(line, 1, true);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(*first, path.front()) << "case " << c;
+        std::vector<LaserSample> again;
+        EXPECT_TRUE(sampler.continueLine(again, SIZE_MAX));
+        ASSERT_TRUE(again == whole) << "case " << c;
+    }
+}
