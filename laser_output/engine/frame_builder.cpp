@@ -215,7 +215,7 @@ void FrameBuilder::startStreamed(const GridWarpMap* warp, bool sameLines) {
     progress.lines = &polylines;
     progress.start = lastSample;
     framePadding = {};
-    if (const std::size_t target = paddedLength(); target > 0) {
+    if (const std::size_t target = paddedLength(); target > 0 && !surelyReaches(target)) {
         // Counted only as far as the padded length: a longer frame is not padded. The line
         // the count ends in is then made without a second pass over its points.
         Progress counting = progress;
@@ -232,6 +232,15 @@ void FrameBuilder::startStreamed(const GridWarpMap* warp, bool sameLines) {
         framePadding.head.color.clearFrameMarker();
         updatePartPadding();
     }
+}
+
+bool FrameBuilder::surelyReaches(std::size_t n) const {
+    std::size_t points = 0;
+    for (const LaserPolyline& line : polylines) {
+        if (line.attributes.empty())
+            points += line.points.size();
+    }
+    return points >= n;
 }
 
 void FrameBuilder::restart() {

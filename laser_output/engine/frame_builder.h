@@ -136,6 +136,10 @@ class FrameBuilder {
     template <class Out>
     void endLine(const BlankingHolds& holds, bool lastLine, int32_t level, Out& out,
                  std::size_t before);
+    // Whether frameLines() make at least n samples, known without counting them: a line
+    // without attributes has a corner at every point, so each of its points is a sample of its
+    // path, which shows at least once (or the frame stops at its limit, past n).
+    bool surelyReaches(std::size_t n) const;
     // Makes the first part of the streamed frame.
     void playFromStart();
     // The samples the next part holds: a first part that may keep a short frame whole is

@@ -280,6 +280,47 @@ TEST(StreamWriter, PaddingPlacesItsShareBeforeTheFrameWithThePhaseKeptInRange) {
     EXPECT_EQ(engine.currentFrame().size(), 32u);
 }
 
+// A frame is padded when it is shorter than 1 / padFps, however many points its lines have:
+// 2,000 points that are not corners make a short path, padded to 1,600 samples at 30 fps; 2,000
+// corners make a frame longer than that, left as it is.
+TEST(StreamWriter, PaddingFollowsTheFramesLengthNotItsPointCount) {
+    for (const bool corners : {false, true}) {
+        SCOPED_TRACE(corners);
+        LaserGeometry g;
+        std::vector<int32_t> indices;
+        for (int i = 0; i < 2000; ++i)
+            indices.push_back(g.addPoint(-0.5f + static_cast<float>(i) / 2000.0f, 0.1f));
+        g.addPolygon(indices, false);
+        if (!corners)
+            g.attributes[CornerAttribute].assign(2000, 0.0f);
+        const auto sop = makeSop(g);
+        const auto play = [&](double padFps) {
+            LaserParameters p = goldenParameters();
+            p.padFps = padFps;
+            LaserPathEngine engine;
+            engine.setParameters(p);
+            StreamChannels ch(kRgbChannels, 8000);
+            EXPECT_TRUE(engine.writeChannels(ch.map(), 8000, sop.get()));
+            std::vector<int> markers;
+            for (int k = 0; k < 8000; ++k) {
+                if (ch["r"][k] < -0.5f)
+                    markers.push_back(k);
+            }
+            return std::pair{markers, ch["x"]};
+        };
+        const auto [padded, paddedX] = play(30.0);
+        const auto [unpadded, unpaddedX] = play(0.0);
+        ASSERT_GE(padded.size(), 2u);
+        if (corners) {
+            EXPECT_GT(unpadded[1] - unpadded[0], 1600);
+            EXPECT_EQ(paddedX, unpaddedX);
+        } else {
+            EXPECT_LT(unpadded[1] - unpadded[0], 1600);
+            EXPECT_EQ(padded[1] - padded[0], 1600);
+        }
+    }
+}
+
 TEST(StreamWriter, DebugTicksWhitenEveryIntervalButNeverTheMarker) {
     LaserParameters p = goldenParameters();
     p.debugTicks = true;
