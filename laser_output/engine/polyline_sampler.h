@@ -201,7 +201,7 @@ class PolylineSampler {
     double scanRunStep = 0.0;
     bool scanDone = false;
     // Path samples the scan runs ahead of what is asked.
-    static constexpr int64_t kScanAhead = 4096;
+    static constexpr int64_t kScanAhead = 1024;
     // The run prepared for sampleRun: its samples, normalised arc lengths and counts.
     std::span<const LaserSample> runSamples;
     std::vector<double> arcLengths;
