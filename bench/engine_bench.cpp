@@ -2,8 +2,8 @@
 // time at the output rate.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <random>
 #include <span>
@@ -16,6 +16,7 @@
 #include "laser_output/engine/laser_path_engine.h"
 #include "laser_output/engine/polyline_sampler.h"
 #include "laser_output/operator/sop_geometry_source.h"
+#include "testing/laser_output/queue_delay_line.h"
 
 using namespace qv::laser;
 
@@ -242,22 +243,8 @@ void BM_SopPlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SopPlainPass)->Unit(benchmark::kMicrosecond);
 
-// The first version's pieces, kept here to measure the speed-ups against in the same run.
-struct QueueDelayLine {
-    std::deque<LaserColor> entries;
-    LaserColor delayValue(long n, const LaserColor& value) {
-        if (n <= 0)
-            return value;
-        LaserColor out = value;
-        while (entries.size() >= static_cast<size_t>(n)) {
-            out = entries.front();
-            entries.pop_front();
-        }
-        entries.push_back(value);
-        return out;
-    }
-};
-
+// The first version's delay line (the tests' reference) against the ring buffer, one value at
+// a time.
 template <class Line>
 void BM_ColorDelayLine(benchmark::State& state) {
     Line line;
@@ -272,21 +259,22 @@ void BM_ColorDelayLine(benchmark::State& state) {
     }
     state.SetItemsProcessed(steps);
 }
-BENCHMARK(BM_ColorDelayLine<QueueDelayLine>)->Name("BM_ColorDelayLine/plain_queue");
+BENCHMARK(BM_ColorDelayLine<QueueDelayLine<LaserColor>>)->Name("BM_ColorDelayLine/plain_queue");
 BENCHMARK(BM_ColorDelayLine<DelayLine<LaserColor>>)->Name("BM_ColorDelayLine/ring_buffer");
 
-// The same steps as the writer takes them: blocks of values through delayBlock.
+// The same steps as the writer takes them: a slice of each colour row through a line of its
+// own, each step one sample of all four rows.
 void BM_ColorDelayLineBlocks(benchmark::State& state) {
-    DelayLine<LaserColor> line;
-    std::vector<LaserColor> block(512, LaserColor{0.5f, 0.25f, 0.125f, 0.0f, 0.0f, 0.5f});
+    std::array<DelayLine<float>, 4> lines;
+    std::vector<float> in(3200);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(i);
+    std::vector<float> out(3200);
     int64_t steps = 0;
     for (auto _ : state) {
-        for (int start = 0; start < 3200; start += 512) {
-            const size_t size = static_cast<size_t>(std::min(512, 3200 - start));
-            for (size_t i = 0; i < size; ++i)
-                block[i].r = static_cast<float>(start + static_cast<int>(i));
-            line.delayBlock(157, std::span<LaserColor>(block.data(), size));
-            benchmark::DoNotOptimize(block.data());
+        for (DelayLine<float>& line : lines) {
+            line.delay(157, in, out);
+            benchmark::DoNotOptimize(out.data());
         }
         steps += 3200;
     }

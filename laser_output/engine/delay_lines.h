@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "laser_output/engine/delay_line.h"
@@ -29,15 +28,20 @@ class DelayLines {
     long colorLength = 0;
     long dgcLength = 0;
     long brushLength = 0;
-    DelayLine<std::pair<float, float>> positionLine;
+    // A line per output row, each with its group's length: the rows step in bulk copies.
+    DelayLine<float> xLine;
+    DelayLine<float> yLine;
+    DelayLine<float> rLine;
+    DelayLine<float> gLine;
+    DelayLine<float> bLine;
+    DelayLine<float> yellowLine;
     DelayLine<float> dgcLine;
-    DelayLine<LaserColor> colorLine;
     DelayLine<float> brushLine;
-    // One block of each channel group on its way through its line.
-    std::vector<std::pair<float, float>> positionBlock;
-    std::vector<LaserColor> colorBlock;
-    std::vector<float> brushBlock;
-    std::vector<float> dgcBlock;
+    // A row the source does not hold as such (the DGC values, copies of one sample).
+    std::vector<float> made;
+    // Where a row goes that the output lacks: its line steps all the same, so that the row
+    // comes out right should the output gain it.
+    std::vector<float> unshown;
 };
 
 }  // namespace qv::laser

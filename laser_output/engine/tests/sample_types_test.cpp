@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "laser_output/engine/sample_count.h"
 #include "testing/laser_output/engine_fixture.h"
+#include "testing/laser_output/queue_delay_line.h"
 
 using namespace qv::laser;
 
@@ -49,23 +49,11 @@ TEST(SampleTypes, DelayLineStepsFillUpAndShrink) {
 }
 
 TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChangesSteppedSingleOrInBlocks) {
-    // The line as first written: a double-ended queue stepped exactly as the rule reads.
-    std::deque<int> queue;
-    const auto reference = [&queue](long n, int value) {
-        if (n <= 0)
-            return value;
-        int out = value;
-        while (queue.size() >= static_cast<size_t>(n)) {
-            out = queue.front();
-            queue.pop_front();
-        }
-        queue.push_back(value);
-        return out;
-    };
+    QueueDelayLine<int> queue;
     DelayLine<int> line;
     std::mt19937 random(11);
     std::uniform_int_distribution<long> length(-3, 300);
-    // Blocks shorter and longer than the line, stepped in bulk by delayBlock.
+    // Blocks shorter and longer than the line, stepped in bulk.
     std::uniform_int_distribution<int> block(0, 700);
     long n = 5;
     int v = 0;
@@ -76,10 +64,12 @@ TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChangesSteppedSingleOrInBl
         std::vector<int> expected;
         for (int& value : values) {
             value = v++;
-            expected.push_back(reference(n, value));
+            expected.push_back(queue.delayValue(n, value));
         }
         if (values.size() % 2 == 0) {
-            line.delayBlock(n, values);
+            std::vector<int> out(values.size());
+            line.delay(n, values, out);
+            values = out;
         } else {
             for (int& value : values)
                 value = line.delayValue(n, value);
