@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -120,25 +119,19 @@ class FrameChannels {
         made.scaleColor(i, f);
     }
 
-    // Replaces the colour of sample i; cyan, which no channel shows, goes in as 0.
-    template <class F>
-    void mapColors(F&& f) {
-        for (std::size_t i = 0, count = made.size(); i < count; ++i) {
-            const LaserColor c =
-                f(LaserColor{rs[i], gs[i], bs[i], yellows[i], 0.0f, brushes[i]}, xs[i], ys[i]);
-            rs[i] = c.r;
-            gs[i] = c.g;
-            bs[i] = c.b;
-            yellows[i] = c.yellow;
-            brushes[i] = c.brush;
-        }
-    }
-
-    // Replaces the position of every sample.
-    template <class F>
-    void mapPositions(F&& f) {
-        for (std::size_t i = 0, count = made.size(); i < count; ++i)
-            std::tie(xs[i], ys[i]) = f(xs[i], ys[i]);
+    // The rows a step over the whole frame rewrites in place, each of size() values.
+    struct Rows {
+        float* x;
+        float* y;
+        float* r;
+        float* g;
+        float* b;
+        float* yellow;
+        float* brush;
+    };
+    Rows rows() {
+        return {xs.data(), ys.data(),      rs.data(),     gs.data(),
+                bs.data(), yellows.data(), brushes.data()};
     }
 
     // Sample i as the channels show it, with the whole-frame steps applied: the fields no

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "laser_output/engine/frame_channels.h"
@@ -29,15 +31,24 @@ class SoftEdge {
     void apply(std::span<LaserSample> samples) const;
 
   private:
-    // One side: its width, and the coordinate past which the dimming starts.
+    // One side: its width, the coordinate past which the dimming starts and the border, at
+    // and beyond which the factor is 0. Both coordinates are NaN while the side is off, so
+    // that no comparison with them holds.
     struct Side {
         bool on = false;
         double width = 0.0;
         float threshold = 0.0f;
+        float border = 0.0f;
     };
 
     // The factor the brightness curve is looked up at.
     float factor(float x, float y) const;
+    // Scales the colours of the n samples that lie inside every edge, frame markers apart, by
+    // the inside gain and flags those that do not, which it leaves alone; whether it flagged
+    // any. A pass without branches, which runs several samples per instruction.
+    bool scaleInside(std::size_t n, const float* __restrict x, const float* __restrict y,
+                     float* __restrict r, float* __restrict g, float* __restrict b,
+                     float* __restrict yellow, int32_t* __restrict outside) const;
 
     bool enabled = false;
     bool isActive = false;

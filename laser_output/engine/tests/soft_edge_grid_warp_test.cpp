@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "laser_output/engine/grid_warp_map.h"
@@ -206,4 +209,144 @@ TEST(SoftEdge, AppliesToEveryBuiltSampleButTheMarker) {
         }
     }
     EXPECT_EQ(markers, 1);
+}
+
+namespace {
+
+uint32_t bitsOf(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Positions over the square and beyond it, with the values that compare oddly among them.
+std::vector<std::pair<float, float>> testPositions(std::mt19937& random, std::size_t count) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {kNaN, inf, -inf, -0.0f, 0.0f, -1.0f, 1.0f, -0.9f, 0.9f, 1.5f};
+    std::uniform_real_distribution<float> coordinate(-1.2f, 1.2f);
+    std::uniform_int_distribution<int> pick(0, 39);
+    const auto one = [&]() {
+        const int k = pick(random);
+        return k < 10 ? special[k] : coordinate(random);
+    };
+    std::vector<std::pair<float, float>> positions(count);
+    for (auto& p : positions)
+        p = {one(), one()};
+    return positions;
+}
+
+}  // namespace
+
+TEST(SoftEdge, AWholeFrameDimsEachSampleAsTheSampleAlone) {
+    std::mt19937 random(3);
+    const auto positions = testPositions(random, 1000);
+    const float big = std::numeric_limits<float>::max();
+    const LaserColor colors[] = {{0.5f, 0.25f, 1.0f, 0.75f, 0.0f, 0.3f},
+                                 {-1.0f, -1.0f, -1.0f, 0.5f, 0.0f, 0.3f},
+                                 {-1.0f, 0.5f, -1.0f, -0.0f, 0.0f, 0.3f},
+                                 {big, -big, kNaN, -0.0f, 0.0f, 0.3f}};
+    struct Case {
+        std::array<double, 2> width, height;
+        // Curves whose gain at factor 1 is 1, below it and above it.
+        std::vector<float> curve;
+    };
+    const Case cases[] = {
+        {{0.1, 0.1}, {0.1, 0.1}, {0.0f, 1.0f}},
+        {{0.2, 0.0}, {0.0, 0.05}, {0.0f, 0.8f}},
+        {{0.0, 0.3}, {0.3, 0.0}, {0.5f, 2.0f}},
+        // Widths whose thresholds round to the borders themselves.
+        {{1e-9, 1e-9}, {1e-9, 1e-9}, {0.0f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        LaserParameters p = softEdgeParameters();
+        p.softEdgeWidth = c.width;
+        p.softEdgeHeight = c.height;
+        p.brightnessCurve = c.curve;
+        const SoftEdge edge(p);
+        FrameChannels frame;
+        std::vector<LaserColor> expected;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            // Long stretches inside every edge, as frames have them, between the others.
+            const auto [x, y] = i % 300 < 200 ? std::pair{0.1f, -0.2f} : positions[i];
+            const LaserColor color = colors[i % 4];
+            frame.push_back(LaserSample(x, y, 1, color, 1, 1.0));
+            expected.push_back(edge.apply(color, x, y));
+        }
+        edge.apply(frame);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const LaserSample s = frame.shown(i);
+            const float got[] = {s.color.r, s.color.g, s.color.b, s.color.yellow, s.color.brush};
+            const float want[] = {expected[i].r, expected[i].g, expected[i].b, expected[i].yellow,
+                                  expected[i].brush};
+            for (std::size_t k = 0; k < 5; ++k) {
+                ASSERT_EQ(bitsOf(got[k]), bitsOf(want[k]))
+                    << "sample " << i << " at " << s.x << ", " << s.y << " field " << k;
+            }
+        }
+    }
+}
+
+TEST(GridWarp, AWholeFrameMovesEachSampleByTheBilinearOffsetOfItsOwnDownload) {
+    // The lookup as first written, on the download itself: corners clamped at the far sides,
+    // a texel that is not finite read as 0, a NaN position not moved.
+    const auto reference = [](const GridFixture& f, float x, float y) {
+        if (f.width == 0 || f.height == 0 || std::isnan(x) || std::isnan(y))
+            return std::pair{x + 0.0f, y + 0.0f};
+        const auto texel = [&f](uint32_t i, uint32_t j, int k) {
+            const float v = f.values[2 * (j * f.width + i) + static_cast<uint32_t>(k)];
+            return std::isfinite(v) ? v : 0.0f;
+        };
+        const float gx = static_cast<float>(f.width - 1) * std::clamp((x + 1) * 0.5f, 0.f, 1.f);
+        const float gy = static_cast<float>(f.height - 1) * std::clamp((y + 1) * 0.5f, 0.f, 1.f);
+        const uint32_t x0 = static_cast<uint32_t>(std::floor(gx));
+        const uint32_t y0 = static_cast<uint32_t>(std::floor(gy));
+        const uint32_t x1 = std::min(f.width - 1, x0 + 1);
+        const uint32_t y1 = std::min(f.height - 1, y0 + 1);
+        const float fx = gx - static_cast<float>(x0);
+        const float fy = gy - static_cast<float>(y0);
+        float d[2];
+        for (int k = 0; k < 2; ++k) {
+            const float top = texel(x0, y0, k) + (texel(x1, y0, k) - texel(x0, y0, k)) * fx;
+            const float bottom = texel(x0, y1, k) + (texel(x1, y1, k) - texel(x0, y1, k)) * fx;
+            d[k] = top + (bottom - top) * fy;
+        }
+        return std::pair{x + d[0], y + d[1]};
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> offset(-0.3f, 0.3f);
+    const auto grid = [&](uint32_t w, uint32_t h) {
+        GridFixture f{w, h, std::vector<float>(std::size_t{2} * w * h)};
+        for (float& v : f.values)
+            v = offset(random);
+        return f;
+    };
+    GridFixture withBadTexels = grid(4, 3);
+    withBadTexels.values[5] = kNaN;
+    withBadTexels.values[22] = std::numeric_limits<float>::infinity();
+    // A second layer, which is never read.
+    GridFixture layered = grid(3, 2);
+    layered.values.resize(24, 5.0f);
+    const GridFixture grids[] = {grid(1, 1),    grid(2, 2), grid(5, 3),          grid(1, 4),
+                                 withBadTexels, layered,    {0, 3, {0.5f, 0.5f}}};
+    const auto positions = testPositions(random, 700);
+    for (const GridFixture& f : grids) {
+        SCOPED_TRACE(testing::Message() << f.width << " x " << f.height);
+        GridWarpMap map;
+        WarpGrid download = f.grid();
+        download.depth = &f == &grids[5] ? 2 : 1;
+        map.offer(download);
+        ASSERT_TRUE(map.consumeDownload());
+        ASSERT_TRUE(map.isValid());
+        FrameChannels frame;
+        for (const auto& [x, y] : positions)
+            frame.push_back(LaserSample(x, y, 1, LaserColor{}, 1, 1.0));
+        map.warp(frame);
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const auto [x, y] = positions[i];
+            const auto [rx, ry] = reference(f, x, y);
+            const LaserSample s = frame.shown(i);
+            ASSERT_EQ(bitsOf(s.x), bitsOf(std::clamp(rx, -1.0f, 1.0f))) << x << ", " << y;
+            ASSERT_EQ(bitsOf(s.y), bitsOf(std::clamp(ry, -1.0f, 1.0f))) << x << ", " << y;
+        }
+    }
 }
