@@ -32,6 +32,9 @@ class DelayLine {
             std::copy(in.begin(), in.end(), out.begin());
             return;
         }
+        // No step, so nothing is dropped either.
+        if (in.empty())
+            return;
         const std::size_t length = static_cast<std::size_t>(n);
         if (count > length || (count == length && entries.size() != length))
             keepNewest(length, length);

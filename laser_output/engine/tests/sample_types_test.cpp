@@ -46,6 +46,14 @@ TEST(SampleTypes, DelayLineStepsFillUpAndShrink) {
     EXPECT_EQ(five.delayValue(2, 6), 4);
     EXPECT_EQ(five.size(), 2u);
     EXPECT_EQ(five.delayValue(2, 7), 5);
+
+    // A shorter length over no values at all takes no step and drops nothing.
+    DelayLine<int> kept;
+    for (int v = 1; v <= 4; ++v)
+        kept.delayValue(4, v);
+    std::vector<int> none;
+    kept.delay(2, none, none);
+    EXPECT_EQ(kept.delayValue(4, 5), 1);
 }
 
 TEST(SampleTypes, DelayLineMatchesAQueueWhileItsLengthChangesSteppedSingleOrInBlocks) {
