@@ -85,7 +85,8 @@ class PolylineSampler {
         // A line whose path's end is not scanned yet: what needs the path's size (the end of
         // its range, the closed overlap after it) is INT64_MAX until the scan gets there.
         bool openEnd = false;
-        // Samples of the path that a closed overlap retraces at each end, less one; 0 for none.
+        // One more than the samples of the path that a closed overlap retraces at each end; 0
+        // for none.
         int64_t overlap = 0;
         // Samples at each end of the overlapped path that fade in and out; 0 for none.
         int64_t fade = 0;
