@@ -142,8 +142,10 @@ class FrameBuilder {
     bool surelyReaches(std::size_t n) const;
     // Makes the first part of the streamed frame.
     void playFromStart();
-    // The samples the next part holds: a first part that may keep a short frame whole is
-    // made as long as a part may be; any other only as long as the writer wants.
+    // The samples the next part holds: the first part of a frame that follows a long one only
+    // as many as the writer still wants in the cook that starts it (at least
+    // kFewestPartSamples); any other as many as a part may hold, so that a short frame is made
+    // whole in its first part and kept for its replays.
     std::size_t partBudget() const;
     // The soft edge and the warp on the part just made.
     void finishPart();

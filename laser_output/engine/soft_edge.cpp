@@ -25,8 +25,7 @@ float choose(int32_t mask, float made, float kept) {
 
 }  // namespace
 
-SoftEdge::SoftEdge(const LaserParameters& p)
-    : enabled(p.softEdgeEnabled), curve(p.brightnessCurve) {
+SoftEdge::SoftEdge(const LaserParameters& p) : curve(p.brightnessCurve) {
     const auto side = [](double width, double threshold, float border) {
         const bool on = width > 0.0;
         return Side{on, width, on ? static_cast<float>(threshold) : kNoCoordinate,
@@ -36,7 +35,7 @@ SoftEdge::SoftEdge(const LaserParameters& p)
     right = side(p.softEdgeWidth[1], 1.0 - p.softEdgeWidth[1], 1.0f);
     bottom = side(p.softEdgeHeight[1], p.softEdgeHeight[1] - 1.0, -1.0f);
     top = side(p.softEdgeHeight[0], 1.0 - p.softEdgeHeight[0], 1.0f);
-    isActive = enabled && (left.on || right.on || bottom.on || top.on);
+    isActive = p.softEdgeEnabled && (left.on || right.on || bottom.on || top.on);
     insideGain = PolylineSampler::curveLookup(curve, 1.0f);
 }
 

@@ -23,8 +23,6 @@ class SoftEdge {
     SoftEdge() = default;
     explicit SoftEdge(const LaserParameters& p);
 
-    // Whether it changes any colour at all.
-    bool active() const { return isActive; }
     // The colour of a sample at (x, y); a frame marker passes unchanged.
     LaserColor apply(const LaserColor& c, float x, float y) const;
     void apply(FrameChannels& samples) const;
@@ -50,7 +48,7 @@ class SoftEdge {
                      float* __restrict r, float* __restrict g, float* __restrict b,
                      float* __restrict yellow, int32_t* __restrict outside) const;
 
-    bool enabled = false;
+    // Whether it changes any colour at all.
     bool isActive = false;
     // Left, right, bottom and top.
     Side left;
